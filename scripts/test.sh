@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test headless: once normally, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets briefly.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh" --test
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build/test" -j "$jobs"
+ctest --test-dir "$root/build/test" -j "$jobs" --output-on-failure
+
+cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DTOLVARINE_SANITIZE=ON -DTOLVARINE_BENCH=OFF >/dev/null
+cmake --build "$root/build/asan" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure
+
+if [ -d "$root/fuzz" ] && ls "$root"/fuzz/*.cpp >/dev/null 2>&1; then
+  "$root/scripts/fuzz.sh" 20
+fi

@@ -1,0 +1,21 @@
+#pragma once
+// Finds the game's files the way Windows would: "\" or "/" as separators and
+// names matched without regard to case. Names arrive in Shift-JIS.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolv {
+
+// The path of an existing file (or folder) named relative to `folder`.
+std::optional<std::filesystem::path> FindGameFile(const std::filesystem::path& folder,
+                                                  std::string_view sjisName);
+inline bool GameFileExists(const std::filesystem::path& folder, std::string_view sjisName) {
+    return FindGameFile(folder, sjisName).has_value();
+}
+
+// Reads a whole file; nullopt when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+}  // namespace tolv

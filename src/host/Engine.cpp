@@ -1,0 +1,12 @@
+#include "host/Engine.h"
+
+namespace tolv {
+
+Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path temp)
+    : platform(p), gameFolder(std::move(folder)), tempFolder(std::move(temp)) {
+    RegisterVariableCommands(commands);
+    RegisterFlowCommands(commands);
+    RegisterValueCommands(commands);
+}
+
+}  // namespace tolv

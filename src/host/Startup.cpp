@@ -1,0 +1,103 @@
+#include "host/Startup.h"
+
+#include <fstream>
+#include <string>
+
+#include "files/GameFiles.h"
+#include "host/Engine.h"
+#include "script/ScriptLoader.h"
+#include "script/ScriptLoop.h"
+#include "text/Waits.h"
+
+namespace tolv {
+namespace {
+
+void ClearPerPlayFlags(Engine& e) {
+    e.player.skipMode = false;
+    e.player.autoMode = false;
+}
+
+// Steps 9 to 34 of the start-up sequence; step 9 is where definereset comes back.
+[[noreturn]] void InitSequence(Engine& e) {
+    // Steps 1 to 5 (COM, the timer period, sound devices, the Ogg decoder and
+    // the mixer) have nothing to prepare here; the sound layer opens itself.
+    ReadConfig(e);             // 6
+    e.requests.reset = false;  // 8
+    e.csvFileName.clear();
+    for (;;) {
+        e.userCommands.clear();  // 11
+        e.userCommandSet.clear();
+        e.player.readSkipMode = true;  // 12
+        ClearPerPlayFlags(e);
+        e.random.Seed(e.platform.Now());  // 13
+        e.sound.StopAll();                // 14
+        LoadScript(e);                    // 16
+        e.screen.CreateSurfaces();        // 18
+        e.vars.ClearLocals();             // 19
+        e.vars.ClearGlobals();            // 20: no saved global variables yet
+        e.screen.CreateTextLayer();       // 21
+        e.vars.ResetDefinitions();        // 12 and 24: limits, arrays, aliases
+        e.requests.Clear();               // 27
+        ClearPerPlayFlags(e);
+        BuildLabelTable(e);   // 28
+        ScriptLoop(e, true);  // 29
+        if (e.requests.quit) throw RunEnd{ExitKind::End};
+        e.platform.ShowMainWindow();  // 33
+        e.platform.Present(e.screen.display);
+        e.platform.Sleep(500);
+        do {  // 34
+            RestartGame(e);
+            e.platform.Sleep(5);
+            ScriptLoop(e, false);
+            if (e.requests.quit) throw RunEnd{ExitKind::End};
+        } while (!e.requests.reset);
+        e.restarted = true;
+    }
+}
+
+}  // namespace
+
+ExitKind RunEngine(Engine& e) {
+    try {
+        const int depth = e.platform.ScreenDepth();
+        if (depth == 1 || depth == 4 || depth == 8) {
+            if (e.releaseInstanceLock) e.releaseInstanceLock();
+            e.platform.MessageBox("起動エラー",
+                                  "このプログラムの実行にはハイカラー以上の環境が必要です。",
+                                  BoxButtons::Ok, BoxIcon::None);
+            return ExitKind::Error;
+        }
+        e.random.Seed(e.platform.Now());
+        e.platform.CreateMainWindow(e.screen.width, e.screen.height);
+        InitSequence(e);
+    } catch (const RunEnd& end) {
+        return end.kind;
+    }
+}
+
+void RestartGame(Engine& e) {
+    e.sound.StopAll();
+    e.csvFileName.clear();
+    ClearClickTrap(e);
+    e.display.tagLog.clear();
+    e.textWindow.Reset();
+    e.screen.PaintBlack();
+    e.platform.Present(e.screen.display);
+    e.vars.ClearLocals();
+    GotoLabel(e, "start");
+    e.callStack.Clear();
+}
+
+void ReadConfig(Engine& e) {
+    e.cdFadeOff = false;
+    auto path = FindGameFile(e.gameFolder, "config.txt");
+    if (!path) return;
+    std::ifstream in(*path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() > 255) line.resize(255);
+        if (line.compare(0, 9, "cdfadeoff") == 0) e.cdFadeOff = true;
+    }
+}
+
+}  // namespace tolv

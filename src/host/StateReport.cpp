@@ -1,0 +1,113 @@
+#include "host/StateReport.h"
+
+#include <cstdio>
+
+#include "host/Engine.h"
+#include "text/ShiftJis.h"
+
+namespace tolv {
+namespace {
+
+std::string Quote(const std::string& utf8) {
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+const char* ExitKindName(ExitKind kind) {
+    switch (kind) {
+        case ExitKind::End:
+            return "end";
+        case ExitKind::Error:
+            return "error";
+        case ExitKind::InputExhausted:
+            return "input-exhausted";
+        case ExitKind::TimeLimit:
+            return "time-limit";
+    }
+    return "end";
+}
+
+std::string StateReportJson(const Engine& e, ExitKind exit) {
+    std::string j = "{\n  \"exit\": " + Quote(ExitKindName(exit)) + ",\n";
+    if (e.error) {
+        const ScriptErrorInfo& err = *e.error;
+        j += "  \"error\": {\"title\": " + Quote(err.title) +
+             ", \"message\": " + Quote(err.message) + ", \"file\": " + Quote(err.file) +
+             ", \"line\": " + std::to_string(err.line) + ", \"text\": " + Quote(err.text) + "},\n";
+    }
+    j += "  \"numeric\": {";
+    const char* sep = "";
+    for (int i = 0; i < VariableStore::kCount; ++i) {
+        if (e.vars.num[i] == 0) continue;
+        j += sep + Quote(std::to_string(i)) + ": " + std::to_string(e.vars.num[i]);
+        sep = ", ";
+    }
+    j += "},\n  \"string\": {";
+    sep = "";
+    for (int i = 0; i < VariableStore::kCount; ++i) {
+        if (e.vars.str[i].empty()) continue;
+        j += sep + Quote(std::to_string(i)) + ": " + Quote(SjisToUtf8(e.vars.str[i]));
+        sep = ", ";
+    }
+    j += "},\n  \"arrays\": {";
+    sep = "";
+    for (const ArrayVariable& a : e.vars.arrays) {
+        bool any = false;
+        for (int32_t v : a.elements)
+            any = any || v != 0;
+        if (!any) continue;
+        j += sep + Quote(std::to_string(a.number)) + ": {\"dimensions\": [";
+        for (size_t d = 0; d < a.maxIndex.size(); ++d) {
+            j += (d ? ", " : "") + std::to_string(a.maxIndex[d] + 1);
+        }
+        j += "], \"elements\": {";
+        const char* esep = "";
+        for (size_t i = 0; i < a.elements.size(); ++i) {
+            if (a.elements[i] == 0) continue;
+            j += esep + Quote(std::to_string(i)) + ": " + std::to_string(a.elements[i]);
+            esep = ", ";
+        }
+        j += "}}";
+        sep = ", ";
+    }
+    j += "},\n  \"text\": [";
+    sep = "";
+    for (const std::string& t : e.display.transcript) {
+        j += sep + Quote(t);
+        sep = ", ";
+    }
+    j += "],\n  \"screen\": [" + std::to_string(e.screen.width) + ", " +
+         std::to_string(e.screen.height) + "]\n}\n";
+    return j;
+}
+
+}  // namespace tolv

@@ -1,0 +1,58 @@
+#pragma once
+// The engine's only door to the outside world: window, frames, input, clock,
+// message boxes. The headless backend runs on a virtual clock with scripted
+// input; the desktop backend is a real window.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolv {
+
+struct Surface;
+
+// What the player did, as the backends report it. Coordinates are client pixels.
+struct InputEvent {
+    enum class Kind { Move, LeftDown, LeftUp, RightDown, RightUp, Key, Char, Wheel, Close };
+    Kind kind = Kind::Move;
+    int x = 0;
+    int y = 0;
+    int value = 0;    // Wheel: notches (positive away from the player); Char: the character code
+    std::string key;  // Key: the key's name ("Return", "Escape", "F10", ...)
+};
+
+enum class BoxButtons { Ok, OkCancel, YesNo };
+enum class BoxIcon { None, Stop, Question, Information };
+enum class BoxAnswer { Ok, Cancel, Yes, No };
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // Bits per pixel of the screen the game will show on.
+    virtual int ScreenDepth() = 0;
+
+    // The main window: created hidden with a client area of width x height,
+    // centred on the desktop; resized (and centred again) when the script asks.
+    virtual void CreateMainWindow(int width, int height) = 0;
+    virtual void ResizeMainWindow(int width, int height) = 0;
+    virtual void ShowMainWindow() = 0;
+    virtual void SetWindowTitle(std::string_view utf8) = 0;
+    // Shows a finished frame in the window (a copy of the display buffer).
+    virtual void Present(const Surface& frame) = 0;
+
+    // Milliseconds of the platform clock, and a sleep on it.
+    virtual uint32_t Now() = 0;
+    virtual void Sleep(uint32_t ms) = 0;
+
+    // Dispatches at most one pending window message and returns the input it
+    // carried. `needsPlayer` says that the caller's wait can end only through
+    // the player; a headless run whose input is used up ends there.
+    virtual std::optional<InputEvent> Pump(bool needsPlayer) = 0;
+
+    // A modal message box with the given UTF-8 title and text.
+    virtual BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
+                                 BoxIcon icon) = 0;
+};
+
+}  // namespace tolv

@@ -1,0 +1,72 @@
+#pragma once
+// The headless backend: a virtual clock that a sleep advances at once, input
+// taken from a list of scripted player actions, message boxes answered from
+// the same list, and every presented frame kept for inspection.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graphics/Surface.h"
+#include "platform/Platform.h"
+
+namespace tolv {
+
+// One line of an events list.
+struct ScriptedAction {
+    enum class Kind { Input, Wait, Answer };
+    Kind kind = Kind::Input;
+    InputEvent input;     // Input
+    uint32_t waitMs = 0;  // Wait
+    std::string answer;   // Answer: "yes", "no", "ok", "cancel" or a text (UTF-8)
+};
+
+// Parses an events list ("click", "key Return", "wait 500", ...). On a bad
+// line returns nullopt and puts the reason in `error`.
+std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text, std::string& error);
+
+struct ShownBox {
+    std::string title;  // UTF-8
+    std::string text;
+};
+
+class HeadlessPlatform : public Platform {
+  public:
+    explicit HeadlessPlatform(std::vector<ScriptedAction> actions = {}, int depth = 24)
+        : actions_(actions.begin(), actions.end()), depth_(depth) {}
+
+    // Ends the run with ExitKind::TimeLimit once the clock passes this.
+    void SetTimeLimit(uint32_t ms) { timeLimit_ = ms; }
+
+    int ScreenDepth() override { return depth_; }
+    void CreateMainWindow(int width, int height) override;
+    void ResizeMainWindow(int width, int height) override;
+    void ShowMainWindow() override { shown = true; }
+    void SetWindowTitle(std::string_view utf8) override { title = utf8; }
+    void Present(const Surface& frame) override;
+    uint32_t Now() override { return now_; }
+    void Sleep(uint32_t ms) override;
+    std::optional<InputEvent> Pump(bool needsPlayer) override;
+    BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
+                         BoxIcon icon) override;
+
+    // What the run showed.
+    int clientWidth = 0;
+    int clientHeight = 0;
+    bool shown = false;
+    std::string title;
+    Surface lastFrame;
+    int framesPresented = 0;
+    std::vector<ShownBox> boxes;
+
+  private:
+    [[noreturn]] void InputUsedUp();
+    std::deque<ScriptedAction> actions_;
+    int depth_;
+    uint32_t now_ = 0;
+    std::optional<uint32_t> timeLimit_;
+    std::optional<uint32_t> waitUntil_;  // end of the `wait` at the front of the list
+};
+
+}  // namespace tolv

@@ -1,0 +1,43 @@
+#pragma once
+// Built-in commands by name, each with the flag that says it exists only inside
+// *define. Each family of commands registers itself with one function.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace tolv {
+
+class Engine;
+using CommandHandler = void (*)(Engine&);
+
+struct CommandEntry {
+    CommandHandler handler = nullptr;
+    bool defineOnly = false;
+};
+
+struct TransparentHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+class CommandTable {
+  public:
+    void Add(std::string_view name, CommandHandler handler, bool defineOnly = false) {
+        table_[std::string(name)] = CommandEntry{handler, defineOnly};
+    }
+    const CommandEntry* Find(std::string_view name) const {
+        auto it = table_.find(name);
+        return it == table_.end() ? nullptr : &it->second;
+    }
+    size_t Size() const { return table_.size(); }
+
+  private:
+    std::unordered_map<std::string, CommandEntry, TransparentHash, std::equal_to<>> table_;
+};
+
+// The families, each in the folder of its subsystem.
+void RegisterVariableCommands(CommandTable& t);
+void RegisterFlowCommands(CommandTable& t);
+void RegisterValueCommands(CommandTable& t);
+
+}  // namespace tolv

@@ -1,0 +1,52 @@
+#include "script/Labels.h"
+
+#include "host/Engine.h"
+#include "text/ShiftJis.h"
+
+namespace tolv {
+
+void BuildLabelTable(Engine& e) {
+    LabelTable& table = e.labels;
+    Script& s = e.script;
+    table.Clear();
+    s.pos = 0;
+    for (;;) {
+        const unsigned char c = s.Cur();
+        if (c == 0) break;
+        if (c == ' ' || c == '\t' || c == '\n') {
+            ++s.pos;
+        } else if (c == '*') {
+            std::string name = e.lexer.ReadLabel();
+            if (table.byName.count(name)) {
+                ReportScriptError(e, "エラー",
+                                  Format("ラベル*%sの多重定義です。", SjisToUtf8(name).c_str()));
+            }
+            if (table.entries.size() >= LabelTable::kCapacity) {
+                ReportScriptError(e, "エラー", "ラベルが5000を超えました。");
+            }
+            e.lexer.SkipBlanks();
+            if (s.Cur() == '\n') ++s.pos;
+            table.byName.emplace(name, s.pos);
+            table.entries.push_back(LabelEntry{std::move(name), s.pos});
+        } else {
+            while (s.Cur() != '\n' && s.Cur() != 0)
+                ++s.pos;
+        }
+    }
+}
+
+void GotoLabel(Engine& e, std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    const int32_t pos = e.labels.Find(lower);
+    if (pos < 0) {
+        ReportScriptError(e, "ラベルエラー",
+                          Format("ラベル*%sは存在しません", SjisToUtf8(name).c_str()));
+    }
+    e.script.pos = pos;
+    e.labelLog.Add(lower);
+}
+
+}  // namespace tolv

@@ -1,0 +1,37 @@
+#pragma once
+// The one fatal path for an error in a script: a message box with the message,
+// the file and line, and the lines before the error; then the run ends.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tolv {
+
+class Engine;
+
+// What the last script error said, kept for the run's report.
+struct ScriptErrorInfo {
+    std::string title;    // UTF-8
+    std::string message;  // UTF-8
+    std::string file;     // "3.txt", "03.txt" or "tolvarn.dat"; empty when no script was loaded
+    int line = 0;
+    std::string text;  // the whole box text, UTF-8
+};
+
+// title and message are UTF-8 (the engine's own texts, with any script words
+// already converted). Never returns: throws RunEnd{ExitKind::Error}.
+[[noreturn]] void ReportScriptError(Engine& e, std::string_view title, std::string_view message);
+
+// The box text without showing it, for tests and the report.
+ScriptErrorInfo BuildScriptError(const Engine& e, std::string_view title, std::string_view message);
+
+// printf-style formatting of a UTF-8 message.
+template <typename... Args>
+std::string Format(const char* fmt, Args... args) {
+    int n = std::snprintf(nullptr, 0, fmt, args...);
+    std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    std::snprintf(s.data(), s.size() + 1, fmt, args...);
+    return s;
+}
+
+}  // namespace tolv

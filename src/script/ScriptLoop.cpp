@@ -1,0 +1,256 @@
+#include "script/ScriptLoop.h"
+
+#include "host/Engine.h"
+#include "host/Startup.h"
+#include "persist/SavePointCapture.h"
+#include "text/ShiftJis.h"
+#include "text/Waits.h"
+
+namespace tolv {
+namespace {
+
+bool IsCommandStart(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+void PushReturn(Engine& e, int32_t position, const char* message) {
+    if (!e.callStack.Push(position)) ReportScriptError(e, "スタックエラー", message);
+}
+
+bool AtPageStart(const Engine& e) {
+    return e.textWindow.cursor.column == 0 && e.textWindow.cursor.line == 0;
+}
+
+void MaybeRecordSavePoint(Engine& e) {
+    if (!e.defineMode && AtPageStart(e) && e.savePoint.enabled) RecordSavePoint(e);
+}
+
+// Enters the pretext routine for the statement at ScriptPos.
+void CallPretextRoutine(Engine& e, std::string tag) {
+    PushReturn(e, e.script.pos, "pretextgosubのせいでスタックが溢れました。");
+    e.display.tagLog.push_back(std::move(tag));
+    GotoLabel(e, e.display.pretextLabel);
+    e.savePoint.enabled = false;
+}
+
+// ScriptPos on "[": hands the tag up to "]" to the pretext routine. A tag
+// without its "]" ends at the end of the line. `lastTag` is the tag the
+// routine was last called for: a routine that returns without taking the tag
+// (gettag) comes back to it, and then the tag is stepped over instead of
+// calling the routine again for ever.
+void RunTagStatement(Engine& e, int32_t& lastTag) {
+    Script& s = e.script;
+    if (s.At(s.pos + 1) == '[') ++s.pos;
+    int32_t end = s.pos + 1;
+    while (s.At(end) != ']' && s.At(end) != '\n' && s.At(end) != 0)
+        ++end;
+    if (s.pos == lastTag) {
+        lastTag = -1;
+        while (s.At(end) == ']')
+            ++end;
+        s.pos = end;
+        return;
+    }
+    lastTag = s.pos;
+    std::string tag = s.buffer.substr(s.pos + 1, end - s.pos - 1);
+    CallPretextRoutine(e, std::move(tag));
+}
+
+// "【" ... "】" becomes "[[" ... "]]" in the script itself; a "】" is looked
+// for up to the end of the line.
+void ConvertZenkakkoTag(Engine& e) {
+    Script& s = e.script;
+    s.buffer[s.pos] = '[';
+    s.buffer[s.pos + 1] = '[';
+    for (int32_t p = s.pos + 2; s.At(p) != '\n' && s.At(p) != 0; ++p) {
+        if (s.At(p) == 0x81 && s.At(p + 1) == 0x7A) {
+            s.buffer[p] = ']';
+            s.buffer[p + 1] = ']';
+            break;
+        }
+    }
+    ++s.pos;
+}
+
+void MarkRead(Engine& e) {
+    const int32_t p = e.script.pos;
+    const size_t i = static_cast<size_t>(p) / 8;
+    const uint8_t bit = static_cast<uint8_t>(1u << (p % 8));
+    ReadMarks& marks = e.readMarks;
+    if (!marks.present) return;
+    const bool inside = i < marks.bits.size();
+    if (e.player.readSkipMode && (!inside || !(marks.bits[i] & bit))) e.player.skipMode = false;
+    if (inside) marks.bits[i] |= bit;
+}
+
+// Collects one display statement from ScriptPos with its variables
+// substituted; ScriptPos is left where the statement ends.
+std::string CollectDisplayStatement(Engine& e) {
+    Script& s = e.script;
+    std::string out;
+    bool inBraces = false;
+    for (;;) {
+        const unsigned char c = s.Cur();
+        if (IsLeadByte(c)) {
+            out.push_back(static_cast<char>(c));
+            ++s.pos;
+            // A lead byte cut off by the end of the line is copied alone.
+            if (s.Cur() != '\n' && s.Cur() != 0) {
+                out.push_back(static_cast<char>(s.Cur()));
+                ++s.pos;
+            }
+            continue;
+        }
+        if (c == 0 || c == '\n') {
+            if (e.display.linepage) out.push_back('\\');
+            if (e.display.linepage2) {
+                const bool room =
+                    e.textWindow.cursor.line < e.textWindow.lines - e.display.pageThreshold;
+                out.push_back(room ? '@' : '\\');
+            }
+            break;
+        }
+        if (c == '{' || c == '}') {
+            inBraces = c == '{';
+            out.push_back(static_cast<char>(c));
+            ++s.pos;
+            continue;
+        }
+        if (inBraces) {
+            out.push_back(static_cast<char>(c));
+            ++s.pos;
+            continue;
+        }
+        if (e.display.textGosub && (c == '@' || c == '\\')) {
+            out.push_back(static_cast<char>(c));
+            ++s.pos;
+            break;
+        }
+        if (c == '$') {
+            out += e.lexer.ReadStringTerm();
+            continue;
+        }
+        if ((c == '%' || c == '?') && !(s.pos >= 2 && s.At(s.pos - 2) == '!')) {
+            out += FullWidthNumber(e.lexer.ReadNumericTerm());
+            continue;
+        }
+        out.push_back(static_cast<char>(c));
+        ++s.pos;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string FullWidthNumber(int32_t value) {
+    std::string out;
+    long long v = value;
+    if (v < 0) {
+        out += "\x81\x7C";  // "－"
+        v = -v;
+    }
+    const std::string digits = std::to_string(v);
+    for (char d : digits) {
+        out.push_back('\x82');
+        out.push_back(static_cast<char>(0x4F + (d - '0')));  // "０" ... "９"
+    }
+    return out;
+}
+
+void DispatchCommand(Engine& e, const std::string& name) {
+    if (e.requests.title) {
+        RestartGame(e);
+        return;
+    }
+    const bool forced = !name.empty() && name[0] == '_';
+    const std::string bare = forced ? name.substr(1) : name;
+    if (!forced && e.IsUserCommand(bare)) {
+        if (e.callStack.count > 999) {
+            ReportScriptError(e, "スタックエラー", "defsub文のせいでスタックが溢れました。");
+        }
+        e.callStack.Push(e.script.pos);
+        GotoLabel(e, bare);
+        return;
+    }
+    if (const CommandEntry* entry = e.commands.Find(bare);
+        entry && (!entry->defineOnly || e.defineMode)) {
+        entry->handler(e);
+        return;
+    }
+    if (!bare.empty() && bare[0] == 'v') {
+        e.sound.PlayVoiceWave("voice\\" + bare.substr(1) + ".wav");
+    } else if (bare.size() >= 2 && bare[0] == 'd' && bare[1] == 'v') {
+        e.sound.PlayVoiceOnChannel0("voice\\" + bare.substr(2) + ".wav");
+    } else if (bare.size() >= 2 && bare[0] == 'm' && bare[1] == 'v') {
+        e.sound.PlayVoiceMp3("voice\\" + bare.substr(2) + ".mp3");
+    } else {
+        ReportScriptError(e, "構文エラー",
+                          Format("不正な命令\"%s\"です。", SjisToUtf8(bare).c_str()));
+    }
+}
+
+void ScriptLoop(Engine& e, bool defineMode) {
+    Script& s = e.script;
+    e.defineMode = defineMode;
+    bool textHookDone = false;
+    int32_t lastTag = -1;
+    if (defineMode) {
+        GotoLabel(e, "define");
+        ClearClickTrap(e);
+        e.defineEnded = false;
+    }
+    e.lexer.SkipBlanks();
+    if (e.requests.reset) return;
+    for (;;) {
+        if (e.requests.menuReset) {
+            RestartGame(e);
+            e.requests.menuReset = false;
+        }
+        TrapCheck(e);
+        MaybeRecordSavePoint(e);
+        MarkRead(e);
+
+        const unsigned char c = s.Cur();
+        const bool pretextSet = !e.display.pretextLabel.empty();
+        if (c == 0) {
+            ReportScriptError(e, "スクリプトエラー", "ファイルの終端に達しました。");
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~') {
+            ++s.pos;
+        } else if (c == '*') {
+            e.labelLog.Add(e.lexer.ReadLabel());
+        } else if (c == ';') {
+            while (s.Cur() != '\n' && s.Cur() != 0)
+                ++s.pos;
+        } else if (c == '[' && pretextSet) {
+            RunTagStatement(e, lastTag);
+            textHookDone = true;
+        } else if (c == 0x81 && s.At(s.pos + 1) == 0x79 && pretextSet && e.display.zenkakko) {
+            ConvertZenkakkoTag(e);
+            RunTagStatement(e, lastTag);
+            textHookDone = true;
+        } else if (IsCommandStart(c)) {
+            DispatchCommand(e, e.lexer.ReadWord());
+            if ((defineMode && e.defineEnded) || e.requests.quit) return;
+        } else {
+            const bool lineStart = s.pos == 0 || s.At(s.pos - 1) == '\n' || s.At(s.pos - 1) == '\r';
+            if (!textHookDone && pretextSet && lineStart) {
+                MaybeRecordSavePoint(e);
+                CallPretextRoutine(e, std::string());
+                textHookDone = true;
+            } else {
+                if (defineMode) {
+                    ReportScriptError(e, "定義ブロックエラー",
+                                      "*defineブロックには、表示文はおけません。");
+                }
+                textHookDone = false;
+                lastTag = -1;
+                const std::string text = CollectDisplayStatement(e);
+                Interpret(e, text, 0);
+                if (e.requests.title) RestartGame(e);
+            }
+        }
+        if (e.requests.reset) return;
+    }
+}
+
+}  // namespace tolv

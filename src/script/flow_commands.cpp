@@ -1,0 +1,428 @@
+// Control flow: jumps, calls and returns, loops, conditions, relative jumps,
+// the script's own commands, end and restart.
+#include <cstring>
+
+#include "host/Engine.h"
+#include "text/ShiftJis.h"
+#include "text/Waits.h"
+
+namespace tolv {
+namespace {
+
+constexpr int kLoopFrame = 4;
+
+void StackError(Engine& e, const char* message) {
+    ReportScriptError(e, "スタックエラー", message);
+}
+
+// Advances past the next `next` at the start of a statement, not counting
+// nested loops; stops at the end of the script.
+void SkipToNext(Engine& e) {
+    Script& s = e.script;
+    for (;;) {
+        if (e.lexer.ReadWord() == "next") return;
+        while (s.Cur() != '\n' && s.Cur() != ':' && s.Cur() != 0)
+            ++s.pos;
+        if (s.Cur() == 0) return;
+        ++s.pos;
+    }
+}
+
+void SkipRestOfLine(Engine& e) {
+    Script& s = e.script;
+    while (s.Cur() != '\n' && s.Cur() != 0)
+        ++s.pos;
+    if (s.Cur() == '\n') ++s.pos;
+}
+
+void cmdGoto(Engine& e) {
+    GotoLabel(e, e.lexer.ReadLabel());
+}
+
+void cmdGosub(Engine& e) {
+    if (e.callStack.count >= CallStack::kCapacity) {
+        StackError(e, "gosub文のせいでスタックが溢れました。");
+    }
+    const std::string label = e.lexer.ReadLabel();
+    e.callStack.Push(e.script.pos);
+    GotoLabel(e, label);
+}
+
+void cmdReturn(Engine& e) {
+    if (e.callStack.Empty()) StackError(e, "returnとgosub文が正しく対応していません。");
+    e.lexer.SkipBlanks();
+    const unsigned char c = e.script.Cur();
+    if (c != '\n' && c != ':' && c != ';' && c != 0) {
+        const std::string label = e.lexer.ReadLabel();
+        e.callStack.Pop();
+        GotoLabel(e, label);
+        return;
+    }
+    const int32_t top = e.callStack.Pop();
+    if (top < 0) {
+        StackError(e,
+                   "おそらくfor文中からreturnしています。for文中からreturnでループの外に出ないよう"
+                   "にしてください。");
+    }
+    e.script.pos = top;
+    ResumeInterruptedWait(e);
+}
+
+// for %n = a to b [step s]
+void cmdFor(Engine& e) {
+    const char* form = "for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。";
+    if (e.callStack.count > 996) StackError(e, "for文のせいでスタックが溢れました。");
+    Script& s = e.script;
+    Lexer& lx = e.lexer;
+    lx.SkipBlanks();
+    if (s.Cur() != '%') ReportScriptError(e, "構文エラー", form);
+    ++s.pos;
+    const int n = lx.ReadVariableNumber();
+    lx.SkipBlanks();
+    if (s.Cur() != '=') ReportScriptError(e, "構文エラー", form);
+    ++s.pos;
+    e.vars.num[n] = lx.ReadExpr();
+    e.vars.ApplyIntLimits();
+    if (lx.ReadWord() != "to") ReportScriptError(e, "構文エラー", form);
+    const int32_t end = lx.ReadExpr();
+    int32_t step = 1;
+    lx.SkipBlanks();
+    if (s.Cur() == 's') {
+        if (lx.ReadWord() != "step") ReportScriptError(e, "構文エラー", form);
+        step = lx.ReadExpr();
+    }
+    e.callStack.Push(n);
+    e.callStack.Push(end);
+    e.callStack.Push(step);
+    e.callStack.Push(-s.pos);
+    const int32_t v = e.vars.num[n];
+    if ((v > end && step > 0) || (v < end && step < 0)) {
+        e.callStack.Drop(kLoopFrame);
+        SkipToNext(e);
+    }
+}
+
+bool LoopFrameOnTop(const Engine& e) {
+    return e.callStack.count >= kLoopFrame && e.callStack.Top() <= 0;
+}
+
+void cmdNext(Engine& e) {
+    if (!LoopFrameOnTop(e)) StackError(e, "next文とfor文が正しく対応していません。");
+    CallStack& cs = e.callStack;
+    const int n = cs.entries[cs.count - 4];
+    const int32_t end = cs.entries[cs.count - 3];
+    const int32_t step = cs.entries[cs.count - 2];
+    int32_t& var = e.vars.num[n];
+    var = static_cast<int32_t>(static_cast<uint32_t>(var) + static_cast<uint32_t>(step));
+    e.vars.ApplyIntLimits();
+    const int32_t v = e.vars.num[n];
+    if ((v > end && step > 0) || (v < end && step < 0)) {
+        cs.Drop(kLoopFrame);
+    } else {
+        e.script.pos = -cs.Top();
+    }
+}
+
+void cmdBreak(Engine& e) {
+    if (!LoopFrameOnTop(e)) StackError(e, "break文とfor文が正しく対応していません。");
+    e.lexer.SkipBlanks();
+    if (e.script.Cur() == '*') {
+        const std::string label = e.lexer.ReadLabel();
+        e.callStack.Drop(kLoopFrame);
+        GotoLabel(e, label);
+        return;
+    }
+    e.callStack.Drop(kLoopFrame);
+    SkipToNext(e);
+}
+
+// One condition of if/notif.
+bool ReadCondition(Engine& e) {
+    Script& s = e.script;
+    Lexer& lx = e.lexer;
+    lx.SkipBlanks();
+    const unsigned char c = s.Cur();
+    if (c == 'f' || c == 'l') {
+        const std::string word = lx.ReadWord();
+        if (word == "fchk") {
+            if (e.defineMode) {
+                ReportScriptError(e, "エラー", "fchk条件式は、定義ブロックでは使えません。");
+            }
+            return e.fileLog.Holds(lx.ReadStringExpr());
+        }
+        if (word == "lchk") {
+            if (e.defineMode) {
+                ReportScriptError(e, "エラー", "lchk条件式は、定義ブロックでは使えません。");
+            }
+            return e.labelLog.Holds(lx.ReadLabel());
+        }
+        ReportScriptError(e, "エラー", "if条件式が間違っています。");
+    }
+    const bool strings = c == '"' || c == '$';
+    std::string sa, sb;
+    int32_t na = 0, nb = 0;
+    if (strings) {
+        sa = lx.ReadStringExpr();
+    } else {
+        na = lx.ReadExpr();
+    }
+    lx.SkipBlanks();
+    enum { Eq, Ne, Lt, Le, Gt, Ge } op;
+    const unsigned char o1 = s.Cur(), o2 = s.At(s.pos + 1);
+    if (o1 == '=') {
+        op = Eq;
+        s.pos += o2 == '=' ? 2 : 1;
+    } else if (o1 == '!') {
+        if (o2 != '=') return false;
+        op = Ne;
+        s.pos += 2;
+    } else if (o1 == '<') {
+        op = o2 == '>' ? Ne : o2 == '=' ? Le : Lt;
+        s.pos += (o2 == '>' || o2 == '=') ? 2 : 1;
+    } else if (o1 == '>') {
+        op = o2 == '=' ? Ge : Gt;
+        s.pos += o2 == '=' ? 2 : 1;
+    } else {
+        ReportScriptError(e, "エラー", "if条件式が間違っています。");
+    }
+    int order;
+    if (strings) {
+        sb = lx.ReadStringExpr();
+        const int r = std::strcmp(sa.c_str(), sb.c_str());  // unsigned byte order
+        order = r < 0 ? -1 : r > 0 ? 1 : 0;
+    } else {
+        nb = lx.ReadExpr();
+        order = na < nb ? -1 : na > nb ? 1 : 0;
+    }
+    switch (op) {
+        case Eq:
+            return order == 0;
+        case Ne:
+            return order != 0;
+        case Lt:
+            return order < 0;
+        case Le:
+            return order <= 0;
+        case Gt:
+            return order > 0;
+        case Ge:
+            return order >= 0;
+    }
+    return false;
+}
+
+// if runs the rest of the line when every condition holds; notif when none does.
+void RunConditional(Engine& e, bool wanted) {
+    Script& s = e.script;
+    for (;;) {
+        if (ReadCondition(e) != wanted) {
+            SkipRestOfLine(e);
+            return;
+        }
+        e.lexer.SkipBlanks();
+        if (s.Cur() != '&') return;
+        ++s.pos;
+        if (s.Cur() == '&') ++s.pos;
+    }
+}
+
+void cmdIf(Engine& e) {
+    RunConditional(e, true);
+}
+void cmdNotif(Engine& e) {
+    RunConditional(e, false);
+}
+
+// True when offset p holds the second byte of a two-byte character; found by
+// walking its line from the start.
+bool IsTrailByte(const Script& s, int32_t p) {
+    int32_t q = p;
+    while (q > 0 && s.At(q - 1) != '\n')
+        --q;
+    while (q < p)
+        q += IsLeadByte(s.At(q)) ? 2 : 1;
+    return q != p;
+}
+
+// jumpf and jumpb look for "~" characters, not "~" bytes inside two-byte characters.
+void cmdJumpf(Engine& e) {
+    Script& s = e.script;
+    while (s.Cur() != '~') {
+        if (s.Cur() == 0) ReportScriptError(e, "エラー", "jumpf命令が~を見つけられませんでした。");
+        s.pos += IsLeadByte(s.Cur()) && s.At(s.pos + 1) != 0 ? 2 : 1;
+    }
+    ++s.pos;
+}
+
+void cmdJumpb(Engine& e) {
+    Script& s = e.script;
+    int32_t p = s.pos;
+    for (;;) {
+        if (p < 0) ReportScriptError(e, "エラー", "jumpb命令が~を見つけられませんでした。");
+        if (s.At(p) == '~' && !IsTrailByte(s, p)) break;
+        --p;
+    }
+    s.pos = p + 1;
+}
+
+void cmdSkip(Engine& e) {
+    const char* outside = "SKIPがスクリプトの範囲を飛び出しました。";
+    const int32_t n = e.lexer.ReadExpr();
+    Script& s = e.script;
+    if (n > 0) {
+        for (int32_t i = 0; i < n; ++i) {
+            while (s.Cur() != '\n') {
+                if (s.Cur() == 0) ReportScriptError(e, "構文エラー", outside);
+                ++s.pos;
+            }
+            ++s.pos;
+        }
+    } else if (n < 0) {
+        if (s.Cur() == '\n') --s.pos;
+        const int64_t times = 1 - static_cast<int64_t>(n);
+        for (int64_t i = 0; i < times; ++i) {
+            while (s.pos >= 0 && s.Cur() != '\n')
+                --s.pos;
+            if (s.pos < 0) {
+                // The first line has no line feed before it: landing there is fine.
+                if (i + 1 == times) break;
+                ReportScriptError(e, "構文エラー", outside);
+            }
+            --s.pos;
+        }
+        ++s.pos;
+    }
+}
+
+void cmdTablegoto(Engine& e) {
+    int32_t n = e.lexer.ReadExpr();
+    if (n < 0) n = 0;
+    e.lexer.ExpectComma();
+    for (int32_t i = 0; i < n; ++i) {
+        e.lexer.ReadLabel();
+        e.lexer.ExpectComma();
+    }
+    GotoLabel(e, e.lexer.ReadLabel());
+}
+
+void cmdDefsub(Engine& e) {
+    e.lexer.SkipBlanks();
+    if (e.script.Cur() == '_') {
+        ReportScriptError(e, "エラー", "defsubサブルーチンの一文字目に_は使えません。");
+    }
+    std::string name = e.lexer.ReadWord();
+    e.userCommandSet.insert(name);
+    e.userCommands.push_back(std::move(name));
+}
+
+// getparam: reads the routine's parameter list and the caller's arguments in step.
+void cmdGetparam(Engine& e) {
+    CallStack& cs = e.callStack;
+    if (cs.Empty() || cs.Top() < 0) {
+        ReportScriptError(e, "エラー", "getparamはdefsubで定義した命令の中でしか使えません。");
+    }
+    Script& s = e.script;
+    Lexer& lx = e.lexer;
+    int32_t argPos = cs.Top();
+    for (;;) {
+        enum { Str, Num, NumRef, StrRef } kind;
+        lx.SkipBlanks();
+        const unsigned char c = s.Cur(), next = s.At(s.pos + 1);
+        if (c == '$') {
+            kind = Str;
+            ++s.pos;
+        } else if (c == '%') {
+            kind = Num;
+            ++s.pos;
+        } else if ((c == 'i' || c == 's') && next == '%') {
+            kind = c == 'i' ? NumRef : StrRef;
+            s.pos += 2;
+        } else {
+            ReportScriptError(e, "エラー", "getparam指定が間違っています。");
+        }
+        const int n = lx.ReadVariableNumber();
+        lx.SkipBlanks();
+        const bool more = s.Cur() == ',';
+        if (more) ++s.pos;
+        const int32_t routinePos = s.pos;
+
+        s.pos = argPos;
+        lx.SkipBlanks();
+        switch (kind) {
+            case Str:
+                if (s.Cur() == '*') {
+                    e.vars.str[n] = "*" + lx.ReadLabel();
+                } else {
+                    e.vars.str[n] = lx.ReadStringExpr();
+                }
+                break;
+            case Num:
+                e.vars.num[n] = lx.ReadExpr();
+                break;
+            case NumRef:
+                if (s.Cur() != '%') {
+                    ReportScriptError(e, "エラー",
+                                      "数字変数があるべきところで数字変数がありません");
+                }
+                ++s.pos;
+                e.vars.num[n] = lx.ReadVariableNumber();
+                break;
+            case StrRef:
+                if (s.Cur() != '$') {
+                    ReportScriptError(e, "エラー",
+                                      "文字変数があるべきところで数字変数がありません");
+                }
+                ++s.pos;
+                e.vars.num[n] = lx.ReadVariableNumber();
+                break;
+        }
+        if (more) lx.ExpectComma();
+        argPos = s.pos;
+        s.pos = routinePos;
+        if (!more) break;
+    }
+    cs.TopRef() = argPos;
+}
+
+void cmdEnd(Engine& e) {
+    e.requests.quit = true;
+}
+
+void cmdDefinereset(Engine& e) {
+    e.sound.StopAll();
+    e.requests.reset = true;
+}
+
+void cmdNoreturn(Engine& e) {
+    if (e.callStack.Empty()) StackError(e, "noreturnとgosub文が正しく対応していません。");
+    e.callStack.Pop();
+}
+
+// Carries out the line or page action a text-gosub deferred; none is pending
+// until display statements defer one.
+void cmdTexec(Engine&) {}
+
+}  // namespace
+
+void RegisterFlowCommands(CommandTable& t) {
+    t.Add("goto", cmdGoto);
+    t.Add("gosub", cmdGosub);
+    t.Add("return", cmdReturn);
+    t.Add("for", cmdFor);
+    t.Add("next", cmdNext);
+    t.Add("break", cmdBreak);
+    t.Add("if", cmdIf);
+    t.Add("notif", cmdNotif);
+    t.Add("jumpf", cmdJumpf);
+    t.Add("jumpb", cmdJumpb);
+    t.Add("skip", cmdSkip);
+    t.Add("tablegoto", cmdTablegoto);
+    t.Add("defsub", cmdDefsub, true);
+    t.Add("getparam", cmdGetparam);
+    t.Add("end", cmdEnd);
+    t.Add("definereset", cmdDefinereset);
+    t.Add("noreturn", cmdNoreturn);
+    t.Add("texec", cmdTexec);
+}
+
+}  // namespace tolv

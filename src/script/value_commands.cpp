@@ -1,0 +1,344 @@
+// Value commands: assignment, arithmetic, random numbers, trigonometry,
+// string operations, and `game`.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/Engine.h"
+#include "script/ScriptLoop.h"
+#include "text/ShiftJis.h"
+
+namespace tolv {
+namespace {
+
+struct Destination {
+    enum class Kind { Numeric, String, Array } kind;
+    int number = 0;
+    ArrayRef array;
+};
+
+// Reads %n, $n or ?n[...] as the first argument; `allowed` says which kinds
+// the command takes, anything else is reported with `message`.
+enum Allow { kNum = 1, kStr = 2, kArr = 4 };
+Destination ReadDestination(Engine& e, int allowed, const std::string& message,
+                            const char* title = "構文エラー") {
+    e.lexer.SkipBlanks();
+    Script& s = e.script;
+    const unsigned char c = s.Cur();
+    Destination d{};
+    if (c == '%' && (allowed & kNum)) {
+        d.kind = Destination::Kind::Numeric;
+    } else if (c == '$' && (allowed & kStr)) {
+        d.kind = Destination::Kind::String;
+    } else if (c == '?' && (allowed & kArr)) {
+        d.kind = Destination::Kind::Array;
+        ++s.pos;
+        d.array = e.lexer.ReadArrayRef(ArrayCheck::Full);
+        return d;
+    } else {
+        ReportScriptError(e, title, message);
+    }
+    ++s.pos;
+    d.number = e.lexer.ReadVariableNumber();
+    return d;
+}
+
+int ReadNumericDestination(Engine& e, const std::string& message) {
+    return ReadDestination(e, kNum, message).number;
+}
+
+int32_t Wrap(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
+// C atoi rules, with values beyond 32 bits saturated.
+int32_t Atoi(const std::string& s) {
+    const long long v = std::strtoll(s.c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+void StoreNumeric(Engine& e, int n, int32_t value) {
+    e.vars.num[n] = value;
+    e.vars.ApplyIntLimits();
+}
+
+void StoreString(Engine& e, int n, std::string value) {
+    if (value.size() > VariableStore::kMaxStringBytes) {
+        ReportScriptError(e, "構文エラー",
+                          Format("文字列が長すぎます。:%s", SjisToUtf8(value).c_str()));
+    }
+    e.vars.str[n] = std::move(value);
+}
+
+void cmdMov(Engine& e) {
+    Destination d =
+        ReadDestination(e, kNum | kStr | kArr, "movの第一引数は数字／文字変数／配列です。");
+    e.lexer.ExpectComma();
+    switch (d.kind) {
+        case Destination::Kind::Numeric:
+            StoreNumeric(e, d.number, e.lexer.ReadExpr());
+            break;
+        case Destination::Kind::String:
+            StoreString(e, d.number, e.lexer.ReadStringExpr());
+            break;
+        case Destination::Kind::Array: {
+            const int32_t v = e.lexer.ReadExpr();
+            e.lexer.ArrayElement(d.array) = v;
+            break;
+        }
+    }
+}
+
+// mov3 ... mov10: k expressions into %n, %(n+1), ...
+template <int K>
+void cmdMovN(Engine& e) {
+    const std::string name = "mov" + std::to_string(K);
+    const int n = ReadNumericDestination(e, name + "の第一引数は数字変数です。");
+    if (n + K > VariableStore::kCount) {
+        ReportScriptError(e, "エラー", Format("変数番号%dは範囲外です（0～4095）。", n + K - 1));
+    }
+    for (int i = 0; i < K; ++i) {
+        e.lexer.ExpectComma();
+        e.vars.num[n + i] = e.lexer.ReadExpr();
+    }
+    e.vars.ApplyIntLimits();
+}
+
+// movl ?n[i]...: fills the last dimension from index 0 to its largest index.
+void cmdMovl(Engine& e) {
+    e.lexer.SkipBlanks();
+    if (e.script.Cur() != '?') ReportScriptError(e, "エラー", "movlの第一引数は?数字です。");
+    ++e.script.pos;
+    ArrayRef ref = e.lexer.ReadArrayRef(ArrayCheck::OneFewer);
+    const ArrayVariable* array = e.vars.FindArray(ref.number);
+    const int32_t last = array->maxIndex.back();
+    ref.indices.push_back(0);
+    for (int32_t i = 0; i <= last; ++i) {
+        e.lexer.ExpectComma();
+        const int32_t v = e.lexer.ReadExpr();
+        ref.indices.back() = i;
+        e.lexer.ArrayElement(ref) = v;
+    }
+}
+
+void cmdAdd(Engine& e) {
+    Destination d = ReadDestination(e, kNum | kStr, "addの第一引数は数字／文字変数です。");
+    e.lexer.ExpectComma();
+    if (d.kind == Destination::Kind::Numeric) {
+        const int32_t v = e.lexer.ReadExpr();
+        StoreNumeric(e, d.number, Wrap(int64_t{e.vars.num[d.number]} + v));
+    } else {
+        StoreString(e, d.number, e.vars.str[d.number] + e.lexer.ReadStringExpr());
+    }
+}
+
+// sub, mul, div, mod: %n op= expression.
+template <char Op>
+void cmdArithmetic(Engine& e) {
+    const char* name = Op == '-' ? "sub" : Op == '*' ? "mul" : Op == '/' ? "div" : "mod";
+    const int n = ReadNumericDestination(e, std::string(name) + "の第一引数は数字変数です。");
+    e.lexer.ExpectComma();
+    const int32_t b = e.lexer.ReadExpr();
+    const int32_t a = e.vars.num[n];
+    int32_t r = 0;
+    if constexpr (Op == '-') r = Wrap(int64_t{a} - b);
+    if constexpr (Op == '*') r = Wrap(int64_t{a} * b);
+    if constexpr (Op == '/') {
+        if (b == 0) ReportScriptError(e, "０除算エラー", "０で除算しました。");
+        r = Wrap(int64_t{a} / b);
+    }
+    if constexpr (Op == '%') {
+        if (b == 0) ReportScriptError(e, "０除算エラー", "０で剰余演算しました。");
+        r = static_cast<int32_t>(int64_t{a} % b);
+    }
+    StoreNumeric(e, n, r);
+}
+
+template <int Delta>
+void cmdStep(Engine& e) {
+    const int n = ReadNumericDestination(
+        e, Delta > 0 ? "incの引数は数字変数です。" : "decの引数は数字変数です。");
+    StoreNumeric(e, n, Wrap(int64_t{e.vars.num[n]} + Delta));
+}
+
+// rnd %n, m: the generator's next value mod m.
+void cmdRnd(Engine& e) {
+    const int n = ReadNumericDestination(e, "rndの第一引数は数字変数です。");
+    e.lexer.ExpectComma();
+    const int32_t m = e.lexer.ReadExpr();
+    if (m == 0) ReportScriptError(e, "０除算エラー", "０で剰余演算しました。");
+    StoreNumeric(e, n, e.random.Next() % m);
+}
+
+// rnd2 %n, a, b: a + (r mod (b - a + 1)).
+void cmdRnd2(Engine& e) {
+    const int n = ReadNumericDestination(e, "rnd2の第一引数は数字変数です。");
+    e.lexer.ExpectComma();
+    const int32_t a = e.lexer.ReadExpr();
+    e.lexer.ExpectComma();
+    const int32_t b = e.lexer.ReadExpr();
+    const int64_t span = int64_t{b} - a + 1;
+    if (span == 0) ReportScriptError(e, "０除算エラー", "０で剰余演算しました。");
+    StoreNumeric(e, n, Wrap(a + e.random.Next() % span));
+}
+
+// sin, cos, tan of an angle in degrees, times 1000, rounded half away from zero.
+template <double (*F)(double)>
+void cmdTrig(Engine& e, const char* message) {
+    const int n = ReadNumericDestination(e, message);
+    e.lexer.ExpectComma();
+    const int32_t angle = e.lexer.ReadExpr();
+    double v = F(angle * 0.01745329277777778) * 1000.0;
+    v = v >= 0 ? v + 0.5 : v - 0.5;
+    // tan near 90 degrees leaves the 32-bit range: saturate instead of overflowing.
+    v = std::clamp(std::trunc(v), double{INT32_MIN}, double{INT32_MAX});
+    StoreNumeric(e, n, static_cast<int32_t>(v));
+}
+double Sin(double x) {
+    return std::sin(x);
+}
+double Cos(double x) {
+    return std::cos(x);
+}
+double Tan(double x) {
+    return std::tan(x);
+}
+void cmdSin(Engine& e) {
+    cmdTrig<Sin>(e, "sinの第一引数は数字変数です。");
+}
+void cmdCos(Engine& e) {
+    cmdTrig<Cos>(e, "cosの第一引数は数字変数です。");
+}
+void cmdTan(Engine& e) {
+    cmdTrig<Tan>(e, "tanの第一引数は数字変数です。");
+}
+
+template <bool FullWidth>
+void cmdItoa(Engine& e) {
+    const int n = ReadDestination(e, kStr, "itoaの第一引数は文字変数です。").number;
+    e.lexer.ExpectComma();
+    const int32_t v = e.lexer.ReadExpr();
+    StoreString(e, n, FullWidth ? FullWidthNumber(v) : std::to_string(v));
+}
+
+void cmdAtoi(Engine& e) {
+    const int n = ReadNumericDestination(e, "atoiの第一引数は数字変数です。");
+    e.lexer.ExpectComma();
+    e.vars.num[n] = Atoi(e.lexer.ReadStringExpr());
+}
+
+void cmdLen(Engine& e) {
+    const int n = ReadNumericDestination(e, "lenの第一引数は数字変数です。");
+    e.lexer.ExpectComma();
+    e.vars.num[n] = static_cast<int32_t>(e.lexer.ReadStringExpr().size());
+}
+
+// mid $n, string, start, count: bytes from start, at most count of them.
+void cmdMid(Engine& e) {
+    const int n = ReadDestination(e, kStr, "midの第一引数は文字変数です。").number;
+    e.lexer.ExpectComma();
+    const std::string text = e.lexer.ReadStringExpr();
+    e.lexer.ExpectComma();
+    const int32_t start = e.lexer.ReadExpr();
+    e.lexer.ExpectComma();
+    const int32_t count = e.lexer.ReadExpr();
+    if (start < 0 || count < 0) {
+        ReportScriptError(e, "エラー",
+                          Format("midの位置と長さは0以上です（位置%d 長さ%d）。", start, count));
+    }
+    if (static_cast<size_t>(start) >= text.size()) {
+        e.vars.str[n].clear();
+    } else {
+        e.vars.str[n] = text.substr(static_cast<size_t>(start), static_cast<size_t>(count));
+    }
+}
+
+void cmdCmp(Engine& e) {
+    const int n = ReadNumericDestination(e, "cmpの第一引数は数字変数です。");
+    e.lexer.ExpectComma();
+    const std::string a = e.lexer.ReadStringExpr();
+    e.lexer.ExpectComma();
+    const std::string b = e.lexer.ReadStringExpr();
+    const int r = std::strcmp(a.c_str(), b.c_str());
+    e.vars.num[n] = r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+// split string, separator, var, var, ...: one field into each variable.
+void cmdSplit(Engine& e) {
+    const std::string text = e.lexer.ReadStringExpr();
+    e.lexer.ExpectComma();
+    const std::string sep = e.lexer.ReadStringExpr();
+    if (sep.size() != 1) ReportScriptError(e, "エラー", "splitの分割文字は一文字です");
+    size_t at = 0;
+    bool fieldsLeft = true;
+    for (;;) {
+        e.lexer.SkipBlanks();
+        if (e.script.Cur() != ',') break;
+        e.lexer.ExpectComma();
+        const Destination d = ReadDestination(
+            e, kNum | kStr, "splitに指定できるのは数字変数か文字変数です（配列は現在のところ不可）",
+            "エラー");
+        std::string field;
+        if (fieldsLeft) {
+            size_t p = at;
+            while (p < text.size() && text[p] != sep[0]) {
+                p += IsLeadByte(static_cast<unsigned char>(text[p])) && p + 1 < text.size() ? 2 : 1;
+            }
+            field = text.substr(at, p - at);
+            if (p < text.size()) {
+                at = p + 1;
+            } else {
+                fieldsLeft = false;
+            }
+        }
+        if (d.kind == Destination::Kind::Numeric) {
+            e.vars.num[d.number] = Atoi(field);
+        } else {
+            e.vars.str[d.number] = field;
+        }
+    }
+}
+
+// game: ends the *define block. The window, font, menu and plug-in steps join
+// it with their subsystems.
+void cmdGame(Engine& e) {
+    e.defineEnded = true;
+}
+
+}  // namespace
+
+void RegisterValueCommands(CommandTable& t) {
+    t.Add("mov", cmdMov);
+    t.Add("mov3", cmdMovN<3>);
+    t.Add("mov4", cmdMovN<4>);
+    t.Add("mov5", cmdMovN<5>);
+    t.Add("mov6", cmdMovN<6>);
+    t.Add("mov7", cmdMovN<7>);
+    t.Add("mov8", cmdMovN<8>);
+    t.Add("mov9", cmdMovN<9>);
+    t.Add("mov10", cmdMovN<10>);
+    t.Add("movl", cmdMovl);
+    t.Add("add", cmdAdd);
+    t.Add("sub", cmdArithmetic<'-'>);
+    t.Add("mul", cmdArithmetic<'*'>);
+    t.Add("div", cmdArithmetic<'/'>);
+    t.Add("mod", cmdArithmetic<'%'>);
+    t.Add("inc", cmdStep<1>);
+    t.Add("dec", cmdStep<-1>);
+    t.Add("rnd", cmdRnd);
+    t.Add("rnd2", cmdRnd2);
+    t.Add("sin", cmdSin);
+    t.Add("cos", cmdCos);
+    t.Add("tan", cmdTan);
+    t.Add("itoa", cmdItoa<false>);
+    t.Add("itoa2", cmdItoa<true>);
+    t.Add("atoi", cmdAtoi);
+    t.Add("len", cmdLen);
+    t.Add("mid", cmdMid);
+    t.Add("cmp", cmdCmp);
+    t.Add("split", cmdSplit);
+    t.Add("game", cmdGame, true);
+}
+
+}  // namespace tolv

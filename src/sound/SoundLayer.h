@@ -1,0 +1,33 @@
+#pragma once
+// Entry points of the sound layer that the script engine calls. Until the
+// channels exist, each request is recorded so that runs can be checked.
+#include <string>
+#include <vector>
+
+namespace tolv {
+
+struct SoundRequest {
+    enum class Kind { VoiceWave, VoiceChannel0, VoiceMp3, StopAll };
+    Kind kind;
+    std::string path;  // Shift-JIS, with the backslash the script's format gives
+};
+
+struct SoundLayer {
+    std::vector<SoundRequest> requests;
+
+    // Voice shortcuts of the execution loop: "voice\NAME.wav" on the wave
+    // channel, on sound channel 0, and "voice\NAME.mp3" at the voice volume.
+    void PlayVoiceWave(const std::string& path) {
+        requests.push_back({SoundRequest::Kind::VoiceWave, path});
+    }
+    void PlayVoiceOnChannel0(const std::string& path) {
+        requests.push_back({SoundRequest::Kind::VoiceChannel0, path});
+    }
+    void PlayVoiceMp3(const std::string& path) {
+        requests.push_back({SoundRequest::Kind::VoiceMp3, path});
+    }
+    // Music, every channel and any video, at once.
+    void StopAll() { requests.push_back({SoundRequest::Kind::StopAll, {}}); }
+};
+
+}  // namespace tolv

@@ -1,0 +1,66 @@
+#include "TestGame.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "text/ShiftJis.h"
+
+namespace fs = std::filesystem;
+
+namespace tolv::test {
+
+std::string GameRun::Str(int n) const {
+    return SjisToUtf8(engine->vars.str[n]);
+}
+
+TestGame::TestGame() {
+    std::string pattern = (fs::temp_directory_path() / "tolvtest-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    folder_ = pattern;
+}
+
+TestGame::~TestGame() {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+}
+
+TestGame& TestGame::File(const std::string& name, const std::string& utf8) {
+    return RawFile(name, Utf8ToSjis(utf8));
+}
+
+TestGame& TestGame::RawFile(const std::string& name, const std::string& bytes) {
+    fs::path p = folder_ / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+    return *this;
+}
+
+TestGame& TestGame::Before(std::function<void(Engine&)> hook) {
+    before_ = std::move(hook);
+    return *this;
+}
+
+GameRun TestGame::Run(const std::string& events) {
+    std::string why;
+    auto actions = ParseEvents(events, why);
+    if (!actions) throw std::runtime_error("bad events: " + why);
+    GameRun run;
+    run.platform = std::make_unique<HeadlessPlatform>(std::move(*actions));
+    run.platform->SetTimeLimit(600000);
+    run.engine = std::make_unique<Engine>(*run.platform, folder_, folder_ / "tmp");
+    if (before_) before_(*run.engine);
+    run.exit = RunEngine(*run.engine);
+    return run;
+}
+
+GameRun RunScript(const std::string& utf8Script, const std::string& events) {
+    TestGame game;
+    game.File("0.txt", utf8Script);
+    return game.Run(events);
+}
+
+std::string Game(const std::string& define, const std::string& start) {
+    return "*define\n" + define + "\ngame\n*start\n" + start + "\nend\n";
+}
+
+}  // namespace tolv::test

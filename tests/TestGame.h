@@ -1,0 +1,49 @@
+#pragma once
+// Writes a tiny game into a temporary folder and runs it on the headless engine.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/Engine.h"
+#include "host/Startup.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace tolv::test {
+
+struct GameRun {
+    std::unique_ptr<HeadlessPlatform> platform;
+    std::unique_ptr<Engine> engine;
+    ExitKind exit = ExitKind::End;
+
+    int32_t Num(int n) const { return engine->vars.num[n]; }
+    std::string Str(int n) const;  // UTF-8
+    // The error's title and message, "" when the run ended without one.
+    std::string ErrorTitle() const { return engine->error ? engine->error->title : ""; }
+    std::string ErrorMessage() const { return engine->error ? engine->error->message : ""; }
+    const std::vector<std::string>& Text() const { return engine->display.transcript; }
+};
+
+class TestGame {
+  public:
+    TestGame();
+    ~TestGame();
+    // A file of the game; UTF-8 text is stored as Shift-JIS.
+    TestGame& File(const std::string& name, const std::string& utf8);
+    TestGame& RawFile(const std::string& name, const std::string& bytes);
+    // Called on the fresh engine before it starts.
+    TestGame& Before(std::function<void(Engine&)> hook);
+    GameRun Run(const std::string& events = "");
+    const std::filesystem::path& Folder() const { return folder_; }
+
+  private:
+    std::filesystem::path folder_;
+    std::function<void(Engine&)> before_;
+};
+
+// A game whose whole script is "0.txt" with the given UTF-8 text.
+GameRun RunScript(const std::string& utf8Script, const std::string& events = "");
+// Wraps statements into "*define / game / *start ... end".
+std::string Game(const std::string& define, const std::string& start);
+
+}  // namespace tolv::test

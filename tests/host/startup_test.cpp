@@ -1,0 +1,75 @@
+// Start-up: refusals, config.txt, the instance lock, the temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestGame.h"
+#include "host/InstanceLock.h"
+#include "host/TempFolder.h"
+
+namespace tolv::test {
+namespace {
+
+TEST(Startup, RefusesScreensBelowSixteenBits) {
+    TestGame game;
+    game.File("0.txt", Game("", ""));
+    HeadlessPlatform platform({}, 8);
+    Engine engine(platform, game.Folder(), game.Folder());
+    EXPECT_EQ(RunEngine(engine), ExitKind::Error);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].title, "起動エラー");
+    EXPECT_EQ(platform.boxes[0].text, "このプログラムの実行にはハイカラー以上の環境が必要です。");
+}
+
+TEST(Startup, WindowShownAfterDefineAndScreenPaintedBlack) {
+    GameRun run = RunScript(";mode320\n" + Game("", ""));
+    EXPECT_EQ(run.exit, ExitKind::End);
+    EXPECT_TRUE(run.platform->shown);
+    EXPECT_GE(run.platform->framesPresented, 1);
+    EXPECT_EQ(run.platform->lastFrame.width, 320);
+    for (uint8_t b : run.platform->lastFrame.pixels)
+        ASSERT_EQ(b, 0);
+    EXPECT_GE(run.platform->Now(), 505u);  // the 500 ms pause and the loop's 5 ms
+}
+
+TEST(Startup, ConfigFileCdFadeOff) {
+    struct Case {
+        const char* text;
+        bool flag;
+    };
+    const Case cases[] = {
+        {"cdfadeoff\n", true}, {"cdfadeoffXYZ\r\n", true}, {"x cdfadeoff\n", false}, {"", false}};
+    for (const Case& c : cases) {
+        TestGame game;
+        game.File("0.txt", Game("", "")).File("CONFIG.TXT", c.text);
+        EXPECT_EQ(game.Run().engine->cdFadeOff, c.flag) << c.text;
+    }
+}
+
+TEST(InstanceLock, SecondCopyIsRefusedUntilTheFirstReleases) {
+    TempFolder folder;
+    const std::string path = (folder.Path() / "lock").string();
+    InstanceLock first(path), second(path);
+    EXPECT_TRUE(first.Acquire());
+    EXPECT_FALSE(second.Acquire());
+    first.Release();
+    EXPECT_TRUE(second.Acquire());
+}
+
+TEST(TempFolder, PrivateAndRemovedAtExit) {
+    std::filesystem::path kept;
+    {
+        TempFolder a, b;
+        kept = a.Path();
+        EXPECT_NE(a.Path(), b.Path());
+        EXPECT_TRUE(std::filesystem::is_directory(kept));
+        const auto perms = std::filesystem::status(kept).permissions();
+        EXPECT_EQ(perms & std::filesystem::perms::others_all, std::filesystem::perms::none);
+        std::ofstream(kept / "x.wav") << "data";
+    }
+    EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
+}  // namespace
+}  // namespace tolv::test

@@ -1,0 +1,80 @@
+// The headless backend: the events list, the virtual clock, message boxes.
+#include <gtest/gtest.h>
+
+#include "platform/RunEnd.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace tolv {
+namespace {
+
+std::vector<ScriptedAction> Parse(const std::string& text) {
+    std::string why;
+    auto actions = ParseEvents(text, why);
+    EXPECT_TRUE(actions) << why;
+    return actions ? *actions : std::vector<ScriptedAction>{};
+}
+
+TEST(ParseEvents, EveryActionAndBadLines) {
+    auto a = Parse(
+        "# a comment\nclick\nrclick\nkey Return\nchar あ\nmove 10 20\nwheel -2\n"
+        "wait 300\nanswer yes\n\n");
+    ASSERT_EQ(a.size(), 10u);  // click and rclick are a press and a release each
+    EXPECT_EQ(a[0].input.kind, InputEvent::Kind::LeftDown);
+    EXPECT_EQ(a[1].input.kind, InputEvent::Kind::LeftUp);
+    EXPECT_EQ(a[3].input.kind, InputEvent::Kind::RightUp);
+    EXPECT_EQ(a[4].input.key, "Return");
+    EXPECT_EQ(a[5].input.value, 0x3042);
+    EXPECT_EQ(a[6].input.x, 10);
+    EXPECT_EQ(a[6].input.y, 20);
+    EXPECT_EQ(a[7].input.value, -2);
+    EXPECT_EQ(a[8].waitMs, 300u);
+    std::string why;
+    for (const char* bad : {"jump", "move 1", "wait x", "key", "wheel 1.5"}) {
+        EXPECT_FALSE(ParseEvents(bad, why)) << bad;
+        EXPECT_NE(why.find("line 1"), std::string::npos);
+    }
+}
+
+TEST(HeadlessPlatform, InputWaitsAndExhaustion) {
+    HeadlessPlatform p(Parse("wait 100\nclick"));
+    EXPECT_FALSE(p.Pump(true));  // the player waits 100 ms first
+    p.Sleep(60);
+    EXPECT_FALSE(p.Pump(true));
+    p.Sleep(60);
+    auto down = p.Pump(true);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->kind, InputEvent::Kind::LeftDown);
+    EXPECT_TRUE(p.Pump(true));
+    EXPECT_FALSE(p.Pump(false));  // a timed wait may go on without input
+    try {
+        p.Pump(true);
+        FAIL();
+    } catch (const RunEnd& end) {
+        EXPECT_EQ(end.kind, ExitKind::InputExhausted);
+    }
+}
+
+TEST(HeadlessPlatform, TimeLimit) {
+    HeadlessPlatform p;
+    p.SetTimeLimit(1000);
+    p.Sleep(1000);
+    try {
+        p.Sleep(1);
+        FAIL();
+    } catch (const RunEnd& end) {
+        EXPECT_EQ(end.kind, ExitKind::TimeLimit);
+    }
+}
+
+TEST(HeadlessPlatform, MessageBoxAnswers) {
+    HeadlessPlatform p(Parse("answer no\nanswer ok\nanswer cancel"));
+    EXPECT_EQ(p.MessageBox("t", "q", BoxButtons::YesNo, BoxIcon::Question), BoxAnswer::No);
+    EXPECT_EQ(p.MessageBox("t", "i", BoxButtons::Ok, BoxIcon::None), BoxAnswer::Ok);
+    EXPECT_EQ(p.MessageBox("t", "q", BoxButtons::OkCancel, BoxIcon::None), BoxAnswer::Cancel);
+    EXPECT_EQ(p.MessageBox("t", "e", BoxButtons::Ok, BoxIcon::None), BoxAnswer::Ok);
+    EXPECT_THROW(p.MessageBox("t", "q", BoxButtons::YesNo, BoxIcon::None), RunEnd);
+    EXPECT_EQ(p.boxes.size(), 5u);
+}
+
+}  // namespace
+}  // namespace tolv

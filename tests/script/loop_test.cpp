@@ -1,0 +1,134 @@
+// The execution loop: statements, dispatch, display statements.
+#include <gtest/gtest.h>
+
+#include "TestGame.h"
+#include "script/ScriptLoop.h"
+#include "text/ShiftJis.h"
+
+namespace tolv::test {
+namespace {
+
+TEST(DisplayStatement, NumericVariablesInFullWidthDigits) {
+    GameRun run =
+        RunScript(Game("", "mov %10, 1203: mov %11, -5\n%10\n%11\n%12\n!w%10 x\n値は$1。\n?5[1]"));
+    ASSERT_EQ(run.exit, ExitKind::Error);  // ?5 was never declared
+    EXPECT_EQ(run.ErrorMessage(), "配列の添字指定が間違っています。");
+    ASSERT_EQ(run.Text().size(), 5u);
+    EXPECT_EQ(run.Text()[0], "１２０３");
+    EXPECT_EQ(run.Text()[1], "－５");
+    EXPECT_EQ(run.Text()[2], "０");
+    EXPECT_EQ(run.Text()[3], "!w%10 x");  // a wait's variable stays for the interpreter
+    EXPECT_EQ(run.Text()[4], "値は。");
+}
+
+TEST(DisplayStatement, StringsArraysAndBraces) {
+    GameRun run =
+        RunScript(Game("dim ?1[2]", "mov $1, \"花\": mov ?1[2], 42\n$1と?1[2]\n{%1 $1}%1"));
+    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+    ASSERT_EQ(run.Text().size(), 2u);
+    EXPECT_EQ(run.Text()[0], "花と４２");
+    EXPECT_EQ(run.Text()[1], "{%1 $1}０");
+}
+
+TEST(DisplayStatement, TextGosubSplitsAtClickAndPageWaits) {
+    TestGame game;
+    game.File("0.txt", Game("", "一行目@二行目\\\nあ{@}い"));
+    game.Before([](Engine& e) { e.display.textGosub = true; });
+    GameRun run = game.Run();
+    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+    const std::vector<std::string> want = {"一行目@", "二行目\\", "あ{@}い"};
+    EXPECT_EQ(run.Text(), want);
+}
+
+TEST(DisplayStatement, LinepageAppendsWaits) {
+    TestGame game;
+    game.File("0.txt", Game("", "あ\nい"));
+    game.Before([](Engine& e) {
+        e.display.linepage = true;
+        e.display.linepage2 = true;
+        e.display.pageThreshold = 16;  // the cursor's line 0 is not below 16 - 16
+    });
+    GameRun run = game.Run();
+    const std::vector<std::string> want = {"あ\\\\", "い\\\\"};
+    EXPECT_EQ(run.Text(), want);
+}
+
+TEST(DisplayStatement, NotAllowedInDefine) {
+    GameRun run = RunScript("*define\nこんにちは\ngame\n");
+    EXPECT_EQ(run.ErrorTitle(), "定義ブロックエラー");
+    EXPECT_EQ(run.ErrorMessage(), "*defineブロックには、表示文はおけません。");
+}
+
+TEST(DisplayStatement, LabelLineFollowedByText) {
+    GameRun run = RunScript(Game("", "*here こんにちは"));
+    ASSERT_EQ(run.Text().size(), 1u);
+    EXPECT_EQ(run.Text()[0], "こんにちは");
+    EXPECT_TRUE(run.engine->labelLog.Holds("here"));
+}
+
+TEST(PretextRoutine, CalledBeforeLineStartTextOnly) {
+    TestGame game;
+    game.File("0.txt", Game("", "mov %1, 0: 後\n前\n[名前]台詞") + "*pre\ninc %1\nreturn\n");
+    game.Before([](Engine& e) { e.display.pretextLabel = "pre"; });
+    GameRun run = game.Run();
+    // Text after ":" on a command's line does not call the routine; "前" and
+    // the tag do. The routine returns without taking the tag, so the tag is
+    // then stepped over rather than handed over again.
+    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+    const std::vector<std::string> text = {"後", "前", "台詞"};
+    EXPECT_EQ(run.Text(), text);
+    const std::vector<std::string> tags = {"", Utf8ToSjis("名前")};
+    EXPECT_EQ(run.engine->display.tagLog, tags);
+    EXPECT_EQ(run.Num(1), 2);
+}
+
+TEST(Dispatch, UnderscoreForcesTheBuiltIn) {
+    GameRun run = RunScript(Game("defsub mov", "mov %1, 5\n_mov %2, 6\nend\n*mov\ninc %3\nreturn"));
+    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+    EXPECT_EQ(run.Num(1), 0);  // the user's mov ran, then returned to the arguments
+    EXPECT_EQ(run.Num(3), 1);
+    EXPECT_EQ(run.Num(2), 6);
+}
+
+TEST(Dispatch, DefineOnlyCommandOutsideDefine) {
+    GameRun run = RunScript(Game("", "dim ?1[3]"));
+    EXPECT_EQ(run.ErrorTitle(), "構文エラー");
+    EXPECT_EQ(run.ErrorMessage(), "不正な命令\"dim\"です。");
+    GameRun forced = RunScript(Game("", "_nosuch 1"));
+    EXPECT_EQ(forced.ErrorMessage(), "不正な命令\"nosuch\"です。");
+}
+
+TEST(Dispatch, VoiceShortcuts) {
+    GameRun run = RunScript(Game("", "v001a\ndvAbc\nmv_x2\nV9"));
+    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+    std::vector<std::pair<SoundRequest::Kind, std::string>> got;
+    for (const SoundRequest& r : run.engine->sound.requests) {
+        if (r.kind != SoundRequest::Kind::StopAll) got.emplace_back(r.kind, r.path);
+    }
+    const std::vector<std::pair<SoundRequest::Kind, std::string>> want = {
+        {SoundRequest::Kind::VoiceWave, "voice\\001a.wav"},
+        {SoundRequest::Kind::VoiceChannel0, "voice\\abc.wav"},
+        {SoundRequest::Kind::VoiceMp3, "voice\\_x2.mp3"},
+        {SoundRequest::Kind::VoiceWave, "voice\\9.wav"},
+    };
+    EXPECT_EQ(got, want);
+}
+
+TEST(ScriptLoop, ReadMarksStopSkippingAtUnreadText) {
+    TestGame game;
+    game.File("0.txt", Game("", "mov %1, 1"));
+    game.Before([](Engine& e) {
+        e.player.skipMode = true;
+        e.readMarks.present = true;  // an empty bitmap: nothing was read before
+    });
+    GameRun run = game.Run();
+    EXPECT_FALSE(run.engine->player.skipMode);
+}
+
+TEST(FullWidthNumber, Extremes) {
+    EXPECT_EQ(FullWidthNumber(-2147483647 - 1), Utf8ToSjis("－２１４７４８３６４８"));
+    EXPECT_EQ(FullWidthNumber(0), Utf8ToSjis("０"));
+}
+
+}  // namespace
+}  // namespace tolv::test
