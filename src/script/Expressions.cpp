@@ -55,18 +55,22 @@ int32_t Lexer::ReadDecimal() {
         negative = true;
         ++s.pos;
     }
-    std::string digits;
+    const int32_t first = s.pos;
+    long long magnitude = 0;  // at most 18 digits: always fits
     while (IsDigit(s.Cur())) {
-        if (static_cast<int>(digits.size()) == kMaxDigits) {
-            ReportScriptError(e_, "構文エラー", Format("数字が長すぎます。:%s", digits.c_str()));
+        if (s.pos - first == kMaxDigits) {
+            ReportScriptError(
+                e_, "構文エラー",
+                Format("数字が長すぎます。:%s", s.buffer.substr(first, kMaxDigits).c_str()));
         }
-        digits.push_back(static_cast<char>(s.Cur()));
+        magnitude = magnitude * 10 + (s.Cur() - '0');
         ++s.pos;
     }
-    const long long magnitude = digits.empty() ? 0 : std::strtoll(digits.c_str(), nullptr, 10);
-    if (magnitude > INT32_MAX + (negative ? 1LL : 0LL)) {  // "-2147483648" as one term is fine
+    // "-2147483648" as one term is fine
+    if (magnitude > INT32_MAX + (negative ? 1LL : 0LL)) {
         ReportScriptError(e_, "構文エラー",
-                          Format("数字が32ビットの範囲を超えています。:%s", digits.c_str()));
+                          Format("数字が32ビットの範囲を超えています。:%s",
+                                 s.buffer.substr(first, s.pos - first).c_str()));
     }
     SkipBlanks();
     return static_cast<int32_t>(negative ? -magnitude : magnitude);

@@ -28,7 +28,7 @@ std::string WindowsTextMode(const std::string& raw) {
 // "k.txt", else "0k.txt": the two names the error box can show.
 std::optional<std::filesystem::path> FindNumberedFile(const std::filesystem::path& folder, int k) {
     if (auto p = FindGameFile(folder, std::to_string(k) + ".txt")) return p;
-    return FindGameFile(folder, "0" + std::to_string(k) + ".txt");
+    return FindGameFile(folder, std::string(1, '0').append(std::to_string(k)).append(".txt"));
 }
 
 // Joins the numbered files. Each file ends with a line feed in the buffer so

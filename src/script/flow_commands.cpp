@@ -351,7 +351,7 @@ void cmdGetparam(Engine& e) {
         switch (kind) {
             case Str:
                 if (s.Cur() == '*') {
-                    e.vars.str[n] = "*" + lx.ReadLabel();
+                    e.vars.str[n] = std::string(1, '*').append(lx.ReadLabel());
                 } else {
                     e.vars.str[n] = lx.ReadStringExpr();
                 }

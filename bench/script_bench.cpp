@@ -1,0 +1,108 @@
+// Script engine speed: start-up, dispatch, expressions, loops, jumps.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/Engine.h"
+#include "host/Startup.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "script/ScriptLoop.h"
+
+namespace fs = std::filesystem;
+using namespace tolv;
+
+namespace {
+
+struct ScratchGame {
+    fs::path folder;
+    explicit ScratchGame(const std::string& script) {
+        std::string pattern = (fs::temp_directory_path() / "tolvbench-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        std::ofstream(folder / "0.txt", std::ios::binary) << script;
+    }
+    ~ScratchGame() { fs::remove_all(folder); }
+};
+
+// An engine whose script is `text`, labels built, not started.
+struct LoadedEngine {
+    HeadlessPlatform platform;
+    Engine engine{platform, "/nonexistent", "/tmp"};
+    explicit LoadedEngine(const std::string& text) {
+        engine.script.buffer = text + "\n";
+        engine.script.buffer.push_back('\0');
+        engine.script.length = static_cast<int32_t>(text.size() + 1);
+        engine.script.fileTable.fill(0);
+        engine.script.fileTable[99] = 16777215;
+        BuildLabelTable(engine);
+    }
+};
+
+// 100,000 lines with 10,000 labels, then the first statement of *start ends the run.
+void BM_StartupLargeScript(benchmark::State& state) {
+    std::string script = "*define\ngame\n*start\nend\n";
+    for (int label = 0; label < 10000; ++label) {
+        script += "*label" + std::to_string(label) + "\n";
+        for (int line = 0; line < 9; ++line)
+            script += "mov %1, %2 + 3 * 4: mov $1, \"text\"\n";
+    }
+    ScratchGame game(script);
+    for (auto _ : state) {
+        HeadlessPlatform platform;
+        Engine engine(platform, game.folder, game.folder);
+        benchmark::DoNotOptimize(RunEngine(engine));
+    }
+}
+BENCHMARK(BM_StartupLargeScript)->Unit(benchmark::kMillisecond);
+
+// DispatchCommand on a command word whose handler reads nothing.
+void BM_DispatchCommand(benchmark::State& state) {
+    LoadedEngine l("*start\ntexec");
+    const std::string word = "texec";
+    for (auto _ : state) {
+        l.engine.script.pos = 7;
+        DispatchCommand(l.engine, word);
+    }
+}
+BENCHMARK(BM_DispatchCommand);
+
+void BM_ReadExpr(benchmark::State& state) {
+    LoadedEngine l("(%1+%2)*3 mod 7");
+    l.engine.vars.num[1] = 5;
+    l.engine.vars.num[2] = 9;
+    for (auto _ : state) {
+        l.engine.script.pos = 0;
+        benchmark::DoNotOptimize(l.engine.lexer.ReadExpr());
+    }
+}
+BENCHMARK(BM_ReadExpr);
+
+// A for loop of 1,000,000 passes whose body is one add: statements per second.
+void BM_ForLoop(benchmark::State& state) {
+    ScratchGame game("*define\ngame\n*start\nfor %1 = 1 to 1000000\nadd %0,1\nnext\nend\n");
+    for (auto _ : state) {
+        HeadlessPlatform platform;
+        Engine engine(platform, game.folder, game.folder);
+        RunEngine(engine);
+        if (engine.vars.num[0] != 1000000) state.SkipWithError("wrong count");
+    }
+    state.SetItemsProcessed(state.iterations() * 2000000);  // add and next each pass
+}
+BENCHMARK(BM_ForLoop)->Unit(benchmark::kMillisecond);
+
+// goto among N labels: the cost must not grow with N.
+void BM_GotoAmongLabels(benchmark::State& state) {
+    const int labels = static_cast<int>(state.range(0));
+    std::string script;
+    for (int i = 0; i < labels; ++i)
+        script += "*l" + std::to_string(i) + "\n";
+    LoadedEngine l(script);
+    const std::string far = "l" + std::to_string(labels - 1);
+    for (auto _ : state)
+        GotoLabel(l.engine, far);
+}
+BENCHMARK(BM_GotoAmongLabels)->Arg(100)->Arg(10000);
+
+}  // namespace

@@ -1,0 +1,40 @@
+// A whole script from any bytes: loading, the label table, *define and the
+// first statements of *start end in a run that finishes or a script error.
+// Loops are cut by the time limit: each statement handed to the interpreter
+// and each jump costs no virtual time, so scripts are wrapped to end at once
+// when they loop without a wait.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/Engine.h"
+#include "host/Startup.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+using namespace tolv;
+namespace fs = std::filesystem;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const fs::path folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "tolvfuzz-XXXXXX").string();
+        return fs::path(::mkdtemp(pattern.data()));
+    }();
+    std::string script(reinterpret_cast<const char*>(data), size);
+    // Jumps backwards could loop for ever; the fuzzer explores everything else.
+    for (const char* word :
+         {"goto", "gosub", "jumpb", "skip", "next", "return", "tablegoto", "definereset", "for"}) {
+        for (size_t p = script.find(word); p != std::string::npos; p = script.find(word, p + 1)) {
+            script[p] = 'X';
+        }
+    }
+    std::ofstream(folder / "0.txt", std::ios::binary) << script;
+    HeadlessPlatform platform;
+    platform.SetTimeLimit(10000);
+    Engine engine(platform, folder, folder);
+    RunEngine(engine);
+    return 0;
+}
