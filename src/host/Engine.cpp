@@ -1,9 +1,14 @@
 #include "host/Engine.h"
 
+#include "files/FileIO.h"
+
 namespace tolv {
 
 Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path temp)
-    : platform(p), gameFolder(std::move(folder)), tempFolder(std::move(temp)) {
+    : platform(p),
+      gameFolder(std::move(folder)),
+      tempFolder(std::move(temp)),
+      dataKey(DefaultDataKey()) {
     RegisterVariableCommands(commands);
     RegisterFlowCommands(commands);
     RegisterValueCommands(commands);

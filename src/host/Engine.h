@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "files/FileIO.h"
 #include "graphics/ScreenBuffers.h"
 #include "host/CRandom.h"
 #include "host/PlayerState.h"
@@ -66,6 +67,8 @@ class Engine {
     bool restarted = false;                // InitSequence runs again after definereset
     bool cdFadeOff = false;                // "config.txt" said cdfadeoff
     std::string csvFileName;               // the open CSV file, if any
+    std::string dataKey;                   // DataKey of the game's enciphered files
+    IO::BlockKeyCache blockKeys;           // block keys made from it so far
     std::optional<ScriptErrorInfo> error;  // the script error that ended the run
     // Lets a new copy start while this one is still showing its error box.
     std::function<void()> releaseInstanceLock;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "files/FileIO.h"
 #include "files/GameFiles.h"
 #include "graphics/PngWriter.h"
 #include "host/Engine.h"
@@ -70,6 +71,13 @@ fs::path BundledDemo(const char* argv0) {
     return TOLVARINE_DEMO_DIR;
 }
 
+std::string DataKey() {
+    std::string why;
+    std::string key = DataKeyFromEnvironment(why);
+    if (!why.empty()) std::cerr << "tolvarine: " << why << "\n";
+    return key;
+}
+
 int ExitStatus(ExitKind kind) {
     return kind == ExitKind::Error ? 1 : 0;
 }
@@ -88,6 +96,7 @@ int RunHeadless(const Options& o, const fs::path& folder) {
     if (o.timeLimit) platform.SetTimeLimit(*o.timeLimit);
     TempFolder temp;
     Engine engine(platform, folder, temp.Path());
+    engine.dataKey = DataKey();
     const ExitKind kind = RunEngine(engine);
     if (engine.error) std::cerr << engine.error->title << "\n" << engine.error->text << "\n";
     if (o.stateOut) {
@@ -112,6 +121,7 @@ int RunDesktop(int& argc, char** argv, const fs::path& folder) {
     }
     TempFolder temp;
     Engine engine(*platform, folder, temp.Path());
+    engine.dataKey = DataKey();
     engine.releaseInstanceLock = [&lock] { lock.Release(); };
     return ExitStatus(RunEngine(engine));
 #else

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/FileIO.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 
@@ -31,38 +32,42 @@ std::optional<std::filesystem::path> FindNumberedFile(const std::filesystem::pat
     return FindGameFile(folder, std::string(1, '0').append(std::to_string(k)).append(".txt"));
 }
 
-// Joins the numbered files. Each file ends with a line feed in the buffer so
-// that lines of two files never merge; a missing number is skipped.
-void LoadNumbered(Engine& e) {
+// Reads "tolvarn.dat" through the file layer and takes the mask off.
+void LoadDat(Engine& e, const std::filesystem::path& path) {
     Script& s = e.script;
-    std::string text;
-    int last = -1;
-    for (int k = 0; k < kFileCount; ++k) {
-        auto path = FindNumberedFile(e.gameFolder, k);
-        if (!path) {
-            if (k > 0) s.fileTable[k] = s.fileTable[k - 1];
-            continue;
-        }
-        auto raw = ReadWholeFile(*path);
-        if (!raw) {
-            ReportScriptError(
-                e, "スクリプトエラー",
-                Format("スクリプトファイル%sを読めません。", path->filename().string().c_str()));
-        }
-        text += WindowsTextMode(*raw);
-        if (!text.empty() && text.back() != '\n') text.push_back('\n');
-        s.fileTable[k] = static_cast<int32_t>(text.size()) - 1;
-        last = k;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    const char* unreadable = "tolvarn.datを読み込めません。";
+    if (ec || size > static_cast<uintmax_t>(INT32_MAX - 2)) {
+        ReportScriptError(e, "スクリプトエラー", unreadable);
     }
-    const int32_t n = static_cast<int32_t>(text.size());
+    const int32_t n = static_cast<int32_t>(size);
+    std::string text(static_cast<size_t>(n), '\0');
+    int64_t got = 0;
+    try {
+        CryptHandle* h = CryptOpen(path, "rb", e.dataKey, &e.blockKeys);
+        got = n == 0 ? 0 : CryptRead(text.data(), n, 1, h);
+        CryptClose(h);
+    } catch (const std::exception& ex) {
+        ReportScriptError(e, "スクリプトエラー", ex.what());
+    }
+    // The file vanished, shrank or could not be read since its size was taken.
+    if (got != n) ReportScriptError(e, "スクリプトエラー", unreadable);
+    for (char& c : text)
+        c = static_cast<char>(c ^ kScriptMask);
+    // Text made with another key, or no script at all, deciphers into noise.
+    std::string lower = text;
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower.find("*define") == std::string::npos) {
+        ReportScriptError(e, "スクリプトエラー",
+                          "tolvarn.datを解読できません（壊れているか、別の鍵で作られています）。");
+    }
     s.buffer = std::move(text);
     s.buffer.push_back('\n');
     s.buffer.push_back('\0');
     s.length = n + 1;
-    // The last file reaches to the end, the appended line feed included.
-    if (last >= 0 && last < 99) s.fileTable[last] = n;
-    for (int k = last + 1; k < 99; ++k)
-        s.fileTable[k] = 0;
+    s.fromDat = true;
 }
 
 // C atoi rules, with a value beyond 32 bits saturated instead of undefined.
@@ -73,6 +78,40 @@ int ParseAtoi(const char* p) {
 
 }  // namespace
 
+bool HasNumberedScript(const std::filesystem::path& folder) {
+    return GameFileExists(folder, "0.txt") || GameFileExists(folder, "00.txt");
+}
+
+JoinedScript JoinNumberedScripts(const std::filesystem::path& folder) {
+    JoinedScript out;
+    out.fileTable.fill(0);
+    out.fileTable[99] = 16777215;
+    std::string& text = out.text;
+    int last = -1;
+    for (int k = 0; k < kFileCount; ++k) {
+        auto path = FindNumberedFile(folder, k);
+        if (!path) {
+            if (k > 0 && k < 99) out.fileTable[k] = out.fileTable[k - 1];
+            continue;
+        }
+        auto raw = ReadWholeFile(*path);
+        if (!raw) {
+            out.unreadable = path->filename().string();
+            return out;
+        }
+        text += WindowsTextMode(*raw);
+        if (!text.empty() && text.back() != '\n') text.push_back('\n');
+        out.fileTable[k] = static_cast<int32_t>(text.size()) - 1;
+        last = k;
+    }
+    // The last file reaches to the end, the line feed the loader appends included;
+    // numbers after it end nowhere.
+    if (last >= 0 && last < 99) out.fileTable[last] = static_cast<int32_t>(text.size());
+    for (int k = last + 1; k < 99; ++k)
+        out.fileTable[k] = 0;
+    return out;
+}
+
 void LoadScript(Engine& e) {
     Script& s = e.script;
     s.fileTable.fill(0);
@@ -81,12 +120,20 @@ void LoadScript(Engine& e) {
     s.buffer.clear();
     s.length = 0;
 
-    if (GameFileExists(e.gameFolder, "0.txt") || GameFileExists(e.gameFolder, "00.txt")) {
-        LoadNumbered(e);
-    } else if (GameFileExists(e.gameFolder, "tolvarn.dat")) {
-        ReportScriptError(e, "スクリプトエラー",
-                          "tolvarn.datを読むための暗号化ファイル層がありません。"
-                          "0.txtの形式でスクリプトを置いてください。");
+    if (HasNumberedScript(e.gameFolder)) {
+        JoinedScript joined = JoinNumberedScripts(e.gameFolder);
+        if (!joined.unreadable.empty()) {
+            ReportScriptError(
+                e, "スクリプトエラー",
+                Format("スクリプトファイル%sを読めません。", joined.unreadable.c_str()));
+        }
+        s.length = static_cast<int32_t>(joined.text.size()) + 1;
+        s.buffer = std::move(joined.text);
+        s.buffer.push_back('\n');
+        s.buffer.push_back('\0');
+        s.fileTable = joined.fileTable;
+    } else if (auto dat = FindGameFile(e.gameFolder, "tolvarn.dat")) {
+        LoadDat(e, *dat);
     } else {
         ReportScriptError(e, "スクリプトエラー",
                           "スクリプトファイル（0.txt、00.txt、tolvarn.dat）が見つかりません。");

@@ -1,0 +1,149 @@
+#pragma once
+// The enciphered file: contents cut into blocks, each enciphered with RC4
+// under its own key derived from the block number and DataKey. Enciphering
+// keeps the length and has no header; the same operation deciphers.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace IO {
+
+// The block keys of one DataKey made so far: they depend only on the block
+// number, and every file made with the key shares them. Holds up to
+// kMaxBlocks keys (256 MiB of data); later blocks are keyed afresh each time.
+class BlockKeyCache {
+  public:
+    static constexpr int64_t kMaxBlocks = int64_t{1} << 18;
+    // The cached key of `block` for `dataKey`, or null.
+    const uint8_t* Find(const std::vector<uint8_t>& dataKey, int64_t block) const;
+    void Store(const std::vector<uint8_t>& dataKey, int64_t block, const uint8_t key[64]);
+
+  private:
+    std::vector<uint8_t> dataKey_;
+    std::vector<uint8_t> keys_;  // 64 bytes a block
+    std::vector<bool> known_;
+};
+
+// A plain operating-system file.
+class RawFile {
+  public:
+    virtual ~RawFile();
+    virtual bool CreateNew(const std::filesystem::path& path);     // fails if it exists
+    virtual bool OpenAlways(const std::filesystem::path& path);    // creates if missing
+    virtual bool OpenExisting(const std::filesystem::path& path);  // read/write
+    virtual bool OpenReadOnly(const std::filesystem::path& path);  // shared reading
+    virtual void Close();
+    virtual bool IsOpen() const;
+    virtual int64_t Size() const;
+    virtual bool SeekTo(int64_t offset);
+    virtual int64_t Tell() const;
+    virtual int64_t ReadBytes(void* buffer, int64_t count);
+    virtual int64_t WriteBytes(const void* buffer, int64_t count);
+    virtual bool SetEndOfFile();
+
+  private:
+    bool OpenWith(const std::filesystem::path& path, int flags);
+    int fd_ = -1;
+    int64_t position_ = 0;  // reads and writes are positioned, so seeking costs nothing
+    int64_t size_ = 0;      // kept up to date by this object's own writes
+    // Read-ahead for small reads (a byte-by-byte reader fetches one block at a time).
+    std::vector<uint8_t> ahead_;
+    int64_t aheadStart_ = 0;
+    int64_t aheadLength_ = 0;
+};
+
+class FileIO {
+  public:
+    FileIO();
+    FileIO(const FileIO&) = delete;
+    FileIO& operator=(const FileIO&) = delete;
+
+    virtual ~FileIO();                                                              // 0
+    virtual bool OpenReadWrite(const std::filesystem::path* path, const void* key,  // 1
+                               size_t keyLength, int64_t blockSize);
+    virtual bool OpenReadWrite(const std::filesystem::path* path, int64_t blockSize);  // 2
+    virtual bool OpenReadOnly(const std::filesystem::path* path, const void* key,      // 3
+                              size_t keyLength, int64_t blockSize);
+    virtual bool OpenReadOnly(const std::filesystem::path* path, int64_t blockSize);  // 4
+    virtual void Close();                                                             // 5
+    virtual bool IsOpen() const;                                                      // 6
+    virtual bool IsOpened() const;                                                    // 7
+    virtual bool IsWritable() const;                                                  // 8
+    virtual int64_t Read(void* buffer, int64_t elementSize, int64_t count);           // 9
+    virtual int64_t Write(const void* buffer, int64_t elementSize, int64_t count);    // 10
+    virtual int64_t Seek(int64_t offset, int whence);                                 // 11
+    virtual int64_t Tell() const;                                                     // 12
+    virtual int64_t Size() const;                                                     // 13
+    virtual bool SetSize(int64_t size);                                               // 14
+    virtual void SetKey(const void* key, size_t length);                              // 15
+
+    // Shares block keys with other files of the same DataKey (not owned).
+    void UseBlockKeyCache(BlockKeyCache* cache) { cache_ = cache; }
+
+    // Enciphers or deciphers `length` bytes of block `block` in place.
+    void CipherBlock(int64_t block, uint8_t* data, size_t length) const;
+
+  private:
+    struct Contexts;  // the OpenSSL contexts, kept from block to block
+    bool ReadBlocks(int64_t first, int64_t count, int64_t lastBytes, uint8_t* out);
+    void BlockKey(int64_t block, uint8_t out[64]) const;
+
+    std::vector<uint8_t> key_;
+    std::unique_ptr<Contexts> contexts_;
+    BlockKeyCache* cache_ = nullptr;
+    std::vector<uint8_t> scratch_;  // blocks of a read that does not fill whole blocks
+    int64_t blockOffset_ = 0;
+    int64_t inBlock_ = 0;
+    int64_t blockSize_ = 1024;
+    RawFile raw_;
+    bool writable_ = false;
+};
+
+}  // namespace IO
+
+namespace tolv {
+
+// The key every enciphered file of a game is made with: 64 printable ASCII
+// characters. The build sets the default; TOLVARINE_DATA_KEY in the
+// environment overrides it for games packed with another key.
+std::string DefaultDataKey();
+// The key in force: the environment's override when it is valid, else the default.
+// `error` explains an override that was refused.
+std::string DataKeyFromEnvironment(std::string& error);
+bool IsValidDataKey(std::string_view key);
+
+// The handle the rest of the engine reads enciphered files through.
+struct CryptHandle {
+    IO::FileIO file;
+    uint8_t buffer[1024];
+    int position = -1;  // in the buffer; -1 = empty
+    int valid = 0;      // bytes in the buffer
+    int64_t size = 0;   // the file's size when opened; 0 if it did not open
+};
+
+// Opens read-only whatever `mode` says. A missing file gives a handle whose
+// reads return -1.
+CryptHandle* CryptOpen(const std::filesystem::path& path, const char* mode,
+                       std::string_view dataKey, IO::BlockKeyCache* cache = nullptr);
+int64_t CryptRead(void* buffer, int64_t elementSize, int64_t count, CryptHandle* handle);
+// Refills the buffer and returns its first byte, or -1 at the end.
+int CryptGetcRefill(CryptHandle* handle);
+// The next byte 0-255, or -1 at the end of the file.
+inline int CryptGetc(CryptHandle* h) {
+    if (h->position < 0) return CryptGetcRefill(h);
+    const int c = h->buffer[h->position++];
+    if (h->position == h->valid) {
+        h->position = -1;
+        h->valid = 0;
+    }
+    return c;
+}
+int64_t CryptSeek(CryptHandle* handle, int64_t offset, int whence);
+int CryptClose(CryptHandle* handle);
+
+}  // namespace tolv

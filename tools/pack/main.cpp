@@ -1,0 +1,116 @@
+// tolvarine-pack: the game author's tool for the engine's enciphered files.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "files/FileIO.h"
+#include "files/GameFiles.h"
+#include "script/ScriptLoader.h"
+
+namespace fs = std::filesystem;
+using namespace tolv;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  tolvarine-pack script GAME_FOLDER [OUT]\n"
+    "      Joins the numbered script (0.txt ... 99.txt, or 00.txt ...) of GAME_FOLDER\n"
+    "      into the scrambled single file OUT (default GAME_FOLDER/tolvarn.dat).\n"
+    "  tolvarine-pack unscript TOLVARN_DAT OUT\n"
+    "      Turns a tolvarn.dat back into plain script text.\n"
+    "  tolvarine-pack encipher IN OUT\n"
+    "  tolvarine-pack decipher IN OUT\n"
+    "      Enciphers or deciphers any file with the engine's file layer (the two\n"
+    "      are the same operation).\n"
+    "\n"
+    "The key is the engine's built-in key, or TOLVARINE_DATA_KEY from the\n"
+    "environment (64 printable ASCII characters) for games packed with another.\n";
+
+int Fail(const std::string& why) {
+    std::cerr << "tolvarine-pack: " << why << "\n";
+    return 1;
+}
+
+// Reads a whole enciphered file and deciphers it.
+bool ReadEnciphered(const fs::path& path, const std::string& key, std::string& out) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return false;
+    out.assign(static_cast<size_t>(size), '\0');
+    CryptHandle* h = CryptOpen(path, "rb", key);
+    const int64_t got = size == 0 ? 0 : CryptRead(out.data(), static_cast<int64_t>(size), 1, h);
+    CryptClose(h);
+    return got == static_cast<int64_t>(size);
+}
+
+bool WriteEnciphered(const fs::path& path, const std::string& key, const std::string& data) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    IO::FileIO file;
+    if (!file.OpenReadWrite(&path, key.data(), key.size(), 1024)) return false;
+    constexpr int64_t kChunk = 1 << 20;  // whole blocks at a time
+    for (int64_t at = 0; at < static_cast<int64_t>(data.size()); at += kChunk) {
+        const int64_t n = std::min<int64_t>(kChunk, static_cast<int64_t>(data.size()) - at);
+        if (file.Write(data.data() + at, n, 1) != n) return false;
+    }
+    return true;
+}
+
+bool WritePlain(const fs::path& path, const std::string& data) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::cout << kUsage;
+        return args.empty() ? 2 : 0;
+    }
+    std::string keyError;
+    const std::string key = DataKeyFromEnvironment(keyError);
+    if (!keyError.empty()) return Fail(keyError);
+    try {
+        const std::string& verb = args[0];
+        if (verb == "script" && (args.size() == 2 || args.size() == 3)) {
+            const fs::path folder = args[1];
+            if (!HasNumberedScript(folder)) return Fail("no 0.txt or 00.txt in " + folder.string());
+            JoinedScript joined = JoinNumberedScripts(folder);
+            if (!joined.unreadable.empty()) return Fail("cannot read " + joined.unreadable);
+            for (char& c : joined.text)
+                c = static_cast<char>(c ^ kScriptMask);
+            const fs::path out = args.size() == 3 ? fs::path(args[2]) : folder / "tolvarn.dat";
+            if (!WriteEnciphered(out, key, joined.text))
+                return Fail("cannot write " + out.string());
+            return 0;
+        }
+        if (verb == "unscript" && args.size() == 3) {
+            std::string text;
+            if (!ReadEnciphered(args[1], key, text)) return Fail("cannot read " + args[1]);
+            for (char& c : text)
+                c = static_cast<char>(c ^ kScriptMask);
+            return WritePlain(args[2], text) ? 0 : Fail("cannot write " + args[2]);
+        }
+        if ((verb == "encipher" || verb == "decipher") && args.size() == 3) {
+            if (verb == "encipher") {
+                auto plain = ReadWholeFile(args[1]);
+                if (!plain) return Fail("cannot read " + args[1]);
+                return WriteEnciphered(args[2], key, *plain) ? 0 : Fail("cannot write " + args[2]);
+            }
+            std::string plain;
+            if (!ReadEnciphered(args[1], key, plain)) return Fail("cannot read " + args[1]);
+            return WritePlain(args[2], plain) ? 0 : Fail("cannot write " + args[2]);
+        }
+    } catch (const std::exception& ex) {
+        return Fail(ex.what());
+    }
+    std::cerr << kUsage;
+    return 2;
+}
