@@ -47,6 +47,7 @@ GameRun TestGame::Run(const std::string& events) {
     GameRun run;
     run.platform = std::make_unique<HeadlessPlatform>(std::move(*actions));
     run.platform->SetTimeLimit(600000);
+    fs::create_directories(folder_ / "tmp");
     run.engine = std::make_unique<Engine>(*run.platform, folder_, folder_ / "tmp");
     if (before_) before_(*run.engine);
     run.exit = RunEngine(*run.engine);

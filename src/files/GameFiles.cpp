@@ -59,6 +59,27 @@ std::optional<fs::path> FindGameFile(const fs::path& folder, std::string_view sj
     return at;
 }
 
+fs::path GamePathForWriting(const fs::path& folder, std::string_view sjisName) {
+    if (auto existing = FindGameFile(folder, sjisName)) return *existing;
+    const std::string name = SjisToUtf8(sjisName);
+    fs::path at = folder;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("\\/", start);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            at = at.parent_path();
+            continue;
+        }
+        auto next = MatchInFolder(at, part);
+        at = next ? *next : at / part;
+    }
+    return at;
+}
+
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) return std::nullopt;

@@ -15,6 +15,11 @@ inline bool GameFileExists(const std::filesystem::path& folder, std::string_view
     return FindGameFile(folder, sjisName).has_value();
 }
 
+// Where a file named relative to `folder` is, or would be made: an existing
+// file or folder on the way is matched without regard to case.
+std::filesystem::path GamePathForWriting(const std::filesystem::path& folder,
+                                         std::string_view sjisName);
+
 // Reads a whole file; nullopt when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 

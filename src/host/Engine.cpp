@@ -12,6 +12,8 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterVariableCommands(commands);
     RegisterFlowCommands(commands);
     RegisterValueCommands(commands);
+    RegisterSystemCommands(commands);
+    RegisterFileCommands(commands);
 }
 
 }  // namespace tolv

@@ -21,6 +21,7 @@
 #include "platform/RunEnd.h"
 #include "script/CallStack.h"
 #include "script/CommandTable.h"
+#include "script/CsvFile.h"
 #include "script/Labels.h"
 #include "script/Lexer.h"
 #include "script/Script.h"
@@ -62,11 +63,18 @@ class Engine {
     NameLog labelLog;  // LabelLog
     CRandom random;
 
-    bool defineMode = false;               // DefineMode of the running loop
-    bool defineEnded = false;              // set by `game`
-    bool restarted = false;                // InitSequence runs again after definereset
-    bool cdFadeOff = false;                // "config.txt" said cdfadeoff
-    std::string csvFileName;               // the open CSV file, if any
+    bool defineMode = false;   // DefineMode of the running loop
+    bool defineEnded = false;  // set by `game`
+    bool restarted = false;    // InitSequence runs again after definereset
+    bool cdFadeOff = false;    // "config.txt" said cdfadeoff
+    CsvFile csv;               // the open CSV file, if any
+    std::string caption;       // the window title (Shift-JIS)
+    std::string versionLines[2] = {"Tolvarine Version 2.75", "(c) Tolvarine developers"};
+    std::filesystem::path registryFile;    // what getreg reads (see README)
+    bool debugLog = false;                 // debuglog
+    bool debugWindow = false;              // createdebugwindow
+    int launches = 0;                      // programs started by winexec so far
+    std::vector<int> launched;             // those not yet seen to end
     std::string dataKey;                   // DataKey of the game's enciphered files
     IO::BlockKeyCache blockKeys;           // block keys made from it so far
     std::optional<ScriptErrorInfo> error;  // the script error that ended the run

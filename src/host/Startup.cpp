@@ -23,7 +23,7 @@ void ClearPerPlayFlags(Engine& e) {
     // the mixer) have nothing to prepare here; the sound layer opens itself.
     ReadConfig(e);             // 6
     e.requests.reset = false;  // 8
-    e.csvFileName.clear();
+    e.csv.Close();
     for (;;) {
         e.userCommands.clear();  // 11
         e.userCommandSet.clear();
@@ -77,7 +77,7 @@ ExitKind RunEngine(Engine& e) {
 
 void RestartGame(Engine& e) {
     e.sound.StopAll();
-    e.csvFileName.clear();
+    e.csv.Close();
     ClearClickTrap(e);
     e.display.tagLog.clear();
     e.textWindow.Reset();

@@ -78,6 +78,17 @@ std::string DataKey() {
     return key;
 }
 
+// Where getreg looks: $XDG_CONFIG_HOME/tolvarine/registry.ini.
+fs::path RegistryFile() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
+        return fs::path(config) / "tolvarine" / "registry.ini";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return fs::path(home) / ".config" / "tolvarine" / "registry.ini";
+    }
+    return {};
+}
+
 int ExitStatus(ExitKind kind) {
     return kind == ExitKind::Error ? 1 : 0;
 }
@@ -97,6 +108,7 @@ int RunHeadless(const Options& o, const fs::path& folder) {
     TempFolder temp;
     Engine engine(platform, folder, temp.Path());
     engine.dataKey = DataKey();
+    engine.registryFile = RegistryFile();
     const ExitKind kind = RunEngine(engine);
     if (engine.error) std::cerr << engine.error->title << "\n" << engine.error->text << "\n";
     if (o.stateOut) {
@@ -122,6 +134,7 @@ int RunDesktop(int& argc, char** argv, const fs::path& folder) {
     TempFolder temp;
     Engine engine(*platform, folder, temp.Path());
     engine.dataKey = DataKey();
+    engine.registryFile = RegistryFile();
     engine.releaseInstanceLock = [&lock] { lock.Release(); };
     return ExitStatus(RunEngine(engine));
 #else

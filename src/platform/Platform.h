@@ -50,6 +50,9 @@ class Platform {
     // the player; a headless run whose input is used up ends there.
     virtual std::optional<InputEvent> Pump(bool needsPlayer) = 0;
 
+    // Opens a file or an address with the desktop's usual program; no wait.
+    virtual void OpenWithDesktop(std::string_view utf8) = 0;
+
     // A modal message box with the given UTF-8 title and text.
     virtual BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
                                  BoxIcon icon) = 0;

@@ -39,5 +39,7 @@ class CommandTable {
 void RegisterVariableCommands(CommandTable& t);
 void RegisterFlowCommands(CommandTable& t);
 void RegisterValueCommands(CommandTable& t);
+void RegisterSystemCommands(CommandTable& t);
+void RegisterFileCommands(CommandTable& t);
 
 }  // namespace tolv

@@ -6,74 +6,20 @@
 #include <cstring>
 
 #include "host/Engine.h"
+#include "script/Arguments.h"
 #include "script/ScriptLoop.h"
 #include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {
 
-struct Destination {
-    enum class Kind { Numeric, String, Array } kind;
-    int number = 0;
-    ArrayRef array;
-};
-
-// Reads %n, $n or ?n[...] as the first argument; `allowed` says which kinds
-// the command takes, anything else is reported with `message`.
-enum Allow { kNum = 1, kStr = 2, kArr = 4 };
-Destination ReadDestination(Engine& e, int allowed, const std::string& message,
-                            const char* title = "構文エラー") {
-    e.lexer.SkipBlanks();
-    Script& s = e.script;
-    const unsigned char c = s.Cur();
-    Destination d{};
-    if (c == '%' && (allowed & kNum)) {
-        d.kind = Destination::Kind::Numeric;
-    } else if (c == '$' && (allowed & kStr)) {
-        d.kind = Destination::Kind::String;
-    } else if (c == '?' && (allowed & kArr)) {
-        d.kind = Destination::Kind::Array;
-        ++s.pos;
-        d.array = e.lexer.ReadArrayRef(ArrayCheck::Full);
-        return d;
-    } else {
-        ReportScriptError(e, title, message);
-    }
-    ++s.pos;
-    d.number = e.lexer.ReadVariableNumber();
-    return d;
-}
-
-int ReadNumericDestination(Engine& e, const std::string& message) {
-    return ReadDestination(e, kNum, message).number;
-}
-
 int32_t Wrap(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v));
 }
 
-// C atoi rules, with values beyond 32 bits saturated.
-int32_t Atoi(const std::string& s) {
-    const long long v = std::strtoll(s.c_str(), nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
-void StoreNumeric(Engine& e, int n, int32_t value) {
-    e.vars.num[n] = value;
-    e.vars.ApplyIntLimits();
-}
-
-void StoreString(Engine& e, int n, std::string value) {
-    if (value.size() > VariableStore::kMaxStringBytes) {
-        ReportScriptError(e, "構文エラー",
-                          Format("文字列が長すぎます。:%s", SjisToUtf8(value).c_str()));
-    }
-    e.vars.str[n] = std::move(value);
-}
-
 void cmdMov(Engine& e) {
-    Destination d =
-        ReadDestination(e, kNum | kStr | kArr, "movの第一引数は数字／文字変数／配列です。");
+    Destination d = ReadDestination(e, kNumericVar | kStringVar | kArrayVar,
+                                    "movの第一引数は数字／文字変数／配列です。");
     e.lexer.ExpectComma();
     switch (d.kind) {
         case Destination::Kind::Numeric:
@@ -123,7 +69,8 @@ void cmdMovl(Engine& e) {
 }
 
 void cmdAdd(Engine& e) {
-    Destination d = ReadDestination(e, kNum | kStr, "addの第一引数は数字／文字変数です。");
+    Destination d =
+        ReadDestination(e, kNumericVar | kStringVar, "addの第一引数は数字／文字変数です。");
     e.lexer.ExpectComma();
     if (d.kind == Destination::Kind::Numeric) {
         const int32_t v = e.lexer.ReadExpr();
@@ -216,7 +163,7 @@ void cmdTan(Engine& e) {
 
 template <bool FullWidth>
 void cmdItoa(Engine& e) {
-    const int n = ReadDestination(e, kStr, "itoaの第一引数は文字変数です。").number;
+    const int n = ReadDestination(e, kStringVar, "itoaの第一引数は文字変数です。").number;
     e.lexer.ExpectComma();
     const int32_t v = e.lexer.ReadExpr();
     StoreString(e, n, FullWidth ? FullWidthNumber(v) : std::to_string(v));
@@ -236,7 +183,7 @@ void cmdLen(Engine& e) {
 
 // mid $n, string, start, count: bytes from start, at most count of them.
 void cmdMid(Engine& e) {
-    const int n = ReadDestination(e, kStr, "midの第一引数は文字変数です。").number;
+    const int n = ReadDestination(e, kStringVar, "midの第一引数は文字変数です。").number;
     e.lexer.ExpectComma();
     const std::string text = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
@@ -277,8 +224,8 @@ void cmdSplit(Engine& e) {
         if (e.script.Cur() != ',') break;
         e.lexer.ExpectComma();
         const Destination d = ReadDestination(
-            e, kNum | kStr, "splitに指定できるのは数字変数か文字変数です（配列は現在のところ不可）",
-            "エラー");
+            e, kNumericVar | kStringVar,
+            "splitに指定できるのは数字変数か文字変数です（配列は現在のところ不可）", "エラー");
         std::string field;
         if (fieldsLeft) {
             size_t p = at;

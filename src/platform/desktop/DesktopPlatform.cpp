@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
 #include <deque>
@@ -176,6 +179,11 @@ class DesktopPlatform : public Platform {
             default:
                 return BoxAnswer::Ok;
         }
+    }
+
+    void OpenWithDesktop(std::string_view utf8) override {
+        QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromUtf8(utf8.data(), utf8.size()),
+                                                      QDir::currentPath(), QUrl::AssumeLocalFile));
     }
 
   private:

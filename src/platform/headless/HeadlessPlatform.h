@@ -50,6 +50,7 @@ class HeadlessPlatform : public Platform {
     std::optional<InputEvent> Pump(bool needsPlayer) override;
     BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
                          BoxIcon icon) override;
+    void OpenWithDesktop(std::string_view utf8) override { opened.emplace_back(utf8); }
 
     // What the run showed.
     int clientWidth = 0;
@@ -59,6 +60,7 @@ class HeadlessPlatform : public Platform {
     Surface lastFrame;
     int framesPresented = 0;
     std::vector<ShownBox> boxes;
+    std::vector<std::string> opened;  // what the game asked the desktop to open
 
   private:
     [[noreturn]] void InputUsedUp();

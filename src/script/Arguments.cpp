@@ -1,0 +1,67 @@
+#include "script/Arguments.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "host/Engine.h"
+#include "text/ShiftJis.h"
+
+namespace tolv {
+
+Destination ReadDestination(Engine& e, int allowed, const std::string& message, const char* title,
+                            bool numberIsExpression) {
+    e.lexer.SkipBlanks();
+    Script& s = e.script;
+    const unsigned char c = s.Cur();
+    Destination d;
+    if (c == '%' && (allowed & kNumericVar)) {
+        d.kind = Destination::Kind::Numeric;
+    } else if (c == '$' && (allowed & kStringVar)) {
+        d.kind = Destination::Kind::String;
+    } else if (c == '?' && (allowed & kArrayVar)) {
+        d.kind = Destination::Kind::Array;
+        ++s.pos;
+        d.array = e.lexer.ReadArrayRef(ArrayCheck::Full);
+        return d;
+    } else {
+        ReportScriptError(e, title, message);
+    }
+    ++s.pos;
+    if (numberIsExpression) {
+        d.number = e.lexer.ReadExpr();
+        if (d.number < 0 || d.number >= VariableStore::kCount) {
+            ReportScriptError(e, "エラー", Format("変数番号%dは範囲外です（0～4095）。", d.number));
+        }
+    } else {
+        d.number = e.lexer.ReadVariableNumber();
+    }
+    return d;
+}
+
+int ReadNumericDestination(Engine& e, const std::string& message, bool numberIsExpression) {
+    return ReadDestination(e, kNumericVar, message, "構文エラー", numberIsExpression).number;
+}
+
+int ReadStringDestination(Engine& e, const std::string& message, bool numberIsExpression) {
+    return ReadDestination(e, kStringVar, message, "構文エラー", numberIsExpression).number;
+}
+
+void StoreNumeric(Engine& e, int n, int32_t value) {
+    e.vars.num[n] = value;
+    e.vars.ApplyIntLimits();
+}
+
+void StoreString(Engine& e, int n, std::string value) {
+    if (value.size() > VariableStore::kMaxStringBytes) {
+        ReportScriptError(e, "構文エラー",
+                          Format("文字列が長すぎます。:%s", SjisToUtf8(value).c_str()));
+    }
+    e.vars.str[n] = std::move(value);
+}
+
+int32_t Atoi(const std::string& text) {
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace tolv

@@ -1,0 +1,37 @@
+#pragma once
+// Readers for the first argument of value commands (%n, $n or ?n[...]) and
+// the stores that follow them.
+#include <cstdint>
+#include <string>
+
+#include "script/Lexer.h"
+
+namespace tolv {
+
+class Engine;
+
+struct Destination {
+    enum class Kind { Numeric, String, Array } kind = Kind::Numeric;
+    int number = 0;
+    ArrayRef array;
+};
+
+enum DestinationKinds { kNumericVar = 1, kStringVar = 2, kArrayVar = 4 };
+
+// Reads a destination of one of the `allowed` kinds; anything else is reported
+// with `message` under `title`. With `numberIsExpression` the number after
+// "%" or "$" is a whole expression rather than a term.
+Destination ReadDestination(Engine& e, int allowed, const std::string& message,
+                            const char* title = "構文エラー", bool numberIsExpression = false);
+int ReadNumericDestination(Engine& e, const std::string& message, bool numberIsExpression = false);
+int ReadStringDestination(Engine& e, const std::string& message, bool numberIsExpression = false);
+
+// A store into a numeric variable followed by the variable limits.
+void StoreNumeric(Engine& e, int n, int32_t value);
+// A store into a string variable; longer than 2047 bytes is a script error.
+void StoreString(Engine& e, int n, std::string value);
+
+// C atoi rules (blanks, sign, digits), with values beyond 32 bits saturated.
+int32_t Atoi(const std::string& text);
+
+}  // namespace tolv
