@@ -24,14 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return fs::path(::mkdtemp(pattern.data()));
     }();
     std::string script(reinterpret_cast<const char*>(data), size);
+    // Command words match without regard to case.
+    std::string lower = script;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     // Jumps backwards could loop for ever, and commands that start programs or
     // write files could reach outside the scratch folder; the fuzzer explores
     // everything else.
     for (const char* word :
          {"goto", "gosub", "jumpb", "skip", "next", "return", "tablegoto", "definereset", "for",
           "winexec", "shell", "filecreate", "fileremove", "csvopen"}) {
-        for (size_t p = script.find(word); p != std::string::npos; p = script.find(word, p + 1)) {
-            script[p] = 'X';
+        for (size_t p = lower.find(word); p != std::string::npos; p = lower.find(word, p + 1)) {
+            script[p] = '@';
         }
     }
     std::ofstream(folder / "0.txt", std::ios::binary) << script;
