@@ -1,9 +1,11 @@
 #pragma once
-// The screen-sized pictures the engine keeps for the whole run.
+// The screen-sized pictures the engine keeps for the whole run, and the
+// rectangle of the screen that has changed since it was last shown.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "graphics/Rect.h"
 #include "graphics/Surface.h"
 
 namespace tolv {
@@ -18,6 +20,8 @@ struct ScreenBuffers {
     Surface snapshot;                   // EffectSnapshot
     Surface textLayer;                  // TextLayer
     std::vector<uint8_t> textCoverage;  // TextCoverageMap, one byte a pixel
+    Surface screenshot;                 // ScreenshotBuffer, made on demand
+    Rect updateRect;                    // UpdateRect; all zero = empty
 
     // Creates the buffers in start-up order at the current screen size.
     void CreateSurfaces() {
@@ -37,6 +41,22 @@ struct ScreenBuffers {
             std::fill(s->pixels.begin(), s->pixels.end(), 0);
         std::fill(textCoverage.begin(), textCoverage.end(), 0);
     }
+
+    // Widens UpdateRect to hold the rectangle, then cuts it to the screen.
+    void AddUpdateRect(int left, int top, int right, int bottom) {
+        Rect& u = updateRect;
+        if (u.Empty()) {
+            u = Rect{left, top, right, bottom};
+        } else {
+            u = Rect{std::min(u.left, left), std::min(u.top, top), std::max(u.right, right),
+                     std::max(u.bottom, bottom)};
+        }
+        u.left = std::max(u.left, 0);
+        u.top = std::max(u.top, 0);
+        u.right = std::min(u.right, width - 1);
+        u.bottom = std::min(u.bottom, height - 1);
+    }
+    void AddWholeScreen() { AddUpdateRect(0, 0, width, height); }
 };
 
 }  // namespace tolv

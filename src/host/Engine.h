@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/FileIO.h"
+#include "graphics/Scene.h"
 #include "graphics/ScreenBuffers.h"
 #include "host/CRandom.h"
 #include "host/PlayerState.h"
@@ -53,6 +54,7 @@ class Engine {
     std::unordered_set<std::string> userCommandSet;
     Requests requests;
     ScreenBuffers screen;
+    Scene scene;
     TextWindow textWindow;
     DisplayState display;
     SoundLayer sound;

@@ -83,6 +83,8 @@ void RestartGame(Engine& e) {
     e.textWindow.Reset();
     e.screen.PaintBlack();
     e.platform.Present(e.screen.display);
+    e.screen.updateRect = Rect{};
+    e.scene.StartGame();
     e.vars.ClearLocals();
     GotoLabel(e, "start");
     e.callStack.Clear();

@@ -14,8 +14,18 @@ struct TextWindow {
     int columns = 23;
     int lines = 16;
     TextCursor cursor;
+    bool shown = false;     // on the screen now
+    bool composed = false;  // the compositor includes it
 
     void Reset() { *this = TextWindow{}; }
 };
+
+class Engine;
+struct Rect;
+
+// Draws the window's background and its text into CompositionBuffer within
+// the rectangle. The window's drawing joins here when the glyph renderer is
+// built; until then a shown window adds nothing to the picture.
+inline void ComposeTextWindow(Engine&, const Rect&) {}
 
 }  // namespace tolv

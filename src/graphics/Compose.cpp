@@ -1,0 +1,188 @@
+#include "graphics/Compose.h"
+
+#include <cstring>
+
+#include "graphics/DrawPicture.h"
+#include "graphics/MulTable.h"
+#include "host/Engine.h"
+#include "text/TextWindow.h"
+
+namespace tolv {
+namespace {
+
+bool CoversScreen(int x, int y, const Surface& s, int width, int height) {
+    return x <= 0 && y <= 0 && x + s.VisibleWidth() >= width && y + s.height >= height;
+}
+
+// A full-screen opaque picture on top makes the background copy pointless.
+bool BackgroundCovered(const Engine& e) {
+    const Scene& scene = e.scene;
+    const int w = e.screen.width, h = e.screen.height;
+    for (const SpriteSlot& s : scene.sprites) {
+        if (s.visible && !s.name.empty() && s.picture.mode == TransparencyMode::Copy &&
+            s.picture.alpha == 255 && CoversScreen(s.x, s.y, s.picture, w, h)) {
+            return true;
+        }
+    }
+    for (const StandingPicture& p : scene.standing) {
+        if (!p.name.empty() && !p.picture.Empty() && p.picture.mode == TransparencyMode::Copy &&
+            CoversScreen(p.x, p.y, p.picture, w, h)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DrawBackground(Engine& e, const Rect& r) {
+    Surface& out = e.screen.composition;
+    const Surface& bg = e.screen.background;
+    const BgAlias& alias = e.scene.bgalia;
+    if (!alias.On()) {
+        out.Blit(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, bg, r.left, r.top);
+        return;
+    }
+    out.Fill(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, 0);
+    // The part of R inside the background's rectangle takes background pixel
+    // (px - x, py - y).
+    const int left = std::max(r.left, alias.x), top = std::max(r.top, alias.y);
+    const int right = std::min(r.right, alias.x + alias.w - 1);
+    const int bottom = std::min(r.bottom, alias.y + alias.h - 1);
+    if (right < left || bottom < top) return;
+    out.Blit(left, top, right - left + 1, bottom - top + 1, bg, left - alias.x, top - alias.y);
+}
+
+// Sprites from `from` down to `to`, as the compositor draws them.
+void DrawSprites(Engine& e, const Rect& r, int from, int to) {
+    Scene& scene = e.scene;
+    for (int n = from; n >= to; --n) {
+        SpriteSlot& s = scene.sprites[n];
+        if (!s.visible || s.name.empty()) continue;
+        if (scene.modeSaya && scene.composingErasedView && n <= 9) continue;
+        if (s.name[0] == '*') continue;  // a layer: drawn by its plug-in once plug-ins exist
+        DrawPicture(s.picture, e.screen.composition, &r, s.x, s.y, e.screen.width, e.screen.height);
+    }
+}
+
+void DrawStandingPictures(Engine& e, const Rect& r) {
+    Scene& scene = e.scene;
+    if (scene.allHidden && !scene.noteraseman) return;
+    auto draw = [&](int slot) {
+        StandingPicture& p = scene.standing[slot];
+        if (p.name.empty()) return;
+        DrawPicture(p.picture, e.screen.composition, &r, p.x, p.y, e.screen.width, e.screen.height);
+    };
+    if (scene.humanorder.empty()) {
+        draw(kLeft);
+        draw(kCentre);
+        draw(kRight);
+        return;
+    }
+    // The first three letters, from the third back to the first: the first ends on top.
+    for (int i = std::min<int>(3, static_cast<int>(scene.humanorder.size())) - 1; i >= 0; --i) {
+        switch (scene.humanorder[i]) {
+            case 'L':
+            case 'l':
+                draw(kLeft);
+                break;
+            case 'C':
+            case 'c':
+                draw(kCentre);
+                break;
+            case 'R':
+            case 'r':
+                draw(kRight);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void InvertBytes(uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        p[i] = static_cast<uint8_t>(255 - p[i]);
+}
+
+void Monochrome(uint8_t* p, int pixels, uint32_t colour) {
+    const unsigned red = (colour >> 16) & 0xFF, green = (colour >> 8) & 0xFF, blue = colour & 0xFF;
+    for (int i = 0; i < pixels; ++i, p += 3) {
+        const unsigned grey = (p[0] + p[1] + p[2]) / 3;
+        p[0] = MulTable(grey, blue);
+        p[1] = MulTable(grey, green);
+        p[2] = MulTable(grey, red);
+    }
+}
+
+void ApplyFilters(Engine& e, const Rect& r) {
+    const Scene& scene = e.scene;
+    if (scene.nega == 0 && !scene.monocro) return;
+    Surface& out = e.screen.composition;
+    const int w = r.right - r.left + 1;
+    const bool whole = r.left == 0 && r.top == 0 && w == out.width && r.bottom == out.height - 1 &&
+                       out.stride == out.width * 3;
+    auto run = [&](uint8_t* p, int pixels) {
+        if (scene.nega == 1) InvertBytes(p, static_cast<size_t>(pixels) * 3);
+        if (scene.monocro) Monochrome(p, pixels, scene.monocroColour);
+        if (scene.nega == 2) InvertBytes(p, static_cast<size_t>(pixels) * 3);
+    };
+    if (whole) {
+        run(out.pixels.data(), out.width * out.height);
+        return;
+    }
+    for (int y = r.top; y <= r.bottom; ++y)
+        run(out.Row(y) + r.left * 3, w);
+}
+
+void DrawBars(Engine& e, const Rect& r) {
+    for (const BarDisplay& bar : e.scene.bars) {
+        if (bar.x == -1 || bar.maximum == 0) continue;
+        if (bar.x > r.right || bar.x + bar.width < r.left || bar.y > r.bottom ||
+            bar.y + bar.height < r.top) {
+            continue;
+        }
+        const int drawn = static_cast<int>(int64_t{bar.value} * bar.width / bar.maximum);
+        if (drawn <= 0) continue;
+        const int left = std::max(bar.x, r.left), top = std::max(bar.y, r.top);
+        const int right = std::min(bar.x + drawn - 1, r.right);
+        const int bottom = std::min(bar.y + bar.height - 1, r.bottom);
+        if (right < left || bottom < top) continue;
+        e.screen.composition.Fill(left, top, right - left + 1, bottom - top + 1, bar.colour);
+    }
+}
+
+}  // namespace
+
+void ComposeScreen(Engine& e, const Rect* rect) {
+    const int sw = e.screen.width, sh = e.screen.height;
+    Rect r = rect ? *rect : Rect{0, 0, sw - 1, sh - 1};
+    r.right = std::min(r.right, sw - 1);
+    r.bottom = std::min(r.bottom, sh - 1);
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    if (r.right - r.left + 1 < 1 || r.bottom - r.top + 1 < 1) return;
+    Scene& scene = e.scene;
+    const int humanz = std::clamp(scene.humanz, 0, Scene::kSprites - 1);
+
+    if (!BackgroundCovered(e)) DrawBackground(e, r);
+    if (!scene.allHidden) DrawSprites(e, r, Scene::kSprites - 1, humanz + 1);
+    DrawStandingPictures(e, r);
+    if (scene.windowback) {
+        ApplyFilters(e, r);
+        if (e.textWindow.shown) ComposeTextWindow(e, r);
+    }
+    if (!scene.allHidden) DrawSprites(e, r, humanz, 0);
+    if (!scene.windowback) ApplyFilters(e, r);
+    if (!(scene.modeSaya && scene.composingErasedView)) {
+        DrawBars(e, r);
+        DrawNumberDisplays(e, r);
+    }
+    if (e.textWindow.shown && !scene.windowback) ComposeTextWindow(e, r);
+}
+
+void AddSpriteRect(Engine& e, int n) {
+    const SpriteSlot& s = e.scene.sprites[n];
+    e.screen.AddUpdateRect(s.x, s.y, s.x + s.picture.VisibleWidth() + 1,
+                           s.y + s.picture.height + 1);
+}
+
+}  // namespace tolv

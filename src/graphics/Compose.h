@@ -1,0 +1,17 @@
+#pragma once
+#include "graphics/Rect.h"
+
+namespace tolv {
+
+class Engine;
+
+// Rebuilds CompositionBuffer inside the rectangle (none = the whole screen):
+// background, lower sprites, standing pictures, upper sprites, colour filters,
+// bars and number displays, text window, in that fixed order. Does not touch
+// DisplayBuffer or UpdateRect.
+void ComposeScreen(Engine& e, const Rect* rect);
+
+// Marks sprite n's rectangle in UpdateRect.
+void AddSpriteRect(Engine& e, int n);
+
+}  // namespace tolv

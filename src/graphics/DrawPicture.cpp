@@ -1,0 +1,181 @@
+#include "graphics/DrawPicture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/MulTable.h"
+#include "graphics/Surface.h"
+
+namespace tolv {
+namespace {
+
+// One line of w pixels, each channel blended separately. The loops work on
+// flat byte runs so that the compiler can vectorise them.
+
+void CopyLine(uint8_t* d, const uint8_t* s, int w) {
+    std::memcpy(d, s, static_cast<size_t>(w) * 3);
+}
+
+void BlendLine(uint8_t* d, const uint8_t* s, int w, unsigned a) {
+    const unsigned na = 255 - a;
+    for (int i = 0; i < w * 3; ++i)
+        d[i] = static_cast<uint8_t>(Mul(s[i], a) + Mul(d[i], na));
+}
+
+// Alpha mode: m is the blue byte of the mask pixel (black opaque, white clear).
+void MaskLine(uint8_t* d, const uint8_t* s, const uint8_t* mask, int w, int alpha,
+              bool premultiplied, uint8_t* scratch) {
+    for (int x = 0; x < w; ++x)
+        scratch[x * 3] = scratch[x * 3 + 1] = scratch[x * 3 + 2] = mask[x * 3];
+    const int n = w * 3;
+    if (!premultiplied && alpha < 0) {
+        for (int i = 0; i < n; ++i) {
+            const unsigned m = scratch[i];
+            d[i] = static_cast<uint8_t>(Mul(s[i], 255 - m) + Mul(d[i], m));
+        }
+    } else if (!premultiplied) {
+        const unsigned A = static_cast<unsigned>(alpha);
+        for (int i = 0; i < n; ++i) {
+            const unsigned a = Mul(255 - scratch[i], A);
+            d[i] = static_cast<uint8_t>(Mul(s[i], a) + Mul(d[i], 255 - a));
+        }
+    } else if (alpha < 0) {
+        for (int i = 0; i < n; ++i) {
+            d[i] = static_cast<uint8_t>(std::min(255u, s[i] + unsigned{Mul(d[i], scratch[i])}));
+        }
+    } else {
+        const unsigned A = static_cast<unsigned>(alpha);
+        for (int i = 0; i < n; ++i) {
+            d[i] = static_cast<uint8_t>(
+                std::min(255u, unsigned{Mul(d[i], scratch[i])} + unsigned{Mul(A, s[i])}));
+        }
+    }
+}
+
+// Key modes on 24-bit pixels: a pixel equal to the key in all three bytes is skipped.
+void KeyLine24(uint8_t* d, const uint8_t* s, int w, const uint8_t key[3], int alpha) {
+    for (int x = 0; x < w; ++x, d += 3, s += 3) {
+        if (s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) continue;
+        if (alpha < 0) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        } else {
+            const unsigned a = static_cast<unsigned>(alpha), na = 255 - a;
+            for (int c = 0; c < 3; ++c)
+                d[c] = static_cast<uint8_t>(Mul(s[c], a) + Mul(d[c], na));
+        }
+    }
+}
+
+// 8-bit pixels: the palette gives the colour; keys compare indices.
+void Line8(uint8_t* d, const uint8_t* s, int w, const uint8_t* palette, int keyIndex, int alpha) {
+    for (int x = 0; x < w; ++x, d += 3) {
+        const int index = s[x];
+        if (index == keyIndex) continue;
+        const uint8_t* c = palette + index * 4;
+        if (alpha < 0) {
+            d[0] = c[0];
+            d[1] = c[1];
+            d[2] = c[2];
+        } else {
+            const unsigned a = static_cast<unsigned>(alpha), na = 255 - a;
+            for (int k = 0; k < 3; ++k)
+                d[k] = static_cast<uint8_t>(Mul(c[k], a) + Mul(d[k], na));
+        }
+    }
+}
+
+}  // namespace
+
+void DrawPicture(Surface& source, Surface& target, const Rect* clip, int x, int y, int screenWidth,
+                 int screenHeight) {
+    if (source.Empty() || target.Empty() || target.bitsPerPixel != 24) return;
+    Rect c = clip ? *clip : Rect{0, 0, target.width - 1, target.height - 1};
+    c.left = std::max(c.left, 0);
+    c.top = std::max(c.top, 0);
+    c.right = std::min(c.right, screenWidth - 1);
+    c.bottom = std::min(c.bottom, screenHeight - 1);
+    // Never beyond the target itself either, whatever the screen size says.
+    c.right = std::min(c.right, target.width - 1);
+    c.bottom = std::min(c.bottom, target.height - 1);
+
+    if (source.cellCount < 1) source.cellCount = 1;
+    if (source.currentCell >= source.cellCount) source.currentCell = source.cellCount - 1;
+    if (source.currentCell < 0) source.currentCell = 0;
+
+    // Only 24-bit pictures and 8-bit pictures with a palette are drawn.
+    const bool paletted = source.bitsPerPixel == 8 && source.palette.size() == 256 * 4;
+    if (source.bitsPerPixel != 24 && !paletted) return;
+    const bool alphaMode = source.mode == TransparencyMode::Alpha;
+    if (alphaMode && paletted) return;
+
+    const int alpha = source.alpha < 0 ? -1 : std::min(source.alpha, 255);
+    const int visible = source.VisibleWidth();
+    int w = visible;
+    int h = source.height;
+    int sx = source.currentCell * source.CellWidth();
+    int sy = 0;
+    if (x < c.left) {
+        w -= c.left - x;
+        sx += c.left - x;
+        x = c.left;
+    }
+    if (y < c.top) {
+        h -= c.top - y;
+        sy += c.top - y;
+        y = c.top;
+    }
+    if (x + w - 1 > c.right) w = c.right - x + 1;
+    if (y + h - 1 > c.bottom) h = c.bottom - y + 1;
+    if (w <= 0 || h <= 0) return;
+
+    const int bytes = paletted ? 1 : 3;
+    // The key: the top-left or top-right pixel of the whole bitmap, or the set colour.
+    uint8_t key[3] = {0, 0, 0};
+    int keyIndex = -1;
+    const uint8_t* top = source.Row(0);
+    switch (source.mode) {
+        case TransparencyMode::LeftUp:
+        case TransparencyMode::RightUp: {
+            const int col = source.mode == TransparencyMode::LeftUp ? 0 : source.width - 1;
+            if (paletted) {
+                keyIndex = top[col];
+            } else {
+                std::memcpy(key, top + col * 3, 3);
+            }
+            break;
+        }
+        case TransparencyMode::ColourKey:
+            key[0] = static_cast<uint8_t>(source.keyBlue);
+            key[1] = static_cast<uint8_t>(source.keyGreen);
+            key[2] = static_cast<uint8_t>(source.keyRed);
+            keyIndex = source.keyIndex;
+            break;
+        default:
+            break;
+    }
+
+    std::vector<uint8_t> scratch(alphaMode ? static_cast<size_t>(w) * 3 : 0);
+    for (int line = 0; line < h; ++line) {
+        uint8_t* d = target.Row(y + line) + x * 3;
+        const uint8_t* srow = source.Row(sy + line);
+        const uint8_t* s = srow + sx * bytes;
+        if (paletted) {
+            Line8(d, s, w, source.palette.data(),
+                  source.mode == TransparencyMode::Copy ? -1 : keyIndex, alpha);
+        } else if (alphaMode) {
+            MaskLine(d, s, s + visible * 3, w, alpha, source.premultiplied, scratch.data());
+        } else if (source.mode == TransparencyMode::Copy) {
+            if (alpha < 0) {
+                CopyLine(d, s, w);
+            } else {
+                BlendLine(d, s, w, static_cast<unsigned>(alpha));
+            }
+        } else {
+            KeyLine24(d, s, w, key, alpha);
+        }
+    }
+}
+
+}  // namespace tolv

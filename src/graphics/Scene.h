@@ -1,0 +1,110 @@
+#pragma once
+// What the compositor draws besides the background: sprites, standing
+// pictures, bars, number displays, and the screen settings that order them.
+// The picture commands fill these stores.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "graphics/Surface.h"
+
+namespace tolv {
+
+struct SpriteSlot {
+    std::string name;  // empty = no sprite; "*n" = layer n
+    bool visible = false;
+    int x = 0;
+    int y = 0;
+    Surface picture;
+};
+
+struct StandingPicture {
+    std::string name;  // empty = none
+    int x = 0;
+    int y = 0;
+    Surface picture;
+};
+
+struct BarDisplay {
+    int x = -1;  // -1 = slot empty
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int value = 0;
+    int maximum = 0;
+    uint32_t colour = 0;  // 0xRRGGBB
+};
+
+struct NumberDisplay {
+    int x = -1;  // -1 = slot empty
+    int y = 0;
+    int charWidth = 0;
+    int charHeight = 0;
+    int value = 0;
+    uint32_t colour = 0;
+};
+
+struct BgAlias {
+    int x = -1;  // -1 = off
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    bool On() const { return x != -1; }
+};
+
+enum StandingSlot { kLeft = 0, kCentre = 1, kRight = 2 };
+
+struct Scene {
+    static constexpr int kSprites = 1000;
+    std::array<SpriteSlot, kSprites> sprites;
+    std::array<StandingPicture, 3> standing;  // left, centre, right
+    int humanz = 499;
+    std::string humanorder;  // empty = left, centre, right
+    bool allHidden = false;  // allsphide
+    bool noteraseman = false;
+    bool windowback = false;
+    BgAlias bgalia;
+    std::array<BarDisplay, 100> bars;
+    std::array<NumberDisplay, 100> numbers;
+    std::string backgroundName = "black";
+    // Colour filters.
+    int nega = 0;  // 0 off, 1 before monocro, 2 after it
+    bool monocro = false;
+    uint32_t monocroColour = 0;  // 0xRRGGBB
+    // mode_saya: while the erased-window view is composed, sprites 0-9 and
+    // the overlays are left out.
+    bool modeSaya = false;
+    bool composingErasedView = false;
+
+    // What every game start forgets: sprites, standing pictures, overlays,
+    // the standing-picture order, hidden sprites, the filters; the background
+    // becomes "black".
+    void StartGame() {
+        for (SpriteSlot& s : sprites) {
+            s.name.clear();
+            s.visible = false;
+            s.x = s.y = 0;
+            s.picture.Reset();
+        }
+        for (StandingPicture& p : standing) {
+            p.name.clear();
+            p.picture.Reset();
+        }
+        bars.fill(BarDisplay{});
+        numbers.fill(NumberDisplay{});
+        humanorder.clear();
+        allHidden = false;
+        backgroundName = "black";
+        nega = 0;
+        monocro = false;
+    }
+};
+
+class Engine;
+struct Rect;
+
+// Draws the number displays that meet the rectangle. Their digits are drawn
+// with the glyph renderer and join here when it is built.
+inline void DrawNumberDisplays(Engine&, const Rect&) {}
+
+}  // namespace tolv
