@@ -1,8 +1,12 @@
 // Drawing and composing speed.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "graphics/Compose.h"
 #include "graphics/DrawPicture.h"
+#include "graphics/Effects.h"
 #include "graphics/Surface.h"
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -68,5 +72,36 @@ void BM_ComposeScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ComposeScreen)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Whole 800 x 600 effects on the virtual clock; reported per frame shown.
+void BM_EffectFrame(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    HeadlessPlatform platform;
+    char pattern[] = "/tmp/tolveffect-XXXXXX";
+    const std::filesystem::path folder = ::mkdtemp(pattern);
+    Surface rule = Noise(64, 64, 9);
+    rule.WriteBmp(folder / "rule.bmp");
+    Engine e(platform, folder, folder);
+    e.screen.width = 800;
+    e.screen.height = 600;
+    e.screen.CreateSurfaces();
+    e.effects.blank = 0;
+    int64_t frames = 0;
+    platform.onPresent = [&](const Surface&) { ++frames; };
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.screen.display = Noise(800, 600, 1);
+        e.screen.composition = Noise(800, 600, 2);
+        state.ResumeTiming();
+        RunEffect(e, type, 1000, "rule.bmp", nullptr);
+    }
+    state.SetItemsProcessed(frames);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_EffectFrame)->Arg(10)->Arg(18)->Unit(benchmark::kMillisecond);
 
 }  // namespace

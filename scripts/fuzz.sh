@@ -15,6 +15,7 @@ for target in "$build"/fuzz/*_fuzz; do
   mkdir -p "$corpus"
   seeds="$root/fuzz/seeds/$name"
   echo "fuzzing $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 "$corpus" \
-    $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 3
+  "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    -artifact_prefix="$build/$name-" "$corpus" \
+    $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 25
 done

@@ -21,7 +21,8 @@ struct ScreenBuffers {
     Surface textLayer;                  // TextLayer
     std::vector<uint8_t> textCoverage;  // TextCoverageMap, one byte a pixel
     Surface screenshot;                 // ScreenshotBuffer, made on demand
-    Rect updateRect;                    // UpdateRect; all zero = empty
+    Surface window;   // what the window shows now (effects draw here step by step)
+    Rect updateRect;  // UpdateRect; all zero = empty
 
     // Creates the buffers in start-up order at the current screen size.
     void CreateSurfaces() {
@@ -30,6 +31,7 @@ struct ScreenBuffers {
         background.Create(width, height);
         glyph.Create(128, 128);
         snapshot.Create(width, height);
+        window.Create(width, height);
     }
     void CreateTextLayer() {
         textLayer.Create(width, height);
@@ -37,7 +39,7 @@ struct ScreenBuffers {
     }
     // Paints every screen buffer black and clears the text coverage.
     void PaintBlack() {
-        for (Surface* s : {&display, &composition, &background, &snapshot, &textLayer})
+        for (Surface* s : {&display, &composition, &background, &snapshot, &textLayer, &window})
             std::fill(s->pixels.begin(), s->pixels.end(), 0);
         std::fill(textCoverage.begin(), textCoverage.end(), 0);
     }

@@ -96,7 +96,7 @@ BmpError Surface::LoadBmpBytes(std::string_view bytes) {
     colorsUsed = static_cast<int>(used);
     stride = rowBytes;
     palette.assign(static_cast<size_t>(count) * 4, 0);
-    std::memcpy(palette.data(), b + at, entries * 4);
+    if (entries > 0) std::memcpy(palette.data(), b + at, entries * 4);
     at += entries * 4;
     // The pixels follow the palette; the file header's pixel offset is not used.
     pixels.assign(b + at, b + at + image);

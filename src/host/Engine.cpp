@@ -14,6 +14,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterValueCommands(commands);
     RegisterSystemCommands(commands);
     RegisterFileCommands(commands);
+    RegisterEffectCommands(commands);
 }
 
 }  // namespace tolv

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/FileIO.h"
+#include "graphics/Effects.h"
 #include "graphics/Scene.h"
 #include "graphics/ScreenBuffers.h"
 #include "host/CRandom.h"
@@ -55,6 +56,7 @@ class Engine {
     Requests requests;
     ScreenBuffers screen;
     Scene scene;
+    EffectSettings effects;
     TextWindow textWindow;
     DisplayState display;
     SoundLayer sound;

@@ -8,6 +8,7 @@ struct PlayerState {
     bool skipMode = false;     // skipping text
     bool readSkipMode = true;  // skipping stops at unread text (kidokumode)
     bool autoMode = false;
+    bool skipKeyHeld = false;  // SkipKeyHeld: Ctrl (with Alt after ctrlalt) is down
 };
 
 }  // namespace tolv

@@ -29,21 +29,23 @@ void ClearPerPlayFlags(Engine& e) {
         e.userCommandSet.clear();
         e.player.readSkipMode = true;  // 12
         ClearPerPlayFlags(e);
-        e.random.Seed(e.platform.Now());  // 13
-        e.sound.StopAll();                // 14
-        LoadScript(e);                    // 16
-        e.screen.CreateSurfaces();        // 18
-        e.vars.ClearLocals();             // 19
-        e.vars.ClearGlobals();            // 20: no saved global variables yet
-        e.screen.CreateTextLayer();       // 21
-        e.vars.ResetDefinitions();        // 12 and 24: limits, arrays, aliases
-        e.requests.Clear();               // 27
+        e.random.Seed(e.platform.Now());                 // 13
+        e.sound.StopAll();                               // 14
+        LoadScript(e);                                   // 16
+        e.screen.CreateSurfaces();                       // 18
+        e.vars.ClearLocals();                            // 19
+        e.vars.ClearGlobals();                           // 20: no saved global variables yet
+        e.screen.CreateTextLayer();                      // 21
+        e.vars.ResetDefinitions();                       // 12 and 24: limits, arrays, aliases
+        e.effects.ResetTable();                          // 23
+        e.effects.windowEffect = EffectEntry{1, 0, {}};  // 15
+        e.requests.Clear();                              // 27
         ClearPerPlayFlags(e);
         BuildLabelTable(e);   // 28
         ScriptLoop(e, true);  // 29
         if (e.requests.quit) throw RunEnd{ExitKind::End};
         e.platform.ShowMainWindow();  // 33
-        e.platform.Present(e.screen.display);
+        RepaintWindow(e);
         e.platform.Sleep(500);
         do {  // 34
             RestartGame(e);
@@ -82,7 +84,7 @@ void RestartGame(Engine& e) {
     e.display.tagLog.clear();
     e.textWindow.Reset();
     e.screen.PaintBlack();
-    e.platform.Present(e.screen.display);
+    RepaintWindow(e);
     e.screen.updateRect = Rect{};
     e.scene.StartGame();
     e.vars.ClearLocals();

@@ -41,5 +41,6 @@ void RegisterFlowCommands(CommandTable& t);
 void RegisterValueCommands(CommandTable& t);
 void RegisterSystemCommands(CommandTable& t);
 void RegisterFileCommands(CommandTable& t);
+void RegisterEffectCommands(CommandTable& t);
 
 }  // namespace tolv

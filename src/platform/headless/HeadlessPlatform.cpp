@@ -109,6 +109,7 @@ void HeadlessPlatform::ResizeMainWindow(int width, int height) {
 void HeadlessPlatform::Present(const Surface& frame) {
     lastFrame = frame;
     ++framesPresented;
+    if (onPresent) onPresent(frame);
 }
 
 void HeadlessPlatform::Sleep(uint32_t ms) {

@@ -4,6 +4,7 @@
 // the same list, and every presented frame kept for inspection.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ class HeadlessPlatform : public Platform {
     std::string title;
     Surface lastFrame;
     int framesPresented = 0;
+    // Called with every presented frame, for tests that look at the steps of an effect.
+    std::function<void(const Surface&)> onPresent;
     std::vector<ShownBox> boxes;
     std::vector<std::string> opened;  // what the game asked the desktop to open
 
