@@ -6,6 +6,7 @@
 #include "files/GameFiles.h"
 #include "graphics/MulTable.h"
 #include "host/Engine.h"
+#include "host/WindowProcedure.h"
 #include "text/ShiftJis.h"
 
 namespace tolv {
@@ -19,7 +20,7 @@ class StepClock {
     explicit StepClock(Engine& e) : e_(e), start_(e.platform.Now()) {}
     // Ends a step that should take `share` ms (fractions accumulate).
     void EndStep(double share) {
-        e_.platform.Pump(false);
+        PumpMessage(e_, false);
         due_ += share;
         const uint32_t elapsed = e_.platform.Now() - start_;
         if (due_ > elapsed) e_.platform.Sleep(static_cast<uint32_t>(due_ - elapsed));
@@ -39,8 +40,8 @@ Rect WholeScreen(const Engine& e) {
     return Rect{0, 0, e.screen.width - 1, e.screen.height - 1};
 }
 
-bool PlayerSkipping(const Engine& e) {
-    return e.player.skipMode || e.player.skipKeyHeld;
+bool PlayerSkipping(Engine& e) {
+    return e.input.skipMode || SkipKeyHeld(e);
 }
 
 // Blinds: column (or row) s of every 16-pixel band, s = 0 ... 15 or back.
@@ -124,7 +125,7 @@ class ProgressClock {
     explicit ProgressClock(Engine& e) : e_(e), frameStart_(e.platform.Now()) {}
     template <typename Progress>
     int Step(Progress progress, double slice) {
-        e_.platform.Pump(false);
+        PumpMessage(e_, false);
         const uint32_t elapsed = e_.platform.Now() - frameStart_;
         int step = progress(elapsed);
         if (step <= 0) {

@@ -6,6 +6,7 @@
 #include "graphics/DrawPicture.h"
 #include "graphics/Effects.h"
 #include "host/Engine.h"
+#include "host/WindowProcedure.h"
 #include "script/Arguments.h"
 
 namespace tolv {
@@ -97,7 +98,7 @@ void Frames(Engine& e, int steps, double share, Frame frame) {
     const uint32_t start = e.platform.Now();
     for (int i = 0; i < steps; ++i) {
         frame(i);
-        e.platform.Pump(false);
+        PumpMessage(e, false);
         const double due = share * (i + 1);
         const uint32_t elapsed = e.platform.Now() - start;
         if (due > elapsed) e.platform.Sleep(static_cast<uint32_t>(due - elapsed));

@@ -1,6 +1,7 @@
 #include "host/Engine.h"
 
 #include "files/FileIO.h"
+#include "text/ShiftJis.h"
 
 namespace tolv {
 
@@ -8,13 +9,15 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     : platform(p),
       gameFolder(std::move(folder)),
       tempFolder(std::move(temp)),
-      dataKey(DefaultDataKey()) {
+      dataKey(DefaultDataKey()),
+      defaultFont(Utf8ToSjis("ＭＳ ゴシック")) {
     RegisterVariableCommands(commands);
     RegisterFlowCommands(commands);
     RegisterValueCommands(commands);
     RegisterSystemCommands(commands);
     RegisterFileCommands(commands);
     RegisterEffectCommands(commands);
+    RegisterWindowCommands(commands);
 }
 
 }  // namespace tolv

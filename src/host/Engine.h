@@ -14,7 +14,8 @@
 #include "graphics/Scene.h"
 #include "graphics/ScreenBuffers.h"
 #include "host/CRandom.h"
-#include "host/PlayerState.h"
+#include "host/InputState.h"
+#include "host/MenuBar.h"
 #include "host/Requests.h"
 #include "persist/NameLog.h"
 #include "persist/ReadMarks.h"
@@ -60,7 +61,10 @@ class Engine {
     TextWindow textWindow;
     DisplayState display;
     SoundLayer sound;
-    PlayerState player;
+    InputState input;
+    PlayerSettings settings;
+    MenuBar menu = MenuBar::Resource();  // the bar the window shows (IDR_MENU until customised)
+    WindowState window;
     ReadMarks readMarks;
     SavePoint savePoint;
     NameLog fileLog;   // FileLog
@@ -81,6 +85,8 @@ class Engine {
     std::vector<int> launched;             // those not yet seen to end
     std::string dataKey;                   // DataKey of the game's enciphered files
     IO::BlockKeyCache blockKeys;           // block keys made from it so far
+    std::string defaultFont;               // the game's default face (defaultfont)
+    bool textSpeedFromDialog = false;      // insertmenu TEXTSPEED was used
     std::optional<ScriptErrorInfo> error;  // the script error that ended the run
     // Lets a new copy start while this one is still showing its error box.
     std::function<void()> releaseInstanceLock;

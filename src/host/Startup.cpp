@@ -5,6 +5,7 @@
 
 #include "files/GameFiles.h"
 #include "host/Engine.h"
+#include "host/WindowProcedure.h"
 #include "script/ScriptLoader.h"
 #include "script/ScriptLoop.h"
 #include "text/Waits.h"
@@ -13,8 +14,8 @@ namespace tolv {
 namespace {
 
 void ClearPerPlayFlags(Engine& e) {
-    e.player.skipMode = false;
-    e.player.autoMode = false;
+    e.input.skipMode = false;
+    e.input.autoMode = false;
 }
 
 // Steps 9 to 34 of the start-up sequence; step 9 is where definereset comes back.
@@ -27,7 +28,7 @@ void ClearPerPlayFlags(Engine& e) {
     for (;;) {
         e.userCommands.clear();  // 11
         e.userCommandSet.clear();
-        e.player.readSkipMode = true;  // 12
+        e.settings.readSkipMode = true;  // 12
         ClearPerPlayFlags(e);
         e.random.Seed(e.platform.Now());                 // 13
         e.sound.StopAll();                               // 14
@@ -39,14 +40,22 @@ void ClearPerPlayFlags(Engine& e) {
         e.vars.ResetDefinitions();                       // 12 and 24: limits, arrays, aliases
         e.effects.ResetTable();                          // 23
         e.effects.windowEffect = EffectEntry{1, 0, {}};  // 15
-        e.requests.Clear();                              // 27
+        // 12: the resource menu again, with its font items (25); 26: back on the window.
+        e.window.menuCustomised = false;
+        e.menu = MenuBar::Resource();
+        e.menu.FillFonts(e.menu.entries[1], FontList());
+        e.window.tickedFont = kMenuFontDefault;
+        if (e.restarted && !e.window.menuDeleted && !e.window.fullScreen) ShowMenuBar(e);
+        e.requests.Clear();  // 27
         ClearPerPlayFlags(e);
         BuildLabelTable(e);   // 28
         ScriptLoop(e, true);  // 29
         if (e.requests.quit) throw RunEnd{ExitKind::End};
+        ShowMenuBar(e);
         e.platform.ShowMainWindow();  // 33
         RepaintWindow(e);
         e.platform.Sleep(500);
+        StartWindowTimer(e);
         do {  // 34
             RestartGame(e);
             e.platform.Sleep(5);

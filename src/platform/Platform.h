@@ -2,18 +2,34 @@
 // The engine's only door to the outside world: window, frames, input, clock,
 // message boxes. The headless backend runs on a virtual clock with scripted
 // input; the desktop backend is a real window.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolv {
 
 struct Surface;
+class MenuBar;
 
 // What the player did, as the backends report it. Coordinates are client pixels.
 struct InputEvent {
-    enum class Kind { Move, LeftDown, LeftUp, RightDown, RightUp, Key, Char, Wheel, Close };
+    enum class Kind {
+        Move,
+        LeftDown,
+        LeftUp,
+        RightDown,
+        RightUp,
+        Key,
+        KeyUp,
+        Char,
+        Wheel,
+        Close,
+        Command
+    };
     Kind kind = Kind::Move;
     int x = 0;
     int y = 0;
@@ -40,6 +56,27 @@ class Platform {
     virtual void SetWindowTitle(std::string_view utf8) = 0;
     // Shows a finished frame in the window (a copy of the display buffer).
     virtual void Present(const Surface& frame) = 0;
+
+    // The menu bar the window shows; null for none. Called again after every
+    // change (the bar's version tells).
+    virtual void SetMenuBar(const MenuBar* menu) = 0;
+    // Full screen: the picture scaled to fit with its proportions kept and
+    // black borders. False when the switch failed.
+    virtual bool SetFullScreen(bool on) = 0;
+    virtual void Minimize() = 0;
+    // Whether a key ("Ctrl", "Alt", ...) is held now and the window has the focus.
+    virtual bool KeyHeld(std::string_view name) = 0;
+
+    // The settings dialogs (UTF-8 texts). ChooseFromList gives the index
+    // chosen, or nullopt on cancel. The slider dialogs call `apply` whenever
+    // the player moves a slider and once more when the dialog closes.
+    virtual std::optional<int> ChooseFromList(std::string_view title,
+                                              const std::vector<std::string>& items,
+                                              int selected) = 0;
+    virtual void VolumeDialog(std::array<int, 3> positions, bool musicBar,
+                              const std::function<void(const std::array<int, 3>&)>& apply) = 0;
+    virtual void SliderDialog(std::string_view title, std::string_view label, int minimum,
+                              int maximum, int value, const std::function<void(int)>& apply) = 0;
 
     // Milliseconds of the platform clock, and a sleep on it.
     virtual uint32_t Now() = 0;

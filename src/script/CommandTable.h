@@ -42,5 +42,6 @@ void RegisterValueCommands(CommandTable& t);
 void RegisterSystemCommands(CommandTable& t);
 void RegisterFileCommands(CommandTable& t);
 void RegisterEffectCommands(CommandTable& t);
+void RegisterWindowCommands(CommandTable& t);
 
 }  // namespace tolv

@@ -79,7 +79,7 @@ void MarkRead(Engine& e) {
     ReadMarks& marks = e.readMarks;
     if (!marks.present) return;
     const bool inside = i < marks.bits.size();
-    if (e.player.readSkipMode && (!inside || !(marks.bits[i] & bit))) e.player.skipMode = false;
+    if (e.settings.readSkipMode && (!inside || !(marks.bits[i] & bit))) e.input.skipMode = false;
     if (inside) marks.bits[i] |= bit;
 }
 

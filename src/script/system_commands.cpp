@@ -10,6 +10,7 @@
 
 #include "files/GameFiles.h"
 #include "host/Engine.h"
+#include "host/WindowProcedure.h"
 #include "script/Arguments.h"
 #include "script/CommandLine.h"
 #include "script/Profile.h"
@@ -180,7 +181,7 @@ void cmdWinexec(Engine& e) {
     e.launched.push_back(pid);
     if (wait == 0) return;
     for (;;) {
-        const bool busy = e.platform.Pump(false).has_value();
+        const bool busy = PumpMessage(e, false);
         // Whether it ended is asked before its answer is read, so an answer
         // written just before it ended is not missed.
         const bool ended = ::waitpid(pid, nullptr, WNOHANG) == pid;

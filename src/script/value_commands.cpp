@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/Engine.h"
+#include "host/WindowProcedure.h"
 #include "script/Arguments.h"
 #include "script/ScriptLoop.h"
 #include "text/ShiftJis.h"
@@ -247,10 +248,12 @@ void cmdSplit(Engine& e) {
     }
 }
 
-// game: ends the *define block. The window, font, menu and plug-in steps join
-// it with their subsystems.
+// game: ends the *define block after preparing the window for play: the
+// default font and the menu bar's finalisation. The layer plug-ins are
+// initialised here once plug-ins exist.
 void cmdGame(Engine& e) {
     e.defineEnded = true;
+    FinaliseMenuAtGame(e);
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST(RunEffect, SpeedsAndSkipping) {
         Stage st;
         st.e->effects.speed = c.speed;
         st.e->effects.cut = c.cut;
-        st.e->player.skipMode = c.skipping;
+        st.e->input.skipMode = c.skipping;
         int frames = 0;
         st.platform().onPresent = [&](const Surface&) { ++frames; };
         const uint32_t start = st.platform().Now();

@@ -1,15 +1,22 @@
-// The desktop backend under Qt's offscreen platform: the window's client area
-// and a whole game run to its end.
+// The desktop backend under Qt's offscreen platform: the window's picture
+// area and menu bar, a click reaching InputState, Alt+Enter, the volume dialog.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QWidget>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "host/Engine.h"
 #include "host/Startup.h"
+#include "host/WindowProcedure.h"
 #include "platform/desktop/DesktopPlatform.h"
 
 namespace tolv {
@@ -19,7 +26,20 @@ int argc = 1;
 char arg0[] = "desktop_test";
 char* argv[] = {arg0, nullptr};
 
-TEST(DesktopPlatform, WindowClientAreaAndAGameToItsEnd) {
+QMainWindow* MainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<QMainWindow*>(w)) return main;
+    }
+    return nullptr;
+}
+
+// Pumps until a message reaches the window procedure.
+void PumpUntilHandled(Engine& e) {
+    for (int i = 0; i < 100 && !PumpMessage(e, false); ++i)
+        QApplication::processEvents();
+}
+
+TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     auto platform = CreateDesktopPlatform(argc, argv);
     EXPECT_GE(platform->ScreenDepth(), 16);
@@ -27,16 +47,57 @@ TEST(DesktopPlatform, WindowClientAreaAndAGameToItsEnd) {
     char pattern[] = "/tmp/tolvdesk-XXXXXX";
     ASSERT_TRUE(::mkdtemp(pattern));
     const std::filesystem::path folder = pattern;
+    std::ofstream(folder / "0.txt")
+        << ";mode400\n*define\nautomode\ngame\n*start\nmov %1, 9\nend\n";
     Engine engine(*platform, folder, folder);
-    std::ofstream(folder / "0.txt") << ";mode400\n*define\ngame\n*start\nmov %1, 9\nend\n";
     EXPECT_EQ(RunEngine(engine), ExitKind::End);
     EXPECT_EQ(engine.vars.num[1], 9);
 
-    const auto windows = QApplication::topLevelWidgets();
-    ASSERT_EQ(windows.size(), 1);
-    EXPECT_EQ(windows[0]->width(), 400);
-    EXPECT_EQ(windows[0]->height(), 300);
-    EXPECT_TRUE(windows[0]->isVisible());
+    QMainWindow* window = MainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->centralWidget()->width(), 400);
+    EXPECT_EQ(window->centralWidget()->height(), 300);
+    EXPECT_EQ(window->menuBar()->actions().size(), 10);  // automode keeps every entry
+
+    // A click on the picture reaches InputState, at picture coordinates.
+    QWidget* picture = window->centralWidget();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(30, 40),
+                        picture->mapToGlobal(QPointF(30, 40)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(picture, &release);
+    PumpUntilHandled(engine);
+    EXPECT_TRUE(engine.input.leftClicked);
+    EXPECT_EQ(engine.input.clickX, 30);
+    EXPECT_EQ(engine.input.clickY, 40);
+
+    // Alt+Enter enters full screen and leaves it again.
+    for (bool full : {true, false}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::AltModifier);
+        QApplication::sendEvent(picture, &key);
+        PumpUntilHandled(engine);  // the accelerator's command
+        PumpUntilHandled(engine);  // the command it posts
+        EXPECT_EQ(engine.window.fullScreen, full);
+        EXPECT_EQ(window->isFullScreen(), full);
+    }
+    EXPECT_EQ(window->centralWidget()->width(), 400);
+
+    // The volume dialog applies what its bars say.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QString("ボリュームの設定"));
+        const auto bars = dialog->findChildren<QSlider*>();
+        ASSERT_EQ(bars.size(), 3);
+        bars[0]->setValue(10);
+        bars[1]->setValue(20);
+        bars[2]->setValue(30);
+        dialog->reject();
+    });
+    RunMenuCommand(engine, 40024);
+    EXPECT_EQ(engine.settings.voiceVolume, 10);
+    EXPECT_EQ(engine.settings.seVolume, 20);
+    EXPECT_EQ(engine.settings.bgmVolume, 30);
     std::filesystem::remove_all(folder);
 }
 

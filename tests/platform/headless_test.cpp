@@ -17,17 +17,26 @@ std::vector<ScriptedAction> Parse(const std::string& text) {
 TEST(ParseEvents, EveryActionAndBadLines) {
     auto a = Parse(
         "# a comment\nclick\nrclick\nkey Return\nchar あ\nmove 10 20\nwheel -2\n"
-        "wait 300\nanswer yes\n\n");
-    ASSERT_EQ(a.size(), 10u);  // click and rclick are a press and a release each
+        "wait 300\nanswer yes\nhold Ctrl\nmenu 40005\nclose\n\n");
+    // click and rclick are a press and a release; a key is pressed, types its
+    // character and is released.
+    ASSERT_EQ(a.size(), 15u);
     EXPECT_EQ(a[0].input.kind, InputEvent::Kind::LeftDown);
     EXPECT_EQ(a[1].input.kind, InputEvent::Kind::LeftUp);
     EXPECT_EQ(a[3].input.kind, InputEvent::Kind::RightUp);
     EXPECT_EQ(a[4].input.key, "Return");
-    EXPECT_EQ(a[5].input.value, 0x3042);
-    EXPECT_EQ(a[6].input.x, 10);
-    EXPECT_EQ(a[6].input.y, 20);
-    EXPECT_EQ(a[7].input.value, -2);
-    EXPECT_EQ(a[8].waitMs, 300u);
+    EXPECT_EQ(a[5].input.kind, InputEvent::Kind::Char);
+    EXPECT_EQ(a[5].input.value, 13);
+    EXPECT_EQ(a[6].input.kind, InputEvent::Kind::KeyUp);
+    EXPECT_EQ(a[7].input.value, 0x3042);
+    EXPECT_EQ(a[8].input.x, 10);
+    EXPECT_EQ(a[8].input.y, 20);
+    EXPECT_EQ(a[9].input.value, -2);
+    EXPECT_EQ(a[10].waitMs, 300u);
+    EXPECT_EQ(a[12].kind, ScriptedAction::Kind::Hold);
+    EXPECT_EQ(a[13].input.kind, InputEvent::Kind::Command);
+    EXPECT_EQ(a[13].input.value, 40005);
+    EXPECT_EQ(a[14].input.kind, InputEvent::Kind::Close);
     std::string why;
     for (const char* bad : {"jump", "move 1", "wait x", "key", "wheel 1.5"}) {
         EXPECT_FALSE(ParseEvents(bad, why)) << bad;

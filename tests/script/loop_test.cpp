@@ -118,11 +118,11 @@ TEST(ScriptLoop, ReadMarksStopSkippingAtUnreadText) {
     TestGame game;
     game.File("0.txt", Game("", "mov %1, 1"));
     game.Before([](Engine& e) {
-        e.player.skipMode = true;
+        e.input.skipMode = true;
         e.readMarks.present = true;  // an empty bitmap: nothing was read before
     });
     GameRun run = game.Run();
-    EXPECT_FALSE(run.engine->player.skipMode);
+    EXPECT_FALSE(run.engine->input.skipMode);
 }
 
 TEST(FullWidthNumber, Extremes) {

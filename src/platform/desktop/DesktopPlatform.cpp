@@ -1,30 +1,46 @@
-// The desktop backend on Qt Widgets: one window whose client area shows the
-// display buffer 1:1, real message boxes, and input queued until a wait loop
-// pumps it.
+// The desktop backend on Qt Widgets: a main window whose central area shows
+// the game picture 1:1 (scaled with black borders in full screen), the menu
+// bar built from the engine's model, real message boxes and dialogs, and
+// input queued until a wait loop pumps it.
 #include "platform/desktop/DesktopPlatform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSlider>
 #include <QThread>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QWidget>
 #include <deque>
 
 #include "graphics/Surface.h"
+#include "host/MenuBar.h"
+#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {
 
+QString FromUtf8(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+
+// The game picture. Mouse positions are given in picture pixels.
 class GameWidget : public QWidget {
   public:
     explicit GameWidget(std::deque<InputEvent>& queue) : queue_(queue) {
@@ -37,11 +53,8 @@ class GameWidget : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        if (frame.isNull()) {
-            p.fillRect(rect(), Qt::black);
-        } else {
-            p.drawImage(0, 0, frame);
-        }
+        p.fillRect(rect(), Qt::black);
+        if (!frame.isNull()) p.drawImage(Target(), frame);
     }
     void mouseMoveEvent(QMouseEvent* ev) override { Push(InputEvent::Kind::Move, ev->position()); }
     void mousePressEvent(QMouseEvent* ev) override {
@@ -59,19 +72,80 @@ class GameWidget : public QWidget {
         if (e.value != 0) queue_.push_back(e);
     }
     void keyPressEvent(QKeyEvent* ev) override {
-        InputEvent e;
-        e.kind = InputEvent::Kind::Key;
-        e.key = QKeySequence(ev->key()).toString().toStdString();
-        queue_.push_back(e);
-        if (!ev->text().isEmpty() && ev->text()[0].isPrint()) {
+        if (ev->isAutoRepeat() && ev->text().isEmpty()) return;
+        // The accelerator: Alt+Enter sends menu command 40029.
+        if ((ev->key() == Qt::Key_Return || ev->key() == Qt::Key_Enter) &&
+            (ev->modifiers() & Qt::AltModifier)) {
+            InputEvent e;
+            e.kind = InputEvent::Kind::Command;
+            e.value = 40029;
+            queue_.push_back(e);
+            return;
+        }
+        queue_.push_back(KeyEvent(InputEvent::Kind::Key, ev));
+        if (!ev->text().isEmpty()) {
             InputEvent c;
             c.kind = InputEvent::Kind::Char;
             c.value = static_cast<int>(ev->text()[0].unicode());
             queue_.push_back(c);
         }
     }
+    void keyReleaseEvent(QKeyEvent* ev) override {
+        if (!ev->isAutoRepeat()) queue_.push_back(KeyEvent(InputEvent::Kind::KeyUp, ev));
+    }
+
+  private:
+    static InputEvent KeyEvent(InputEvent::Kind kind, QKeyEvent* ev) {
+        InputEvent e;
+        e.kind = kind;
+        switch (ev->key()) {
+            case Qt::Key_Alt:
+                e.key = "Alt";
+                break;
+            case Qt::Key_Control:
+                e.key = "Ctrl";
+                break;
+            case Qt::Key_Return:
+                e.key = "Return";
+                break;
+            case Qt::Key_Enter:
+                e.key = "Enter";
+                break;
+            default:
+                e.key = QKeySequence(ev->key()).toString().toStdString();
+        }
+        return e;
+    }
+    // Where the picture goes: 1:1 in a window, scaled to fit in full screen.
+    QRect Target() const {
+        if (frame.isNull()) return rect();
+        const QSize scaled = frame.size().scaled(size(), Qt::KeepAspectRatio);
+        return QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
+                     scaled);
+    }
+    void Push(InputEvent::Kind kind, QPointF at) {
+        const QRect t = Target();
+        InputEvent e;
+        e.kind = kind;
+        if (!frame.isNull() && t.width() > 0 && t.height() > 0) {
+            e.x = static_cast<int>((at.x() - t.x()) * frame.width() / t.width());
+            e.y = static_cast<int>((at.y() - t.y()) * frame.height() / t.height());
+        } else {
+            e.x = static_cast<int>(at.x());
+            e.y = static_cast<int>(at.y());
+        }
+        queue_.push_back(e);
+    }
+    std::deque<InputEvent>& queue_;
+};
+
+class MainWindow : public QMainWindow {
+  public:
+    explicit MainWindow(std::deque<InputEvent>& queue) : queue_(queue) {}
+
+  protected:
     void closeEvent(QCloseEvent* ev) override {
-        // The engine decides whether to close (it may ask the player first).
+        // The engine decides whether to close (it asks the player first).
         ev->ignore();
         InputEvent e;
         e.kind = InputEvent::Kind::Close;
@@ -79,13 +153,6 @@ class GameWidget : public QWidget {
     }
 
   private:
-    void Push(InputEvent::Kind kind, QPointF at) {
-        InputEvent e;
-        e.kind = kind;
-        e.x = static_cast<int>(at.x());
-        e.y = static_cast<int>(at.y());
-        queue_.push_back(e);
-    }
     std::deque<InputEvent>& queue_;
 };
 
@@ -95,26 +162,30 @@ class DesktopPlatform : public Platform {
         QApplication::setApplicationName("Tolvarine");
         clock_.start();
     }
-    ~DesktopPlatform() override { delete widget_; }
+    ~DesktopPlatform() override { delete window_; }
 
     int ScreenDepth() override {
         QScreen* screen = QGuiApplication::primaryScreen();
         return screen ? screen->depth() : 24;
     }
     void CreateMainWindow(int width, int height) override {
+        window_ = new MainWindow(queue_);
         widget_ = new GameWidget(queue_);
-        widget_->setWindowTitle(QString());
+        window_->setCentralWidget(widget_);
+        window_->setWindowTitle(QString());
+        window_->menuBar()->hide();
         Place(width, height);
     }
     void ResizeMainWindow(int width, int height) override {
-        if (widget_) Place(width, height);
+        if (window_) Place(width, height);
     }
     void ShowMainWindow() override {
-        widget_->show();
+        window_->show();
+        Place(width_, height_);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     void SetWindowTitle(std::string_view utf8) override {
-        if (widget_) widget_->setWindowTitle(QString::fromUtf8(utf8.data(), utf8.size()));
+        if (window_) window_->setWindowTitle(FromUtf8(utf8));
     }
     void Present(const Surface& frame) override {
         if (!widget_ || frame.bitsPerPixel != 24) return;
@@ -131,6 +202,113 @@ class DesktopPlatform : public Platform {
         widget_->frame = std::move(image);
         widget_->repaint();
     }
+    void OpenWithDesktop(std::string_view utf8) override {
+        QDesktopServices::openUrl(
+            QUrl::fromUserInput(FromUtf8(utf8), QDir::currentPath(), QUrl::AssumeLocalFile));
+    }
+    void SetMenuBar(const MenuBar* menu) override {
+        if (!window_) return;
+        QMenuBar* bar = window_->menuBar();
+        if (!menu) {
+            bar->hide();
+        } else {
+            if (menu != shownMenu_ || menu->version != shownVersion_) {
+                bar->clear();
+                for (const MenuItem& item : menu->entries)
+                    AddItem(bar, nullptr, item);
+                shownMenu_ = menu;
+                shownVersion_ = menu->version;
+            }
+            bar->show();
+        }
+        if (!fullScreen_) Place(width_, height_);
+    }
+    bool SetFullScreen(bool on) override {
+        if (!window_) return false;
+        fullScreen_ = on;
+        if (on) {
+            window_->showFullScreen();
+        } else {
+            window_->showNormal();
+            Place(width_, height_);
+        }
+        widget_->update();
+        return true;
+    }
+    void Minimize() override {
+        if (window_) window_->showMinimized();
+    }
+    bool KeyHeld(std::string_view name) override {
+        if (!window_ || !window_->isActiveWindow()) return false;
+        const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+        if (name == "Ctrl") return mods & Qt::ControlModifier;
+        if (name == "Alt") return mods & Qt::AltModifier;
+        if (name == "Shift") return mods & Qt::ShiftModifier;
+        return false;
+    }
+    std::optional<int> ChooseFromList(std::string_view title, const std::vector<std::string>& items,
+                                      int selected) override {
+        QDialog dialog(window_);
+        dialog.setWindowTitle(FromUtf8(title));
+        auto* list = new QComboBox(&dialog);
+        for (const std::string& item : items)
+            list->addItem(FromUtf8(item));
+        list->setCurrentIndex(selected);
+        auto* buttons = new QDialogButtonBox(&dialog);
+        buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+        buttons->addButton("ｷｬﾝｾﾙ", QDialogButtonBox::RejectRole);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(list);
+        layout->addWidget(buttons);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return list->currentIndex();
+    }
+    void VolumeDialog(std::array<int, 3> positions, bool musicBar,
+                      const std::function<void(const std::array<int, 3>&)>& apply) override {
+        QDialog dialog(window_);
+        dialog.setWindowTitle("ボリュームの設定");
+        auto* row = new QHBoxLayout(&dialog);
+        QSlider* bars[3];
+        const char* labels[3] = {"ボイス", "効果音", "ＢＧＭ"};
+        for (int i = 0; i < 3; ++i) {
+            auto* column = new QVBoxLayout;
+            bars[i] = new QSlider(Qt::Vertical, &dialog);
+            bars[i]->setRange(0, 100);
+            bars[i]->setInvertedAppearance(true);  // the top is full volume (attenuation 0)
+            bars[i]->setValue(positions[i]);
+            column->addWidget(new QLabel(labels[i], &dialog));
+            column->addWidget(bars[i]);
+            row->addLayout(column);
+            if (i == 2 && !musicBar) bars[i]->setEnabled(false);
+            QObject::connect(bars[i], &QSlider::valueChanged, [&](int) {
+                apply({bars[0]->value(), bars[1]->value(), bars[2]->value()});
+            });
+        }
+        if (!musicBar) dialog.setFixedWidth(140);
+        dialog.exec();
+        apply({bars[0]->value(), bars[1]->value(), bars[2]->value()});
+    }
+    void SliderDialog(std::string_view title, std::string_view label, int minimum, int maximum,
+                      int value, const std::function<void(int)>& apply) override {
+        QDialog dialog(window_);
+        dialog.setWindowTitle(FromUtf8(title));
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(FromUtf8(label), &dialog));
+        auto* bar = new QSlider(Qt::Horizontal, &dialog);
+        bar->setRange(minimum, maximum);
+        bar->setValue(value);
+        auto* ends = new QHBoxLayout;
+        ends->addWidget(new QLabel("速い", &dialog));
+        ends->addStretch();
+        ends->addWidget(new QLabel("遅い", &dialog));
+        layout->addWidget(bar);
+        layout->addLayout(ends);
+        QObject::connect(bar, &QSlider::valueChanged, [&](int v) { apply(v); });
+        dialog.exec();
+        apply(bar->value());
+    }
     uint32_t Now() override { return static_cast<uint32_t>(clock_.elapsed()); }
     void Sleep(uint32_t ms) override { QThread::msleep(ms); }
     std::optional<InputEvent> Pump(bool) override {
@@ -142,9 +320,9 @@ class DesktopPlatform : public Platform {
     }
     BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
                          BoxIcon icon) override {
-        QMessageBox box(widget_);
-        box.setWindowTitle(QString::fromUtf8(title.data(), title.size()));
-        box.setText(QString::fromUtf8(text.data(), text.size()));
+        QMessageBox box(window_);
+        box.setWindowTitle(FromUtf8(title));
+        box.setText(FromUtf8(text));
         switch (icon) {
             case BoxIcon::Stop:
                 box.setIcon(QMessageBox::Critical);
@@ -181,25 +359,53 @@ class DesktopPlatform : public Platform {
         }
     }
 
-    void OpenWithDesktop(std::string_view utf8) override {
-        QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromUtf8(utf8.data(), utf8.size()),
-                                                      QDir::currentPath(), QUrl::AssumeLocalFile));
-    }
+    // For tests: the window and its picture widget.
+    QMainWindow* Window() const { return window_; }
 
   private:
-    // A client area of exactly width x height, centred on the desktop.
+    void AddItem(QMenuBar* bar, QMenu* into, const MenuItem& item) {
+        const QString caption = FromUtf8(SjisToUtf8(item.caption));
+        if (item.isPopup) {
+            QMenu* menu = into ? into->addMenu(caption) : bar->addMenu(caption);
+            for (const MenuItem& inner : item.popup)
+                AddItem(bar, menu, inner);
+            return;
+        }
+        QAction* action = into ? into->addAction(caption) : bar->addAction(caption);
+        action->setCheckable(item.checked);
+        action->setChecked(item.checked);
+        const int id = item.id;
+        QObject::connect(action, &QAction::triggered, [this, id] {
+            InputEvent e;
+            e.kind = InputEvent::Kind::Command;
+            e.value = id;
+            queue_.push_back(e);
+        });
+    }
+    // A picture area of exactly width x height, the window centred on the desktop.
     void Place(int width, int height) {
+        width_ = width;
+        height_ = height;
+        if (fullScreen_) return;
         widget_->setFixedSize(width, height);
+        window_->adjustSize();
         QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen) return;
         const QRect desk = screen->geometry();
-        widget_->move(desk.width() / 2 - width / 2, desk.height() / 2 - height / 2);
+        window_->move(desk.width() / 2 - window_->width() / 2,
+                      desk.height() / 2 - window_->height() / 2);
     }
 
     QApplication app_;
     QElapsedTimer clock_;
     std::deque<InputEvent> queue_;
+    MainWindow* window_ = nullptr;
     GameWidget* widget_ = nullptr;
+    const MenuBar* shownMenu_ = nullptr;
+    int shownVersion_ = -1;
+    bool fullScreen_ = false;
+    int width_ = 640;
+    int height_ = 480;
 };
 
 }  // namespace

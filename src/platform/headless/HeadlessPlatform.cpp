@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessPlatform.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/RunEnd.h"
@@ -65,6 +66,29 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
             if (rest.empty()) return bad("key needs a name");
             a.input = Make(InputEvent::Kind::Key);
             a.input.key = rest;
+            out.push_back(a);
+            // Keys that type a character send it between the press and the release.
+            static const std::pair<const char*, int> typed[] = {{"Return", 13}, {"Enter", 13},
+                                                                {"Space", 32},  {"Escape", 27},
+                                                                {"Tab", 9},     {"Backspace", 8}};
+            for (const auto& [name, code] : typed) {
+                if (rest == name) {
+                    a.input = Make(InputEvent::Kind::Char);
+                    a.input.value = code;
+                    out.push_back(a);
+                }
+            }
+            a.input = Make(InputEvent::Kind::KeyUp);
+            a.input.key = rest;
+        } else if (verb == "hold" || verb == "release") {
+            if (rest.empty()) return bad("hold and release need a key name");
+            a.kind = verb == "hold" ? ScriptedAction::Kind::Hold : ScriptedAction::Kind::Release;
+            a.answer = rest;
+        } else if (verb == "menu") {
+            a.input = Make(InputEvent::Kind::Command);
+            if (!ParseInt(rest, a.input.value)) return bad("menu needs a command number");
+        } else if (verb == "close") {
+            a.input = Make(InputEvent::Kind::Close);
         } else if (verb == "char") {
             if (rest.empty()) return bad("char needs a character");
             a.input = Make(InputEvent::Kind::Char);
@@ -131,6 +155,13 @@ std::optional<InputEvent> HeadlessPlatform::Pump(bool needsPlayer) {
             actions_.pop_front();
             continue;
         }
+        if (front.kind == ScriptedAction::Kind::Hold ||
+            front.kind == ScriptedAction::Kind::Release) {
+            std::erase(held_, front.answer);
+            if (front.kind == ScriptedAction::Kind::Hold) held_.push_back(front.answer);
+            actions_.pop_front();
+            continue;
+        }
         if (front.kind == ScriptedAction::Kind::Answer) {
             // An answer belongs to a box; a wait for the player cannot use it.
             if (needsPlayer) InputUsedUp();
@@ -161,6 +192,64 @@ BoxAnswer HeadlessPlatform::MessageBox(std::string_view boxTitle, std::string_vi
     if (buttons == BoxButtons::OkCancel && answer == "ok") return BoxAnswer::Ok;
     if (buttons == BoxButtons::OkCancel && answer == "cancel") return BoxAnswer::Cancel;
     InputUsedUp();  // an answer this box cannot take
+}
+
+}  // namespace tolv
+
+namespace tolv {
+
+bool HeadlessPlatform::KeyHeld(std::string_view name) {
+    return std::find(held_.begin(), held_.end(), name) != held_.end();
+}
+
+std::optional<std::string> HeadlessPlatform::TakeAnswer() {
+    if (actions_.empty() || actions_.front().kind != ScriptedAction::Kind::Answer)
+        return std::nullopt;
+    std::string answer = actions_.front().answer;
+    actions_.pop_front();
+    return answer;
+}
+
+// "answer N" picks item N (from 0) or the item of that text; "answer cancel" cancels.
+std::optional<int> HeadlessPlatform::ChooseFromList(std::string_view title,
+                                                    const std::vector<std::string>& items,
+                                                    int selected) {
+    dialogs.emplace_back(title);
+    auto answer = TakeAnswer();
+    if (!answer) InputUsedUp();
+    if (*answer == "cancel") return std::nullopt;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i] == *answer) return static_cast<int>(i);
+    }
+    int index = 0;
+    return ParseInt(*answer, index) ? std::optional<int>(index) : std::optional<int>(selected);
+}
+
+// "answer V,S,B" moves the three bars; with no answer the dialog is closed as it is.
+void HeadlessPlatform::VolumeDialog(std::array<int, 3> positions, bool musicBar,
+                                    const std::function<void(const std::array<int, 3>&)>& apply) {
+    dialogs.emplace_back(musicBar ? "ボリュームの設定" : "ボリュームの設定 (no music bar)");
+    if (auto answer = TakeAnswer()) {
+        std::istringstream in(*answer);
+        std::string part;
+        for (int i = 0; i < 3 && std::getline(in, part, ','); ++i) {
+            int v = 0;
+            if (ParseInt(part, v) && (i < 2 || musicBar)) positions[i] = v;
+        }
+        apply(positions);
+    }
+    apply(positions);
+}
+
+void HeadlessPlatform::SliderDialog(std::string_view title, std::string_view label, int minimum,
+                                    int maximum, int value, const std::function<void(int)>& apply) {
+    dialogs.emplace_back(title);
+    if (auto answer = TakeAnswer()) {
+        int v = 0;
+        if (ParseInt(*answer, v)) value = std::clamp(v, minimum, maximum);
+        apply(value);
+    }
+    apply(value);
 }
 
 }  // namespace tolv

@@ -16,7 +16,7 @@ namespace tolv {
 
 // One line of an events list.
 struct ScriptedAction {
-    enum class Kind { Input, Wait, Answer };
+    enum class Kind { Input, Wait, Answer, Hold, Release };
     Kind kind = Kind::Input;
     InputEvent input;     // Input
     uint32_t waitMs = 0;  // Wait
@@ -52,6 +52,19 @@ class HeadlessPlatform : public Platform {
     BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
                          BoxIcon icon) override;
     void OpenWithDesktop(std::string_view utf8) override { opened.emplace_back(utf8); }
+    void SetMenuBar(const MenuBar* menu) override { menuBar = menu; }
+    bool SetFullScreen(bool on) override {
+        fullScreen = on;
+        return true;
+    }
+    void Minimize() override { minimized = true; }
+    bool KeyHeld(std::string_view name) override;
+    std::optional<int> ChooseFromList(std::string_view title, const std::vector<std::string>& items,
+                                      int selected) override;
+    void VolumeDialog(std::array<int, 3> positions, bool musicBar,
+                      const std::function<void(const std::array<int, 3>&)>& apply) override;
+    void SliderDialog(std::string_view title, std::string_view label, int minimum, int maximum,
+                      int value, const std::function<void(int)>& apply) override;
 
     // What the run showed.
     int clientWidth = 0;
@@ -63,7 +76,11 @@ class HeadlessPlatform : public Platform {
     // Called with every presented frame, for tests that look at the steps of an effect.
     std::function<void(const Surface&)> onPresent;
     std::vector<ShownBox> boxes;
-    std::vector<std::string> opened;  // what the game asked the desktop to open
+    std::vector<std::string> opened;   // what the game asked the desktop to open
+    const MenuBar* menuBar = nullptr;  // the bar the window shows, if any
+    bool fullScreen = false;
+    bool minimized = false;
+    std::vector<std::string> dialogs;  // titles of the dialogs opened
 
   private:
     [[noreturn]] void InputUsedUp();
@@ -72,6 +89,9 @@ class HeadlessPlatform : public Platform {
     uint32_t now_ = 0;
     std::optional<uint32_t> timeLimit_;
     std::optional<uint32_t> waitUntil_;  // end of the `wait` at the front of the list
+    std::vector<std::string> held_;      // keys held down now
+    // The answer at the front of the list, taken; nullopt when the next action is no answer.
+    std::optional<std::string> TakeAnswer();
 };
 
 }  // namespace tolv

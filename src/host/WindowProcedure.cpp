@@ -1,0 +1,398 @@
+#include "host/WindowProcedure.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "host/Engine.h"
+#include "text/ShiftJis.h"
+
+namespace tolv {
+namespace {
+
+constexpr uint32_t kTimerPeriod = 30;
+const char* kDefaultFace = "ＭＳ ゴシック";
+
+void SetPosition(Engine& e, const InputEvent& ev) {
+    e.input.lastValue = ev.x;
+    e.input.mouseY = ev.y;
+}
+
+void SetClickPosition(Engine& e, const InputEvent& ev) {
+    SetPosition(e, ev);
+    e.input.clickX = ev.x;
+    e.input.clickY = ev.y;
+}
+
+// A release while skip or auto mode is on only ends them.
+bool ReleaseEndsModes(Engine& e) {
+    if (!e.input.autoMode && !e.input.skipMode) return false;
+    e.input.autoMode = false;
+    e.input.skipMode = false;
+    return true;
+}
+
+void ArmedResult(Engine& e, int value) {
+    if (!e.input.clickResultArmed) return;
+    e.vars.num[e.input.clickResultVar] = value;
+    e.input.clickResultArmed = false;
+}
+
+void SwitchFullScreen(Engine& e, bool on) {
+    WindowState& w = e.window;
+    w.modeSwitching = true;
+    if (on && e.platform.SetFullScreen(true)) {
+        w.fullScreen = true;
+        w.menuHidden = true;
+        e.platform.SetMenuBar(nullptr);
+        e.platform.Present(e.screen.window);
+    } else if (!on) {
+        w.fullScreen = false;
+        e.platform.SetFullScreen(false);
+        w.menuHidden = false;
+        ShowMenuBar(e);
+        e.platform.Present(e.screen.window);
+    }
+    w.modeSwitching = false;
+}
+
+std::vector<std::string> OpticalDrives() {
+    std::vector<std::string> drives;
+    std::error_code ec;
+    for (const char* dev : {"/dev/cdrom", "/dev/sr0", "/dev/sr1", "/dev/sr2", "/dev/sr3"}) {
+        if (std::filesystem::exists(dev, ec)) drives.emplace_back(dev);
+    }
+    return drives;
+}
+
+void CdDriveDialog(Engine& e) {
+    std::vector<std::string> items = OpticalDrives();
+    int selected = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i] == e.settings.cdDrive) selected = static_cast<int>(i + 1);
+    }
+    items.insert(items.begin(), "デフォルト");
+    auto chosen = e.platform.ChooseFromList("ＣＤドライブ選択", items, selected);
+    if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(items.size())) return;
+    e.settings.cdDrive = *chosen == 0 ? "" : items[static_cast<size_t>(*chosen)];
+}
+
+void VolumeDialog(Engine& e) {
+    PlayerSettings& s = e.settings;
+    e.platform.VolumeDialog({s.voiceVolume, s.seVolume, s.bgmVolume}, !e.window.noMusicBar,
+                            [&](const std::array<int, 3>& v) {
+                                s.voiceVolume = std::clamp(v[0], 0, 100);
+                                s.seVolume = std::clamp(v[1], 0, 100);
+                                s.bgmVolume = std::clamp(v[2], 0, 100);
+                            });
+}
+
+// The slider dialogs: the value is clamped into the range first.
+void SpeedDialog(Engine& e, bool autoSpeed) {
+    PlayerSettings& s = e.settings;
+    int& value = autoSpeed ? s.autoWait : s.textSpeed;
+    const int lo = autoSpeed ? s.autoWaitMin : s.textSpeedMin;
+    const int hi = autoSpeed ? s.autoWaitMax : s.textSpeedMax;
+    value = std::max(lo, std::min(value, hi));
+    e.platform.SliderDialog(autoSpeed ? "オートモード速度設定" : "文字表示設定",
+                            autoSpeed ? "オートモード速度" : "表示速度", lo, hi, value,
+                            [&](int v) { value = v; });
+}
+
+void ChooseFont(Engine& e, int id) {
+    if (id == kMenuFontDefault) {
+        e.settings.fontFace = e.defaultFont;
+    } else {
+        const MenuItem* item = e.menu.Find(id);
+        if (!item) return;
+        e.settings.fontFace = item->caption;
+    }
+    e.menu.Tick(id);
+    e.window.tickedFont = id;
+    ShowMenuBar(e);
+}
+
+}  // namespace
+
+void ShowMenuBar(Engine& e) {
+    const WindowState& w = e.window;
+    e.platform.SetMenuBar(w.menuDeleted || (w.fullScreen && w.menuHidden) ? nullptr : &e.menu);
+}
+
+void StartWindowTimer(Engine& e) {
+    e.window.timerRunning = true;
+    e.window.lastTick = e.platform.Now();
+}
+
+bool SkipKeyHeld(Engine& e) {
+    if (!e.platform.KeyHeld("Ctrl")) return false;
+    return !e.window.ctrlAlt || e.platform.KeyHeld("Alt");
+}
+
+void PostCommand(Engine& e, int id) {
+    e.window.posted.push_back(id);
+}
+
+bool PumpMessage(Engine& e, bool needsPlayer) {
+    WindowState& w = e.window;
+    if (w.timerRunning && e.platform.Now() - w.lastTick >= kTimerPeriod) {
+        // WindowTimer: the sound and movie steps of each tick join with those subsystems.
+        w.lastTick = e.platform.Now();
+        ++w.ticks;
+        e.input.lastMessage = kMsgTimer;
+        return true;
+    }
+    if (!w.posted.empty()) {
+        const int id = w.posted.front();
+        w.posted.erase(w.posted.begin());
+        e.input.lastMessage = kMsgCommand;
+        RunMenuCommand(e, id);
+        return true;
+    }
+    auto event = e.platform.Pump(needsPlayer);
+    if (!event) return false;
+    WindowProc(e, *event);
+    return true;
+}
+
+void WindowProc(Engine& e, const InputEvent& ev) {
+    InputState& in = e.input;
+    WindowState& w = e.window;
+    switch (ev.kind) {
+        case InputEvent::Kind::Key:
+            in.lastMessage = kMsgKeyDown;
+            break;  // F10 is swallowed under getfunction; nothing else is done on a press
+        case InputEvent::Kind::KeyUp:
+            in.lastMessage = kMsgKeyUp;
+            if (ev.key == "Alt" && w.fullScreen && w.menuHidden && !w.menuDeleted) {
+                w.menuHidden = false;
+                ShowMenuBar(e);
+            }
+            break;
+        case InputEvent::Kind::Char:
+            in.lastMessage = kMsgChar;
+            in.skipMode = false;
+            in.lastValue = ev.value;
+            if (ev.value == 'n') {
+                PostCommand(e, kMenuSkip);
+            } else if (ev.value == ' ' || ev.value == 13) {
+                in.leftClicked = true;
+            }
+            break;
+        case InputEvent::Kind::Move:
+            in.lastMessage = kMsgMouseMove;
+            SetPosition(e, ev);
+            if (w.fullScreen && !w.menuDeleted) {
+                if (ev.y < 20 && w.menuHidden) {
+                    w.menuHidden = false;
+                    ShowMenuBar(e);
+                } else if (ev.y >= 20 && !w.menuHidden) {
+                    w.menuHidden = true;
+                    ShowMenuBar(e);
+                }
+            }
+            break;
+        case InputEvent::Kind::LeftDown:
+            in.lastMessage = kMsgLeftDown;
+            SetClickPosition(e, ev);
+            break;
+        case InputEvent::Kind::RightDown:
+            in.lastMessage = kMsgRightDown;
+            SetClickPosition(e, ev);
+            break;
+        case InputEvent::Kind::LeftUp:
+            in.lastMessage = kMsgLeftUp;
+            if (ReleaseEndsModes(e)) break;
+            in.leftClicked = true;
+            // Stopping a voice on a click joins with the wave player.
+            in.clickStopsVoice = false;
+            ArmedResult(e, 1);
+            SetClickPosition(e, ev);
+            break;
+        case InputEvent::Kind::RightUp:
+            in.lastMessage = kMsgRightUp;
+            if (ReleaseEndsModes(e)) break;
+            in.rightClicked = true;
+            ArmedResult(e, -1);
+            SetClickPosition(e, ev);
+            break;
+        case InputEvent::Kind::Wheel:
+            in.lastMessage = kMsgWheel;
+            in.lastValue = ev.value * 120;  // one notch is 120, positive away from the player
+            break;
+        case InputEvent::Kind::Command:
+            in.lastMessage = kMsgCommand;
+            RunMenuCommand(e, ev.value);
+            break;
+        case InputEvent::Kind::Close:
+            in.lastMessage = kMsgClose;
+            CloseSequence(e);
+            break;
+    }
+}
+
+void RunMenuCommand(Engine& e, int id) {
+    WindowState& w = e.window;
+    PlayerSettings& s = e.settings;
+    MenuBar& m = e.menu;
+    switch (id) {
+        case kMenuEnd:
+            CloseSequence(e);
+            return;
+        case kMenuFull:
+            m.Tick(kMenuFull);
+            if (!w.fullScreen) SwitchFullScreen(e, true);
+            break;
+        case kMenuWindow:
+            if (w.menuHidden && !w.menuDeleted) w.menuHidden = false;
+            m.Tick(kMenuWindow);
+            if (w.fullScreen) SwitchFullScreen(e, false);
+            break;
+        case kMenuVersion:
+            e.platform.MessageBox(
+                "バージョン情報",
+                SjisToUtf8(e.versionLines[0]) + "\n" + SjisToUtf8(e.versionLines[1]),
+                BoxButtons::Ok, BoxIcon::Information);
+            return;
+        case kMenuSkip: {
+            const size_t i = static_cast<size_t>(e.script.pos) / 8;
+            const bool unread =
+                e.readMarks.present && (i >= e.readMarks.bits.size() ||
+                                        !(e.readMarks.bits[i] & (1u << (e.script.pos % 8))));
+            if (!(s.readSkipMode && unread)) e.input.skipMode = true;
+            return;
+        }
+        case kMenuClickPage:
+            // Ignored while autoclick is in force, once the click waits exist.
+            m.Tick(kMenuClickPage);
+            s.pageMode = true;
+            break;
+        case kMenuClickDefault:
+            m.Tick(kMenuClickDefault);
+            s.pageMode = false;
+            break;
+        case kMenuTextSlow:
+        case kMenuTextMiddle:
+        case kMenuTextFast:
+            m.Tick(id);
+            s.textSpeedChoice = id - kMenuTextSlow;
+            break;
+        case kMenuWaveOn:
+        case kMenuWaveOff:
+            m.Tick(id);
+            s.soundOn = id == kMenuWaveOn;
+            break;
+        case kMenuAuto:
+            e.input.autoMode = true;
+            return;
+        case kMenuCdDrive:
+            CdDriveDialog(e);
+            return;
+        case kMenuCdOn:
+            m.Tick(kMenuCdOn);
+            s.cdAudioOn = true;
+            break;
+        case kMenuCdOff:
+            m.Tick(kMenuCdOff);
+            s.cdAudioOn = false;
+            break;
+        case kMenuVolume:
+            VolumeDialog(e);
+            return;
+        case kMenuKidokuOn:
+        case kMenuKidokuOff:
+            m.Tick(id);
+            s.readSkipMode = id == kMenuKidokuOn;
+            break;
+        case kMenuReset:
+            if (e.platform.MessageBox("リセット確認", "リセットしますか？", BoxButtons::YesNo,
+                                      BoxIcon::Question) == BoxAnswer::Yes) {
+                e.requests.menuReset = true;
+            }
+            return;
+        case kMenuToggleFull:
+            PostCommand(e, w.fullScreen ? kMenuWindow : kMenuFull);
+            return;
+        case kMenuTextSpeed:
+            SpeedDialog(e, false);
+            return;
+        case kMenuAutoSpeed:
+            SpeedDialog(e, true);
+            return;
+        default:
+            if (id == kMenuFontDefault || (id >= 0 && id < 180)) ChooseFont(e, id);
+            return;
+    }
+    ShowMenuBar(e);
+}
+
+void CloseSequence(Engine& e) {
+    e.window.timerRunning = false;
+    if (e.platform.MessageBox("終了確認", "終了しますか？", BoxButtons::YesNo, BoxIcon::Question) !=
+        BoxAnswer::Yes) {
+        StartWindowTimer(e);
+        return;
+    }
+    e.requests.quit = true;
+    e.input.autoMode = false;
+    e.input.skipMode = false;
+    if (e.releaseInstanceLock) e.releaseInstanceLock();
+    Shutdown(e);
+    throw RunEnd{ExitKind::End};
+}
+
+void Shutdown(Engine& e) {
+    e.csv.Close();
+    // Saving the persistent data and releasing the sound devices join here
+    // with their subsystems.
+    e.sound.StopAll();
+    if (e.window.fullScreen) e.platform.SetFullScreen(false);
+}
+
+void FinaliseMenuAtGame(Engine& e) {
+    WindowState& w = e.window;
+    e.settings.fontFace = e.defaultFont;
+    if (w.menuCustomised) {
+        // Bring each check mark in line with the settings.
+        const PlayerSettings& s = e.settings;
+        for (int id : std::initializer_list<int>{
+                 w.fullScreen ? kMenuFull : kMenuWindow, s.soundOn ? kMenuWaveOn : kMenuWaveOff,
+                 s.readSkipMode ? kMenuKidokuOn : kMenuKidokuOff,
+                 s.cdAudioOn ? kMenuCdOn : kMenuCdOff,
+                 s.pageMode ? kMenuClickPage : kMenuClickDefault,
+                 kMenuTextSlow + std::clamp(s.textSpeedChoice, 0, 2), kMenuFontDefault}) {
+            if (e.menu.Find(id)) e.menu.Tick(id);
+        }
+    }
+    if (!w.extendedMenu) e.menu.TrimForGame();
+    ShowMenuBar(e);
+}
+
+std::vector<std::string> FontList() {
+    std::vector<std::string> faces;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    FcLangSet* langs = FcLangSetCreate();
+    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddLangSet(pattern, FC_LANG, langs);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    if (set) {
+        for (int i = 0; i < set->nfont && faces.size() < 180; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
+            const std::string sjis = Utf8ToSjis(reinterpret_cast<const char*>(family));
+            if (sjis.empty() || sjis[0] == '@') continue;
+            if (std::find(faces.begin(), faces.end(), sjis) == faces.end()) faces.push_back(sjis);
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcLangSetDestroy(langs);
+    FcPatternDestroy(pattern);
+    std::sort(faces.begin(), faces.end());
+    return faces;
+}
+
+}  // namespace tolv

@@ -1,0 +1,38 @@
+#pragma once
+// The window procedure: turns the platform's events into InputState, runs
+// the menu commands and dialogs, switches full screen, ticks WindowTimer and
+// runs the close and shutdown sequences. It runs inside whatever loop pumps.
+#include "platform/Platform.h"
+
+namespace tolv {
+
+class Engine;
+
+// Dispatches at most one message (a posted menu command first, then the
+// platform's next event) and the timer tick when it is due. True when a
+// message was handled. `needsPlayer`: see Platform::Pump.
+bool PumpMessage(Engine& e, bool needsPlayer);
+
+void WindowProc(Engine& e, const InputEvent& event);
+void RunMenuCommand(Engine& e, int id);
+// Queues a menu command for the next pump, as posting a message would.
+void PostCommand(Engine& e, int id);
+
+// SkipKeyHeld: Ctrl is held (with Alt after ctrlalt).
+bool SkipKeyHeld(Engine& e);
+
+// The exit question; on Yes the game ends (throws RunEnd).
+void CloseSequence(Engine& e);
+// What the window's destruction does before the process ends.
+void Shutdown(Engine& e);
+// The menu's finalisation at `game`.
+void FinaliseMenuAtGame(Engine& e);
+// Starts WindowTimer (30 ms).
+void StartWindowTimer(Engine& e);
+// Puts the menu bar on the window as the window state says.
+void ShowMenuBar(Engine& e);
+
+// The Japanese fixed-pitch faces the font menu lists.
+std::vector<std::string> FontList();
+
+}  // namespace tolv

@@ -1,0 +1,134 @@
+// The script's menu-bar commands and window and input options.
+#include "host/Engine.h"
+#include "host/WindowProcedure.h"
+#include "text/ShiftJis.h"
+
+namespace tolv {
+namespace {
+
+void cmdResetmenu(Engine& e) {
+    if (e.window.menuCustomised)
+        ReportScriptError(e, "エラー", "resetmenuは一度だけしか使えません。");
+    e.window.menuCustomised = true;
+    e.menu.entries.clear();
+    e.menu.Changed();
+}
+
+// insertmenu label, keyword [, depth]: at position 0 of the bar, or of the
+// popup of the first entry, depth times over.
+void cmdInsertmenu(Engine& e) {
+    if (!e.window.menuCustomised) {
+        ReportScriptError(e, "エラー", "resetmenuを使わないとメニューをカスタムできません。");
+    }
+    std::string label = e.lexer.ReadStringExpr();
+    e.lexer.ExpectComma();
+    const std::string keyword = e.lexer.ReadWord();
+    std::vector<MenuItem>* target = &e.menu.entries;
+    e.lexer.SkipBlanks();
+    if (e.script.Cur() == ',') {
+        e.lexer.ExpectComma();
+        for (int32_t depth = e.lexer.ReadExpr(); depth > 0; --depth) {
+            if (target->empty() || !target->front().isPopup) {
+                ReportScriptError(e, "エラー", "メニューカスタマイズ指定が間違っています。");
+            }
+            target = &target->front().popup;
+        }
+    }
+    if (keyword == "textspeed") e.textSpeedFromDialog = true;
+    MenuItem item;
+    item.caption = std::move(label);
+    if (const int id = MenuKeyword(keyword)) {
+        item.id = id;
+    } else if (keyword == "font") {
+        item.isPopup = true;
+        e.menu.FillFonts(item, FontList());
+    } else if (keyword == "sub") {
+        item.isPopup = true;
+    } else {
+        ReportScriptError(e, "エラー", "メニューカスタマイズ指定が間違っています。");
+    }
+    target->insert(target->begin(), std::move(item));
+    e.menu.Changed();
+}
+
+void cmdDeletemenu(Engine& e) {
+    e.window.menuDeleted = true;
+}
+
+void cmdKillmenu(Engine& e) {
+    const int32_t n = e.lexer.ReadExpr();
+    if (n >= 0 && n < static_cast<int32_t>(e.menu.entries.size())) {
+        e.menu.entries.erase(e.menu.entries.begin() + n);
+        e.menu.Changed();
+        ShowMenuBar(e);
+    }
+}
+
+// The menu_ commands act as if the player chose the entry: pump, post, pump.
+template <int Id, bool CdOff = false>
+void cmdMenuChoice(Engine& e) {
+    auto rounds = [&] {
+        for (int i = 0; i < 50; ++i) {
+            e.platform.Sleep(CdOff ? 5 : 2);
+            PumpMessage(e, false);
+            if (!CdOff) e.platform.Sleep(1);
+        }
+    };
+    rounds();
+    PostCommand(e, Id);
+    rounds();
+}
+
+void cmdExtendedMenu(Engine& e) {
+    e.window.extendedMenu = true;
+}
+void cmdUsewheel(Engine& e) {
+    e.window.useWheel = true;
+}
+void cmdUseescspc(Engine& e) {
+    e.window.useEscSpace = true;
+}
+void cmdCtrlalt(Engine& e) {
+    e.window.ctrlAlt = true;
+}
+void cmdModeKanade(Engine& e) {
+    e.window.modeKanade = true;
+}
+void cmdModeSaya(Engine& e) {
+    e.scene.modeSaya = true;
+}
+void cmdDelbgmvol(Engine& e) {
+    e.window.noMusicBar = true;
+}
+void cmdMinimizewindow(Engine& e) {
+    e.platform.Minimize();
+}
+
+}  // namespace
+
+void RegisterWindowCommands(CommandTable& t) {
+    t.Add("resetmenu", cmdResetmenu, true);
+    t.Add("insertmenu", cmdInsertmenu, true);
+    t.Add("deletemenu", cmdDeletemenu, true);
+    t.Add("killmenu", cmdKillmenu, true);
+    t.Add("menu_full", cmdMenuChoice<kMenuFull>);
+    t.Add("menu_window", cmdMenuChoice<kMenuWindow>);
+    t.Add("menu_click_page", cmdMenuChoice<kMenuClickPage>);
+    t.Add("menu_click_def", cmdMenuChoice<kMenuClickDefault>);
+    t.Add("menu_automode", cmdMenuChoice<kMenuAuto>);
+    t.Add("menu_dwavvol", cmdMenuChoice<kMenuVolume>);
+    t.Add("menu_cd_on", cmdMenuChoice<kMenuCdOn>);
+    t.Add("menu_end", cmdMenuChoice<kMenuEnd>);
+    t.Add("menu_cd_off", cmdMenuChoice<kMenuCdOff, true>);
+    t.Add("automode", cmdExtendedMenu, true);
+    t.Add("mode_ext", cmdExtendedMenu, true);
+    t.Add("usewheel", cmdUsewheel, true);
+    t.Add("useescspc", cmdUseescspc, true);
+    t.Add("ctrlalt", cmdCtrlalt, true);
+    t.Add("mode_kanade", cmdModeKanade, true);
+    t.Add("mode_saya", cmdModeSaya, true);
+    t.Add("delbgmvol", cmdDelbgmvol, true);
+    t.Add("minimizewindow", cmdMinimizewindow);
+}
+
+}  // namespace tolv
