@@ -12,7 +12,6 @@ namespace tolv {
 namespace {
 
 constexpr uint32_t kTimerPeriod = 30;
-const char* kDefaultFace = "ＭＳ ゴシック";
 
 void SetPosition(Engine& e, const InputEvent& ev) {
     e.input.lastValue = ev.x;

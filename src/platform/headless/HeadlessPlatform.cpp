@@ -211,10 +211,10 @@ std::optional<std::string> HeadlessPlatform::TakeAnswer() {
 }
 
 // "answer N" picks item N (from 0) or the item of that text; "answer cancel" cancels.
-std::optional<int> HeadlessPlatform::ChooseFromList(std::string_view title,
+std::optional<int> HeadlessPlatform::ChooseFromList(std::string_view dialogTitle,
                                                     const std::vector<std::string>& items,
                                                     int selected) {
-    dialogs.emplace_back(title);
+    dialogs.emplace_back(dialogTitle);
     auto answer = TakeAnswer();
     if (!answer) InputUsedUp();
     if (*answer == "cancel") return std::nullopt;
@@ -241,9 +241,10 @@ void HeadlessPlatform::VolumeDialog(std::array<int, 3> positions, bool musicBar,
     apply(positions);
 }
 
-void HeadlessPlatform::SliderDialog(std::string_view title, std::string_view label, int minimum,
-                                    int maximum, int value, const std::function<void(int)>& apply) {
-    dialogs.emplace_back(title);
+void HeadlessPlatform::SliderDialog(std::string_view dialogTitle, std::string_view label,
+                                    int minimum, int maximum, int value,
+                                    const std::function<void(int)>& apply) {
+    dialogs.emplace_back(dialogTitle);
     if (auto answer = TakeAnswer()) {
         int v = 0;
         if (ParseInt(*answer, v)) value = std::clamp(v, minimum, maximum);
