@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "text/Ascii.h"
 #include "text/ShiftJis.h"
 
 namespace fs = std::filesystem;
@@ -11,58 +12,25 @@ namespace fs = std::filesystem;
 namespace tolv {
 namespace {
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The entry of `dir` whose name equals `part` without regard to case.
 std::optional<fs::path> MatchInFolder(const fs::path& dir, const std::string& part) {
     std::error_code ec;
     fs::path exact = dir / part;
     if (fs::exists(exact, ec)) return exact;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (SameNameIgnoringCase(it->path().filename().string(), part)) return it->path();
+        if (EqualsIgnoringCase(it->path().filename().string(), part)) return it->path();
     }
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<fs::path> FindGameFile(const fs::path& folder, std::string_view sjisName) {
+// Walks a name part by part from `folder`, matching each part without regard
+// to case. A part that does not exist ends the walk (nullopt) unless
+// `missingOk`, which keeps it as written.
+std::optional<fs::path> WalkName(const fs::path& folder, std::string_view sjisName,
+                                 bool missingOk) {
     const std::string name = SjisToUtf8(sjisName);
     fs::path at = folder;
     bool named = false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("\\/", start);
-        if (end == std::string::npos) end = name.size();
-        std::string part = name.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            at = at.parent_path();
-            continue;
-        }
-        auto next = MatchInFolder(at, part);
-        if (!next) return std::nullopt;
-        at = *next;
-        named = true;
-    }
-    if (!named) return std::nullopt;
-    return at;
-}
-
-fs::path GamePathForWriting(const fs::path& folder, std::string_view sjisName) {
-    if (auto existing = FindGameFile(folder, sjisName)) return *existing;
-    const std::string name = SjisToUtf8(sjisName);
-    fs::path at = folder;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find_first_of("\\/", start);
@@ -75,9 +43,22 @@ fs::path GamePathForWriting(const fs::path& folder, std::string_view sjisName) {
             continue;
         }
         auto next = MatchInFolder(at, part);
+        if (!next && !missingOk) return std::nullopt;
         at = next ? *next : at / part;
+        named = true;
     }
+    if (!named) return std::nullopt;
     return at;
+}
+
+}  // namespace
+
+std::optional<fs::path> FindGameFile(const fs::path& folder, std::string_view sjisName) {
+    return WalkName(folder, sjisName, false);
+}
+
+fs::path GamePathForWriting(const fs::path& folder, std::string_view sjisName) {
+    return WalkName(folder, sjisName, true).value_or(folder);
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {

@@ -1,4 +1,5 @@
 #include "host/MenuBar.h"
+#include "text/Ascii.h"
 
 #include <algorithm>
 
@@ -141,9 +142,7 @@ int MenuKeyword(const std::string& word) {
         {"textspeed", kMenuTextSpeed},
         {"autospeed", kMenuAutoSpeed},
     };
-    std::string lower = word;
-    for (char& c : lower)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string lower = AsciiLower(word);
     for (const auto& [name, id] : table) {
         if (lower == name) return id;
     }

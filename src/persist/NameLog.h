@@ -6,6 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "text/Ascii.h"
+
 namespace tolv {
 
 class NameLog {
@@ -16,7 +18,7 @@ class NameLog {
         std::string n(name);
         for (char& c : n) {
             if (c == '/') c = '\\';
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            c = AsciiLower(c);
         }
         return n;
     }

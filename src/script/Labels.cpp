@@ -1,4 +1,5 @@
 #include "script/Labels.h"
+#include "text/Ascii.h"
 
 #include "host/Engine.h"
 #include "text/ShiftJis.h"
@@ -36,10 +37,7 @@ void BuildLabelTable(Engine& e) {
 }
 
 void GotoLabel(Engine& e, std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lower = AsciiLower(name);
     const int32_t pos = e.labels.Find(lower);
     if (pos < 0) {
         ReportScriptError(e, "ラベルエラー",

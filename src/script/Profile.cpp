@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "files/GameFiles.h"
+#include "text/Ascii.h"
 
 namespace tolv {
 namespace {
@@ -12,17 +13,6 @@ std::string Trim(const std::string& s) {
     if (a == std::string::npos) return "";
     const size_t b = s.find_last_not_of(" \t\r");
     return s.substr(a, b - a + 1);
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -40,11 +30,12 @@ std::string ReadProfileString(const std::filesystem::path& file, const std::stri
         if (t[0] == '[') {
             const size_t close = t.find(']');
             inSection = close != std::string::npos &&
-                        SameIgnoringCase(Trim(t.substr(1, close - 1)), section);
+                        EqualsIgnoringCase(Trim(t.substr(1, close - 1)), section);
             continue;
         }
         const size_t eq = t.find('=');
-        if (!inSection || eq == std::string::npos || !SameIgnoringCase(Trim(t.substr(0, eq)), key))
+        if (!inSection || eq == std::string::npos ||
+            !EqualsIgnoringCase(Trim(t.substr(0, eq)), key))
             continue;
         std::string value = Trim(t.substr(eq + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&

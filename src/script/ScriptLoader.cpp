@@ -1,4 +1,5 @@
 #include "script/ScriptLoader.h"
+#include "text/Ascii.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -56,10 +57,7 @@ void LoadDat(Engine& e, const std::filesystem::path& path) {
     for (char& c : text)
         c = static_cast<char>(c ^ kScriptMask);
     // Text made with another key, or no script at all, deciphers into noise.
-    std::string lower = text;
-    for (char& c : lower)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (lower.find("*define") == std::string::npos) {
+    if (AsciiLower(text).find("*define") == std::string::npos) {
         ReportScriptError(e, "スクリプトエラー",
                           "tolvarn.datを解読できません（壊れているか、別の鍵で作られています）。");
     }

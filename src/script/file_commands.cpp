@@ -7,6 +7,7 @@
 #include "host/Engine.h"
 #include "script/Arguments.h"
 #include "script/ScriptLoader.h"
+#include "text/Ascii.h"
 #include "text/ShiftJis.h"
 
 namespace tolv {
@@ -26,10 +27,7 @@ void cmdLabelexist(Engine& e) {
     const int n =
         ReadDestination(e, kNumericVar, "labelexistの第一引数は数字変数です。", "エラー").number;
     e.lexer.ExpectComma();
-    std::string label = e.lexer.ReadLabel();
-    for (char& c : label)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    e.vars.num[n] = e.labels.Find(label) >= 0 ? 1 : 0;
+    e.vars.num[n] = e.labels.Find(AsciiLower(e.lexer.ReadLabel())) >= 0 ? 1 : 0;
 }
 
 // readfile $n, file: the whole file; a NUL byte in it ends the string.
