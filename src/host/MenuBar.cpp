@@ -1,8 +1,8 @@
 #include "host/MenuBar.h"
-#include "text/Ascii.h"
 
 #include <algorithm>
 
+#include "text/Ascii.h"
 #include "text/ShiftJis.h"
 
 namespace tolv {

@@ -1,7 +1,7 @@
 #include "script/Labels.h"
-#include "text/Ascii.h"
 
 #include "host/Engine.h"
+#include "text/Ascii.h"
 #include "text/ShiftJis.h"
 
 namespace tolv {

@@ -1,5 +1,4 @@
 #include "script/ScriptLoader.h"
-#include "text/Ascii.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include "files/FileIO.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
+#include "text/Ascii.h"
 
 namespace tolv {
 namespace {
