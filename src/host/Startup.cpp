@@ -28,7 +28,11 @@ void ClearPerPlayFlags(Engine& e) {
     for (;;) {
         e.userCommands.clear();  // 11
         e.userCommandSet.clear();
-        e.settings.readSkipMode = true;  // 12
+        e.debugLog = false;              // 10
+        e.settings.readSkipMode = true;  // 12: the player's choices back to their defaults
+        e.settings.textSpeedChoice = 1;
+        e.settings.soundOn = true;
+        e.settings.cdAudioOn = true;
         ClearPerPlayFlags(e);
         e.random.Seed(e.platform.Now());                 // 13
         e.sound.StopAll();                               // 14

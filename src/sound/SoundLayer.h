@@ -7,13 +7,14 @@
 namespace tolv {
 
 struct SoundRequest {
-    enum class Kind { VoiceWave, VoiceChannel0, VoiceMp3, StopAll };
+    enum class Kind { VoiceWave, VoiceChannel0, VoiceMp3 };
     Kind kind;
     std::string path;  // Shift-JIS, with the backslash the script's format gives
 };
 
 struct SoundLayer {
     std::vector<SoundRequest> requests;
+    int stops = 0;  // times everything was stopped
 
     // Voice shortcuts of the execution loop: "voice\NAME.wav" on the wave
     // channel, on sound channel 0, and "voice\NAME.mp3" at the voice volume.
@@ -27,7 +28,7 @@ struct SoundLayer {
         requests.push_back({SoundRequest::Kind::VoiceMp3, path});
     }
     // Music, every channel and any video, at once.
-    void StopAll() { requests.push_back({SoundRequest::Kind::StopAll, {}}); }
+    void StopAll() { ++stops; }
 };
 
 }  // namespace tolv
