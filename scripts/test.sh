@@ -6,18 +6,25 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh" --test
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
 
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
-ctest --test-dir "$root/build/test" -j "$jobs" --output-on-failure
+ctest --test-dir "$root/build/test" -j "$jobs" --output-on-failure | tee -a "$log"
 
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTOLVARINE_SANITIZE=ON -DTOLVARINE_BENCH=OFF >/dev/null
 cmake --build "$root/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp" \
 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure
+  ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure | tee -a "$log"
 
 if [ -d "$root/fuzz" ] && ls "$root"/fuzz/*.cpp >/dev/null 2>&1; then
   "$root/scripts/fuzz.sh" 20
 fi
+
+# One closing line for both test runs.
+total=$(grep -oE 'tests failed out of [0-9]+' "$log" | awk '{s += $5} END {print s + 0}')
+failed=$(grep -oE '[0-9]+ tests failed out of' "$log" | awk '{s += $1} END {print s + 0}')
+echo "tests: $((total - failed)) passed, $failed failed"
