@@ -1,8 +1,6 @@
 // A whole script from any bytes: loading, the label table, *define and the
-// first statements of *start end in a run that finishes or a script error.
-// Loops are cut by the time limit: each statement handed to the interpreter
-// and each jump costs no virtual time, so scripts are wrapped to end at once
-// when they loop without a wait.
+// game from *start end in a run that finishes, a script error, or the time
+// limits (virtual for waits, real for loops that never wait).
 #include <unistd.h>
 
 #include <cstddef>
@@ -28,12 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string lower = script;
     for (char& c : lower)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    // Jumps backwards could loop for ever, and commands that start programs or
-    // write files could reach outside the scratch folder; the fuzzer explores
-    // everything else.
-    for (const char* word :
-         {"goto", "gosub", "jumpb", "skip", "next", "return", "tablegoto", "definereset", "for",
-          "winexec", "shell", "filecreate", "fileremove", "csvopen"}) {
+    // Commands that start programs or write files could reach outside the
+    // scratch folder; the fuzzer explores everything else. Loops are cut by
+    // the wall limit below.
+    for (const char* word : {"winexec", "shell", "filecreate", "fileremove", "csvopen"}) {
         for (size_t p = lower.find(word); p != std::string::npos; p = lower.find(word, p + 1)) {
             script[p] = '@';
         }
@@ -41,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(folder / "0.txt", std::ios::binary) << script;
     HeadlessPlatform platform;
     platform.SetTimeLimit(10000);
+    platform.SetWallLimit(100);
     Engine engine(platform, folder, folder);
     RunEngine(engine);
     return 0;

@@ -34,11 +34,12 @@ constexpr const char* kUsage =
     "      Plays the game in GAME_FOLDER in a window. Without a folder: the\n"
     "      current directory if it holds a script, else the bundled demo.\n"
     "  tolvarine --headless GAME_FOLDER [--events FILE] [--state-out FILE]\n"
-    "            [--screenshot FILE.png] [--time-limit MS]\n"
+    "            [--screenshot FILE.png] [--time-limit MS] [--wall-limit SECONDS]\n"
     "      Runs the game without a window on a virtual clock. FILE lists what\n"
     "      the player does, one action a line (see the README). The run ends\n"
     "      when the script ends, on a script error, when the engine waits for\n"
-    "      the player and the list is used up, or after MS virtual milliseconds.\n"
+    "      the player and the list is used up, after MS virtual milliseconds, or\n"
+    "      after SECONDS of real time (also when the script never waits).\n"
     "  tolvarine --help | --version\n"
     "\n"
     "Exit status: 0 when the run ended normally, 1 on a script error or a\n"
@@ -49,6 +50,7 @@ struct Options {
     std::optional<std::string> folder;
     std::optional<std::string> events, stateOut, screenshot;
     std::optional<uint32_t> timeLimit;
+    std::optional<uint32_t> wallLimit;
 };
 
 int UsageError(const std::string& why) {
@@ -105,6 +107,7 @@ int RunHeadless(const Options& o, const fs::path& folder) {
     }
     HeadlessPlatform platform(std::move(actions));
     if (o.timeLimit) platform.SetTimeLimit(*o.timeLimit);
+    if (o.wallLimit) platform.SetWallLimit(*o.wallLimit);
     TempFolder temp;
     Engine engine(platform, folder, temp.Path());
     engine.dataKey = DataKey();
@@ -175,6 +178,14 @@ int main(int argc, char** argv) {
             const unsigned long v = std::strtoul(ms->c_str(), &end, 10);
             if (ms->empty() || *end != '\0') return UsageError("--time-limit needs milliseconds");
             o.timeLimit = static_cast<uint32_t>(v);
+        } else if (a == "--wall-limit") {
+            std::optional<std::string> s;
+            if (!value(s)) return UsageError("--wall-limit needs seconds");
+            char* end = nullptr;
+            const unsigned long v = std::strtoul(s->c_str(), &end, 10);
+            if (s->empty() || *end != '\0' || v > 4000000)
+                return UsageError("--wall-limit needs seconds");
+            o.wallLimit = static_cast<uint32_t>(v * 1000);
         } else if (!a.empty() && a[0] == '-') {
             return UsageError("unknown option " + a);
         } else if (!o.folder) {

@@ -90,6 +90,10 @@ class Platform {
     // Opens a file or an address with the desktop's usual program; no wait.
     virtual void OpenWithDesktop(std::string_view utf8) = 0;
 
+    // Called every 65,536 statements of a run of commands that does not wait,
+    // so that a backend can end a run that never waits (it throws RunEnd).
+    virtual void Checkpoint() {}
+
     // A modal message box with the given UTF-8 title and text.
     virtual BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
                                  BoxIcon icon) = 0;

@@ -201,7 +201,9 @@ void ScriptLoop(Engine& e, bool defineMode) {
     }
     e.lexer.SkipBlanks();
     if (e.requests.reset) return;
+    uint32_t statements = 0;
     for (;;) {
+        if ((++statements & 0xFFFF) == 0) e.platform.Checkpoint();
         if (e.requests.menuReset) {
             RestartGame(e);
             e.requests.menuReset = false;

@@ -62,6 +62,17 @@ TEST(Cli, ErrorsAndUsage) {
               2);
 }
 
+TEST(Cli, WallLimitEndsARunThatNeverWaits) {
+    TestGame game;
+    game.File("0.txt", Game("", "*again\ngoto *again"));
+    const auto out = game.Folder() / "state.json";
+    EXPECT_EQ(RunTool("--headless " + game.Folder().string() + " --wall-limit 1 --state-out " +
+                      out.string()),
+              0);
+    EXPECT_NE(Slurp(out).find("\"exit\": \"time-limit\""), std::string::npos);
+    EXPECT_EQ(RunTool("--headless " + game.Folder().string() + " --wall-limit x"), 2);
+}
+
 TEST(Cli, DemoGameRunsHeadless) {
     TestGame scratch;
     const auto out = scratch.Folder() / "state.json";

@@ -139,6 +139,17 @@ void HeadlessPlatform::Present(const Surface& frame) {
 void HeadlessPlatform::Sleep(uint32_t ms) {
     now_ += ms;
     if (timeLimit_ && now_ > *timeLimit_) throw RunEnd{ExitKind::TimeLimit};
+    Checkpoint();
+}
+
+void HeadlessPlatform::SetWallLimit(uint32_t ms) {
+    wallDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+void HeadlessPlatform::Checkpoint() {
+    if (wallDeadline_ && std::chrono::steady_clock::now() > *wallDeadline_) {
+        throw RunEnd{ExitKind::TimeLimit};
+    }
 }
 
 void HeadlessPlatform::InputUsedUp() {

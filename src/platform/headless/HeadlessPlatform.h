@@ -2,6 +2,7 @@
 // The headless backend: a virtual clock that a sleep advances at once, input
 // taken from a list of scripted player actions, message boxes answered from
 // the same list, and every presented frame kept for inspection.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -39,6 +40,10 @@ class HeadlessPlatform : public Platform {
 
     // Ends the run with ExitKind::TimeLimit once the clock passes this.
     void SetTimeLimit(uint32_t ms) { timeLimit_ = ms; }
+    // Ends the run with ExitKind::TimeLimit once it has taken this many real
+    // milliseconds, also when the script never waits.
+    void SetWallLimit(uint32_t ms);
+    void Checkpoint() override;
 
     int ScreenDepth() override { return depth_; }
     void CreateMainWindow(int width, int height) override;
@@ -90,6 +95,7 @@ class HeadlessPlatform : public Platform {
     std::optional<uint32_t> timeLimit_;
     std::optional<uint32_t> waitUntil_;  // end of the `wait` at the front of the list
     std::vector<std::string> held_;      // keys held down now
+    std::optional<std::chrono::steady_clock::time_point> wallDeadline_;
     // The answer at the front of the list, taken; nullopt when the next action is no answer.
     std::optional<std::string> TakeAnswer();
 };
