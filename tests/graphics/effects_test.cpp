@@ -137,6 +137,18 @@ TEST(RunEffect, SpeedsAndSkipping) {
     }
 }
 
+TEST(RunEffect, HoldingCtrlShortensEffects) {
+    // quake pumps the window's messages first, so the held key is seen.
+    const std::string script = Game("effectblank 0", "quake 1, 100\nprint 2, 1600");
+    GameRun normal = RunScript(script);
+    GameRun held = RunScript(script, "hold Ctrl\n");
+    ASSERT_EQ(held.exit, ExitKind::End) << held.ErrorMessage();
+    EXPECT_EQ(normal.platform->Now() - held.platform->Now(), 1600u - 200u);
+    GameRun cut =
+        RunScript(Game("effectblank 0\neffectcut", "quake 1, 100\nprint 2, 1600"), "hold Ctrl\n");
+    EXPECT_EQ(normal.platform->Now() - cut.platform->Now(), 1600u);
+}
+
 TEST(RunEffect, Errors) {
     struct Case {
         int type;
