@@ -47,6 +47,13 @@ void Lexer::ExpectComma() {
     SkipBlanks();
 }
 
+bool Lexer::NextListItem() {
+    SkipBlanks();
+    if (e_.script.Cur() != ',') return false;
+    ExpectComma();
+    return true;
+}
+
 std::string Lexer::ReadWord() {
     SkipBlanks();
     Script& s = e_.script;

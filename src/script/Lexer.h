@@ -21,6 +21,10 @@ class Lexer {
   public:
     explicit Lexer(Engine& e) : e_(e) {}
 
+    // Reads the rest of a comma-separated list: true when a comma (now
+    // consumed) announces one more item.
+    bool NextListItem();
+
     // Words, labels, blanks, commas, colours.
     void SkipBlanks();
     void SkipBlanksAndLines();

@@ -137,14 +137,7 @@ std::string Without(const std::string& s, const char* drop) {
 
 void cmdCsvread(Engine& e) {
     RequireOpenCsv(e);
-    bool first = true;
-    for (;;) {
-        if (!first) {
-            e.lexer.SkipBlanks();
-            if (e.script.Cur() != ',') break;
-            e.lexer.ExpectComma();
-        }
-        first = false;
+    do {
         const Destination d = ReadDestination(e, kNumericVar | kStringVar,
                                               "csvreadの指定が間違っています。", "エラー");
         const std::string field = NextCsvField(e);
@@ -153,7 +146,7 @@ void cmdCsvread(Engine& e) {
         } else {
             e.vars.num[d.number] = Atoi(Without(field, "\t\r "));
         }
-    }
+    } while (e.lexer.NextListItem());
     e.vars.ApplyIntLimits();
 }
 
@@ -164,13 +157,8 @@ void cmdCsvwrite(Engine& e) {
     if (!csv.firstLine) line = "\r\n";
     csv.firstLine = false;
     bool first = true;
-    for (;;) {
-        if (!first) {
-            e.lexer.SkipBlanks();
-            if (e.script.Cur() != ',') break;
-            e.lexer.ExpectComma();
-            line.push_back(',');
-        }
+    do {
+        if (!first) line.push_back(',');
         first = false;
         e.lexer.SkipBlanks();
         const unsigned char c = e.script.Cur();
@@ -190,7 +178,7 @@ void cmdCsvwrite(Engine& e) {
                 ReportScriptError(e, "エラー", "csvwriteの指定が間違っています。");
             }
         }
-    }
+    } while (e.lexer.NextListItem());
     if (csv.scrambled) {
         for (char& ch : line)
             ch = static_cast<char>(ch ^ kScriptMask);

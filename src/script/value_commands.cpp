@@ -220,10 +220,7 @@ void cmdSplit(Engine& e) {
     if (sep.size() != 1) ReportScriptError(e, "エラー", "splitの分割文字は一文字です");
     size_t at = 0;
     bool fieldsLeft = true;
-    for (;;) {
-        e.lexer.SkipBlanks();
-        if (e.script.Cur() != ',') break;
-        e.lexer.ExpectComma();
+    while (e.lexer.NextListItem()) {
         const Destination d = ReadDestination(
             e, kNumericVar | kStringVar,
             "splitに指定できるのは数字変数か文字変数です（配列は現在のところ不可）", "エラー");
