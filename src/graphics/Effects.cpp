@@ -195,7 +195,7 @@ void Slide(Engine& e, int d, int type) {
     }
 }
 
-// The rule picture tiled over the whole EffectSnapshot; false when missing.
+// The rule picture tiled over the whole EffectSnapshot; a missing one is a script error.
 void TileRulePicture(Engine& e, const std::string& name) {
     Surface rule;
     auto path = FindGameFile(e.gameFolder, name);
