@@ -13,6 +13,9 @@ bool WritePng(const Surface& surface, const std::string& path) {
     if (surface.bitsPerPixel != 24 || surface.Empty()) return false;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
+    // Made before setjmp: a longjmp must not skip the destructor of anything
+    // constructed after it.
+    std::vector<png_byte> line(static_cast<size_t>(surface.width) * 3);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
@@ -24,7 +27,6 @@ bool WritePng(const Surface& surface, const std::string& path) {
     png_set_IHDR(png, info, surface.width, surface.height, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<png_byte> line(static_cast<size_t>(surface.width) * 3);
     for (int y = 0; y < surface.height; ++y) {
         const uint8_t* src = surface.Row(y);
         for (int x = 0; x < surface.width; ++x) {

@@ -164,7 +164,7 @@ void cmdTan(Engine& e) {
 
 template <bool FullWidth>
 void cmdItoa(Engine& e) {
-    const int n = ReadDestination(e, kStringVar, "itoaの第一引数は文字変数です。").number;
+    const int n = ReadStringDestination(e, "itoaの第一引数は文字変数です。");
     e.lexer.ExpectComma();
     const int32_t v = e.lexer.ReadExpr();
     StoreString(e, n, FullWidth ? FullWidthNumber(v) : std::to_string(v));
@@ -184,7 +184,7 @@ void cmdLen(Engine& e) {
 
 // mid $n, string, start, count: bytes from start, at most count of them.
 void cmdMid(Engine& e) {
-    const int n = ReadDestination(e, kStringVar, "midの第一引数は文字変数です。").number;
+    const int n = ReadStringDestination(e, "midの第一引数は文字変数です。");
     e.lexer.ExpectComma();
     const std::string text = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
