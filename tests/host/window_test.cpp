@@ -98,6 +98,16 @@ TEST(WindowProcedure, DialogsAndBoxes) {
     EXPECT_EQ(noMusic.engine->settings.bgmVolume, 0);  // the music bar is disabled
 }
 
+TEST(WindowProcedure, VersionLinesAndMinimise) {
+    GameRun run =
+        RunScript(Game("versionstr \"Demo 1.0\", \"by us\"", "minimizewindow\nmenu_full"));
+    ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+    EXPECT_TRUE(run.platform->minimized);
+    GameRun box = Feed("menu 40005\n", "versionstr \"Demo 1.0\", \"by us\"");
+    ASSERT_EQ(box.platform->boxes.size(), 1u);
+    EXPECT_EQ(box.platform->boxes[0].text, "Demo 1.0\nby us");
+}
+
 TEST(WindowProcedure, FullScreenAndTheMenuBar) {
     GameRun run = Feed("key Alt\nmenu 40029\nmove 10 5\nmove 10 50\n");
     Engine& e = *run.engine;
