@@ -63,24 +63,30 @@ class FileIO {
     FileIO(const FileIO&) = delete;
     FileIO& operator=(const FileIO&) = delete;
 
-    virtual ~FileIO();                                                              // 0
-    virtual bool OpenReadWrite(const std::filesystem::path* path, const void* key,  // 1
-                               size_t keyLength, int64_t blockSize);
-    virtual bool OpenReadWrite(const std::filesystem::path* path, int64_t blockSize);  // 2
-    virtual bool OpenReadOnly(const std::filesystem::path* path, const void* key,      // 3
-                              size_t keyLength, int64_t blockSize);
-    virtual bool OpenReadOnly(const std::filesystem::path* path, int64_t blockSize);  // 4
-    virtual void Close();                                                             // 5
-    virtual bool IsOpen() const;                                                      // 6
-    virtual bool IsOpened() const;                                                    // 7
-    virtual bool IsWritable() const;                                                  // 8
-    virtual int64_t Read(void* buffer, int64_t elementSize, int64_t count);           // 9
-    virtual int64_t Write(const void* buffer, int64_t elementSize, int64_t count);    // 10
-    virtual int64_t Seek(int64_t offset, int whence);                                 // 11
-    virtual int64_t Tell() const;                                                     // 12
-    virtual int64_t Size() const;                                                     // 13
-    virtual bool SetSize(int64_t size);                                               // 14
-    virtual void SetKey(const void* key, size_t length);                              // 15
+    // The virtual operations keep the order in which the file object's
+    // table lists them, as code built against that layout expects.
+    virtual ~FileIO();
+    // Opens (creating) a file for reading and writing, enciphered with `key`.
+    virtual bool OpenReadWrite(const std::filesystem::path* path, const void* key, size_t keyLength,
+                               int64_t blockSize);
+    // The same with the key already set (SetKey) or none.
+    virtual bool OpenReadWrite(const std::filesystem::path* path, int64_t blockSize);
+    // Opens an existing file for reading, enciphered with `key`.
+    virtual bool OpenReadOnly(const std::filesystem::path* path, const void* key, size_t keyLength,
+                              int64_t blockSize);
+    virtual bool OpenReadOnly(const std::filesystem::path* path, int64_t blockSize);
+    virtual void Close();
+    virtual bool IsOpen() const;
+    virtual bool IsOpened() const;  // the same question, under its second name
+    virtual bool IsWritable() const;
+    // Reads or writes whole elements; returns how many.
+    virtual int64_t Read(void* buffer, int64_t elementSize, int64_t count);
+    virtual int64_t Write(const void* buffer, int64_t elementSize, int64_t count);
+    virtual int64_t Seek(int64_t offset, int whence);
+    virtual int64_t Tell() const;
+    virtual int64_t Size() const;
+    virtual bool SetSize(int64_t size);
+    virtual void SetKey(const void* key, size_t length);
 
     // Shares block keys with other files of the same DataKey (not owned).
     void UseBlockKeyCache(BlockKeyCache* cache) { cache_ = cache; }

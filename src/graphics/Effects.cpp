@@ -1,6 +1,7 @@
 #include "graphics/Effects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "files/GameFiles.h"
@@ -8,26 +9,27 @@
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
 #include "text/ShiftJis.h"
+#include "text/Waits.h"
 
 namespace tolv {
 namespace {
 
 // Paces the steps of an effect on the platform clock and keeps the window
-// responsive: one message is pumped per step, and a step that finished early
-// sleeps for the rest of its share.
+// responsive: each step is a turn of a wait that takes no input, and a step
+// that finished early sleeps for the rest of its share.
 class StepClock {
   public:
-    explicit StepClock(Engine& e) : e_(e), start_(e.platform.Now()) {}
+    explicit StepClock(Engine& e)
+        : e_(e), wait_(e, WaitAccepts::Nothing), start_(e.platform.Now()) {}
     // Ends a step that should take `share` ms (fractions accumulate).
     void EndStep(double share) {
-        PumpMessage(e_, false);
         due_ += share;
-        const uint32_t elapsed = e_.platform.Now() - start_;
-        if (due_ > elapsed) e_.platform.Sleep(static_cast<uint32_t>(due_ - elapsed));
+        wait_.TurnUntil(start_ + static_cast<uint32_t>(std::max(0.0, due_)));
     }
 
   private:
     Engine& e_;
+    Wait wait_;
     uint32_t start_;
     double due_ = 0;
 };
@@ -38,10 +40,6 @@ void CopyRect(Surface& to, const Surface& from, const Rect& r) {
 
 Rect WholeScreen(const Engine& e) {
     return Rect{0, 0, e.screen.width - 1, e.screen.height - 1};
-}
-
-bool PlayerSkipping(Engine& e) {
-    return e.input.skipMode || SkipKeyHeld(e);
 }
 
 // Blinds: column (or row) s of every 16-pixel band, s = 0 ... 15 or back.
@@ -122,14 +120,16 @@ void CrossFadeFrame(Engine& e, const Rect& r, unsigned alpha, int parity) {
 // waits until `slice` ms have passed and counts 1.
 class ProgressClock {
   public:
-    explicit ProgressClock(Engine& e) : e_(e), frameStart_(e.platform.Now()) {}
+    explicit ProgressClock(Engine& e)
+        : e_(e), wait_(e, WaitAccepts::Nothing), frameStart_(e.platform.Now()) {}
     template <typename Progress>
     int Step(Progress progress, double slice) {
-        PumpMessage(e_, false);
+        wait_.Turn(0);
         const uint32_t elapsed = e_.platform.Now() - frameStart_;
         int step = progress(elapsed);
         if (step <= 0) {
-            const uint32_t wait = static_cast<uint32_t>(slice);
+            // A slice of 1.9 ms waits 2: cutting it to 1 would end the effect early.
+            const uint32_t wait = static_cast<uint32_t>(std::ceil(std::max(0.0, slice)));
             if (wait > elapsed) e_.platform.Sleep(wait - elapsed);
             step = 1;
         }
@@ -139,6 +139,7 @@ class ProgressClock {
 
   private:
     Engine& e_;
+    Wait wait_;
     uint32_t frameStart_;
 };
 
@@ -342,7 +343,7 @@ void RunEffect(Engine& e, int type, int duration, const std::string& picture, co
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, e.screen.width - 1);
     r.bottom = std::min(r.bottom, e.screen.height - 1);
-    int d = duration;
+    int d = std::max(0, duration);  // a negative duration is no duration
     if (fx.speed == 1) d /= 2;
     if (fx.speed == 2) type = 1;
     if (skipping) {

@@ -6,8 +6,8 @@
 #include "graphics/DrawPicture.h"
 #include "graphics/Effects.h"
 #include "host/Engine.h"
-#include "host/WindowProcedure.h"
 #include "script/Arguments.h"
+#include "text/Waits.h"
 
 namespace tolv {
 namespace {
@@ -92,41 +92,48 @@ void ShowShifted(Engine& e, int dx, int dy) {
     e.platform.Present(win);
 }
 
-// Runs `steps` frames of `share` ms each, pumping one message a frame.
+// Runs `steps` frames of `share` ms each, a turn of a wait that takes no
+// input after each.
 template <typename Frame>
-void Frames(Engine& e, int steps, double share, Frame frame) {
+void Frames(Engine& e, int64_t steps, double share, Frame frame) {
+    Wait wait(e, WaitAccepts::Nothing);
     const uint32_t start = e.platform.Now();
-    for (int i = 0; i < steps; ++i) {
+    for (int64_t i = 0; i < steps; ++i) {
         frame(i);
-        PumpMessage(e, false);
-        const double due = share * (i + 1);
-        const uint32_t elapsed = e.platform.Now() - start;
-        if (due > elapsed) e.platform.Sleep(static_cast<uint32_t>(due - elapsed));
+        const double due = std::max(0.0, share * static_cast<double>(i + 1));
+        wait.TurnUntil(start + static_cast<uint32_t>(std::min(due, 4.0e9)));
     }
 }
 
+// A shift of the picture; beyond the screen's size it shows nothing more of it.
+int ClampShift(const Engine& e, int64_t offset) {
+    const int64_t reach = std::max(e.screen.width, e.screen.height);
+    return static_cast<int>(std::clamp<int64_t>(offset, -reach, reach));
+}
+
 void cmdQuake(Engine& e) {
-    const int32_t amplitude = e.lexer.ReadExpr();
+    const int64_t amplitude = e.lexer.ReadExpr();
     e.lexer.ExpectComma();
     const int32_t d = e.lexer.ReadExpr();
-    Frames(e, std::max(0, d / 100), 100, [&](int) {
+    Frames(e, std::max(0, d / 100), 100, [&](int64_t) {
         const int r1 = e.random.Next(), r2 = e.random.Next();
-        ShowShifted(e, amplitude * (r1 % 7 - 3), amplitude * (r2 % 7 - 3));
+        ShowShifted(e, ClampShift(e, amplitude * (r1 % 7 - 3)),
+                    ClampShift(e, amplitude * (r2 % 7 - 3)));
     });
     RepaintWindow(e);
 }
 
 // n passes k = n ... 1, each 0 -> reach*k -> 0 -> -reach*k -> 0 in 16 steps.
 void Shake(Engine& e, bool horizontal) {
-    const int32_t n = e.lexer.ReadExpr();
+    const int64_t n = e.lexer.ReadExpr();
     e.lexer.ExpectComma();
     const int32_t d = e.lexer.ReadExpr();
     const int unit = horizontal ? 4 : 3;
     if (n > 0) {
         static constexpr int kPath[16] = {1, 2, 3, 4, 3, 2, 1, 0, -1, -2, -3, -4, -3, -2, -1, 0};
-        Frames(e, 16 * n, d / (16.0 * n), [&](int i) {
-            const int k = n - i / 16;
-            const int offset = kPath[i % 16] * unit * k;
+        Frames(e, 16 * n, d / (16.0 * static_cast<double>(n)), [&](int64_t i) {
+            const int64_t k = n - i / 16;
+            const int offset = ClampShift(e, kPath[i % 16] * unit * k);
             ShowShifted(e, horizontal ? offset : 0, horizontal ? 0 : offset);
         });
     }
@@ -145,7 +152,8 @@ void cmdFlushout(Engine& e) {
     ScreenBuffers& s = e.screen;
     const int W = s.width, H = s.height;
     s.snapshot = s.window;
-    Frames(e, 28, d / 27.0, [&](int step) {
+    Frames(e, 28, d / 27.0, [&](int64_t frame) {
+        const int step = static_cast<int>(frame);
         const int i = step + 4;
         const int cw = 3 * W / i, ch = 3 * H / i;
         const int cx = W / 2 - (3 * W / 2) / i, cy = H / 2 - (3 * H / 2) / i;

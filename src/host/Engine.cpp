@@ -18,6 +18,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterFileCommands(commands);
     RegisterEffectCommands(commands);
     RegisterWindowCommands(commands);
+    RegisterWaitCommands(commands);
 }
 
 }  // namespace tolv

@@ -27,6 +27,7 @@ enum WindowMessage {
 struct InputState {
     int lastMessage = 0;
     int lastValue = 0;
+    std::string lastKey;  // the key of the last key message ("Return", ...)
     int mouseY = 0;
     int clickX = -1;
     int clickY = -1;
@@ -48,7 +49,6 @@ struct WindowState {
     bool menuCustomised = false;  // resetmenu
     bool extendedMenu = false;    // automode / mode_ext
     int tickedFont = 40004;
-    bool swallowF10 = false;  // getfunction is in force
     bool useWheel = false;
     bool useEscSpace = false;
     bool ctrlAlt = false;

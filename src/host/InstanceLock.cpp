@@ -9,21 +9,37 @@
 #include <filesystem>
 
 namespace tolv {
+namespace {
 
-std::string InstanceLock::DefaultPath() {
+// A folder only this user can write into: owned by us, no write bits for
+// the group or others. Made (and made private) when `create` says so.
+bool PrivateFolder(const std::string& dir, bool create) {
+    if (create) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(dir).parent_path(), ec);
+        ::mkdir(dir.c_str(), 0700);
+    }
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        return false;
+    }
+    if ((st.st_mode & 022) == 0) return true;
+    return create && ::chmod(dir.c_str(), 0700) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> InstanceLock::DefaultPath() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        return std::string(runtime) + "/tolvarine.lock";
+        if (PrivateFolder(runtime, false)) return std::string(runtime) + "/tolvarine.lock";
     }
-    std::string base;
     if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::string(home) + "/.cache/tolvarine";
-    } else {
-        base = "/tmp/tolvarine-" + std::to_string(getuid());
+        const std::string base = std::string(home) + "/.cache/tolvarine";
+        if (PrivateFolder(base, true)) return base + "/instance.lock";
     }
-    std::error_code ec;
-    std::filesystem::create_directories(base, ec);
-    ::chmod(base.c_str(), 0700);
-    return base + "/instance.lock";
+    const std::string base = "/tmp/tolvarine-" + std::to_string(::getuid());
+    if (PrivateFolder(base, true)) return base + "/instance.lock";
+    return std::nullopt;
 }
 
 bool InstanceLock::Acquire() {

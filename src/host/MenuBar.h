@@ -27,7 +27,8 @@ class MenuBar {
     MenuItem* Find(int id);
     // Checks the item and takes the check from the rest of its group.
     void Tick(int id);
-    // The font items: their identifiers are FontList indices, with 40004 at the end.
+    // The font items: their identifiers are indices of the platform's font faces, with 40004 at the
+    // end.
     void FillFonts(MenuItem& popup, const std::vector<std::string>& faces);
     // Removes what the game does not use unless extendedMenu: the auto-mode
     // entry and the volume dialog.

@@ -47,7 +47,7 @@ void ClearPerPlayFlags(Engine& e) {
         // 12: the resource menu again, with its font items (25); 26: back on the window.
         e.window.menuCustomised = false;
         e.menu = MenuBar::Resource();
-        e.menu.FillFonts(e.menu.entries[1], FontList());
+        e.menu.FillFonts(e.menu.entries[1], e.platform.FontFaces());
         e.window.tickedFont = kMenuFontDefault;
         if (e.restarted && !e.window.menuDeleted && !e.window.fullScreen) ShowMenuBar(e);
         e.requests.Clear();  // 27
@@ -73,6 +73,16 @@ void ClearPerPlayFlags(Engine& e) {
 }  // namespace
 
 ExitKind RunEngine(Engine& e) {
+    // While a modal box is open, WindowTimer goes on ticking behind it.
+    e.platform.SetModalTick([&e] { TickWindowTimer(e); });
+    // The timer ends with the run, as it does with the window.
+    struct StopTicks {
+        Engine& e;
+        ~StopTicks() {
+            e.platform.SetModalTick(nullptr);
+            e.window.timerRunning = false;
+        }
+    } stopTicks{e};
     try {
         const int depth = e.platform.ScreenDepth();
         if (depth == 1 || depth == 4 || depth == 8) {
@@ -91,6 +101,7 @@ ExitKind RunEngine(Engine& e) {
 }
 
 void RestartGame(Engine& e) {
+    e.requests.title = false;
     e.sound.StopAll();
     e.csv.Close();
     ClearClickTrap(e);

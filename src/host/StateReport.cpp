@@ -52,6 +52,10 @@ const char* ExitKindName(ExitKind kind) {
             return "input-exhausted";
         case ExitKind::TimeLimit:
             return "time-limit";
+        case ExitKind::BadEvents:
+            return "events-error";
+        case ExitKind::Stopped:
+            return "stopped";
     }
     return "end";
 }

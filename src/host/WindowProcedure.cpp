@@ -1,9 +1,6 @@
 #include "host/WindowProcedure.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
-#include <filesystem>
 
 #include "host/Engine.h"
 #include "text/ShiftJis.h"
@@ -56,17 +53,8 @@ void SwitchFullScreen(Engine& e, bool on) {
     w.modeSwitching = false;
 }
 
-std::vector<std::string> OpticalDrives() {
-    std::vector<std::string> drives;
-    std::error_code ec;
-    for (const char* dev : {"/dev/cdrom", "/dev/sr0", "/dev/sr1", "/dev/sr2", "/dev/sr3"}) {
-        if (std::filesystem::exists(dev, ec)) drives.emplace_back(dev);
-    }
-    return drives;
-}
-
 void CdDriveDialog(Engine& e) {
-    std::vector<std::string> items = OpticalDrives();
+    std::vector<std::string> items = e.platform.CdDrives();
     int selected = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i] == e.settings.cdDrive) selected = static_cast<int>(i + 1);
@@ -133,12 +121,18 @@ void PostCommand(Engine& e, int id) {
     e.window.posted.push_back(id);
 }
 
-bool PumpMessage(Engine& e, bool needsPlayer) {
+bool TickWindowTimer(Engine& e) {
     WindowState& w = e.window;
-    if (w.timerRunning && e.platform.Now() - w.lastTick >= kTimerPeriod) {
-        // WindowTimer: the sound and movie steps of each tick join with those subsystems.
-        w.lastTick = e.platform.Now();
-        ++w.ticks;
+    if (!w.timerRunning || e.platform.Now() - w.lastTick < kTimerPeriod) return false;
+    // The sound and movie steps of each tick join with those subsystems.
+    w.lastTick = e.platform.Now();
+    ++w.ticks;
+    return true;
+}
+
+bool PumpMessage(Engine& e, WaitAccepts accepts) {
+    WindowState& w = e.window;
+    if (TickWindowTimer(e)) {
         e.input.lastMessage = kMsgTimer;
         return true;
     }
@@ -149,7 +143,7 @@ bool PumpMessage(Engine& e, bool needsPlayer) {
         RunMenuCommand(e, id);
         return true;
     }
-    auto event = e.platform.Pump(needsPlayer);
+    auto event = e.platform.Pump(accepts);
     if (!event) return false;
     WindowProc(e, *event);
     return true;
@@ -161,9 +155,11 @@ void WindowProc(Engine& e, const InputEvent& ev) {
     switch (ev.kind) {
         case InputEvent::Kind::Key:
             in.lastMessage = kMsgKeyDown;
-            break;  // F10 is swallowed under getfunction; nothing else is done on a press
+            in.lastKey = ev.key;
+            break;
         case InputEvent::Kind::KeyUp:
             in.lastMessage = kMsgKeyUp;
+            in.lastKey = ev.key;
             if (ev.key == "Alt" && w.fullScreen && w.menuHidden && !w.menuDeleted) {
                 w.menuHidden = false;
                 ShowMenuBar(e);
@@ -366,32 +362,6 @@ void FinaliseMenuAtGame(Engine& e) {
     }
     if (!w.extendedMenu) e.menu.TrimForGame();
     ShowMenuBar(e);
-}
-
-std::vector<std::string> FontList() {
-    std::vector<std::string> faces;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
-    FcLangSet* langs = FcLangSetCreate();
-    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
-    FcPatternAddLangSet(pattern, FC_LANG, langs);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
-    if (set) {
-        for (int i = 0; i < set->nfont && faces.size() < 180; ++i) {
-            FcChar8* family = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
-            const std::string sjis = Utf8ToSjis(reinterpret_cast<const char*>(family));
-            if (sjis.empty() || sjis[0] == '@') continue;
-            if (std::find(faces.begin(), faces.end(), sjis) == faces.end()) faces.push_back(sjis);
-        }
-        FcFontSetDestroy(set);
-    }
-    FcObjectSetDestroy(objects);
-    FcLangSetDestroy(langs);
-    FcPatternDestroy(pattern);
-    std::sort(faces.begin(), faces.end());
-    return faces;
 }
 
 }  // namespace tolv

@@ -8,10 +8,12 @@ namespace tolv {
 
 class Engine;
 
-// Dispatches at most one message (a posted menu command first, then the
-// platform's next event) and the timer tick when it is due. True when a
-// message was handled. `needsPlayer`: see Platform::Pump.
-bool PumpMessage(Engine& e, bool needsPlayer);
+// Dispatches at most one message (the timer tick when it is due, a posted
+// menu command, then the platform's next event). True when a message was
+// handled. `accepts`: what the wait that pumps takes (see Platform::Pump).
+bool PumpMessage(Engine& e, WaitAccepts accepts);
+// WindowTimer's tick when it is due; also run while a modal box is open.
+bool TickWindowTimer(Engine& e);
 
 void WindowProc(Engine& e, const InputEvent& event);
 void RunMenuCommand(Engine& e, int id);
@@ -31,8 +33,5 @@ void FinaliseMenuAtGame(Engine& e);
 void StartWindowTimer(Engine& e);
 // Puts the menu bar on the window as the window state says.
 void ShowMenuBar(Engine& e);
-
-// The Japanese fixed-pitch faces the font menu lists.
-std::vector<std::string> FontList();
 
 }  // namespace tolv

@@ -1,8 +1,11 @@
 // tolvarine: plays a game in a window, or runs it headless for tests and CI.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +20,7 @@
 #include "host/InstanceLock.h"
 #include "host/Startup.h"
 #include "host/StateReport.h"
+#include "host/StopSignals.h"
 #include "host/TempFolder.h"
 #include "platform/headless/HeadlessPlatform.h"
 #ifdef TOLVARINE_HAVE_DESKTOP
@@ -35,11 +39,13 @@ constexpr const char* kUsage =
     "      current directory if it holds a script, else the bundled demo.\n"
     "  tolvarine --headless GAME_FOLDER [--events FILE] [--state-out FILE]\n"
     "            [--screenshot FILE.png] [--time-limit MS] [--wall-limit SECONDS]\n"
+    "            [--date \"YYYY-MM-DD HH:MM:SS\"]\n"
     "      Runs the game without a window on a virtual clock. FILE lists what\n"
     "      the player does, one action a line (see the README). The run ends\n"
     "      when the script ends, on a script error, when the engine waits for\n"
     "      the player and the list is used up, after MS virtual milliseconds, or\n"
     "      after SECONDS of real time (also when the script never waits).\n"
+    "      --date fixes the local time the game reads at the start of the run.\n"
     "  tolvarine --help | --version\n"
     "\n"
     "Exit status: 0 when the run ended normally, 1 on a script error or a\n"
@@ -51,6 +57,7 @@ struct Options {
     std::optional<std::string> events, stateOut, screenshot;
     std::optional<uint32_t> timeLimit;
     std::optional<uint32_t> wallLimit;
+    std::optional<std::tm> date;
 };
 
 int UsageError(const std::string& why) {
@@ -63,7 +70,7 @@ bool HoldsScript(const fs::path& folder) {
            GameFileExists(folder, "tolvarn.dat");
 }
 
-fs::path BundledDemo(const char* argv0) {
+fs::path BundledDemo() {
     std::error_code ec;
     fs::path exe = fs::canonical("/proc/self/exe", ec);
     if (!ec) {
@@ -92,7 +99,38 @@ fs::path RegistryFile() {
 }
 
 int ExitStatus(ExitKind kind) {
-    return kind == ExitKind::Error ? 1 : 0;
+    switch (kind) {
+        case ExitKind::Error:
+            return 1;
+        case ExitKind::BadEvents:
+            return 2;
+        case ExitKind::Stopped:
+            return 128 + StopSignal();
+        default:
+            return 0;
+    }
+}
+
+// Whether a report can be written to `file`: its folder exists and takes
+// files, and the file itself, if it is there, is a writable regular file.
+bool CanWrite(const fs::path& file) {
+    std::error_code ec;
+    const fs::path folder = file.parent_path();
+    if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0) return false;
+    if (!fs::exists(file, ec)) return true;
+    return fs::is_regular_file(file, ec) && ::access(file.c_str(), W_OK) == 0;
+}
+
+// Reads a whole number from 0 to `max`; nothing else (no sign, no blanks).
+std::optional<uint32_t> ReadCount(const std::string& text, uint64_t max) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (v > max) return std::nullopt;
+    return static_cast<uint32_t>(v);
 }
 
 int RunHeadless(const Options& o, const fs::path& folder) {
@@ -108,28 +146,43 @@ int RunHeadless(const Options& o, const fs::path& folder) {
     HeadlessPlatform platform(std::move(actions));
     if (o.timeLimit) platform.SetTimeLimit(*o.timeLimit);
     if (o.wallLimit) platform.SetWallLimit(*o.wallLimit);
+    if (o.date) platform.SetDate(*o.date);
     TempFolder temp;
     Engine engine(platform, folder, temp.Path());
     engine.dataKey = DataKey();
     engine.registryFile = RegistryFile();
     const ExitKind kind = RunEngine(engine);
     if (engine.error) std::cerr << engine.error->title << "\n" << engine.error->text << "\n";
+    if (kind == ExitKind::BadEvents) {
+        std::cerr << "tolvarine: events file " << *o.events << ", " << platform.eventsError << "\n";
+    }
+    int status = ExitStatus(kind);
     if (o.stateOut) {
         std::ofstream out(*o.stateOut, std::ios::binary);
         out << StateReportJson(engine, kind);
-        if (!out) std::cerr << "tolvarine: cannot write " << *o.stateOut << "\n";
+        out.close();
+        if (!out) {
+            std::cerr << "tolvarine: cannot write " << *o.stateOut << "\n";
+            status = std::max(status, 1);
+        }
     }
     if (o.screenshot && !WritePng(engine.screen.display, *o.screenshot)) {
         std::cerr << "tolvarine: cannot write " << *o.screenshot << "\n";
+        status = std::max(status, 1);
     }
-    return ExitStatus(kind);
+    return status;
 }
 
 int RunDesktop(int& argc, char** argv, const fs::path& folder) {
 #ifdef TOLVARINE_HAVE_DESKTOP
     std::unique_ptr<Platform> platform = CreateDesktopPlatform(argc, argv);
-    InstanceLock lock(InstanceLock::DefaultPath());
-    if (!lock.Acquire()) {
+    const std::optional<std::string> lockPath = InstanceLock::DefaultPath();
+    if (!lockPath) {
+        std::cerr << "tolvarine: no private folder for the single-instance lock; "
+                     "running without it\n";
+    }
+    InstanceLock lock(lockPath.value_or(""));
+    if (lockPath && !lock.Acquire()) {
         platform->MessageBox("起動エラー", "同時に二つ実行しないでください", BoxButtons::Ok,
                              BoxIcon::Stop);
         return 1;
@@ -173,19 +226,20 @@ int main(int argc, char** argv) {
             if (!value(o.screenshot)) return UsageError("--screenshot needs a file");
         } else if (a == "--time-limit") {
             std::optional<std::string> ms;
-            if (!value(ms)) return UsageError("--time-limit needs milliseconds");
-            char* end = nullptr;
-            const unsigned long v = std::strtoul(ms->c_str(), &end, 10);
-            if (ms->empty() || *end != '\0') return UsageError("--time-limit needs milliseconds");
-            o.timeLimit = static_cast<uint32_t>(v);
+            if (!value(ms) || !(o.timeLimit = ReadCount(*ms, UINT32_MAX)))
+                return UsageError("--time-limit needs milliseconds (0 to 4294967295)");
         } else if (a == "--wall-limit") {
             std::optional<std::string> s;
-            if (!value(s)) return UsageError("--wall-limit needs seconds");
-            char* end = nullptr;
-            const unsigned long v = std::strtoul(s->c_str(), &end, 10);
-            if (s->empty() || *end != '\0' || v > 4000000)
-                return UsageError("--wall-limit needs seconds");
-            o.wallLimit = static_cast<uint32_t>(v * 1000);
+            std::optional<uint32_t> seconds;
+            if (!value(s) || !(seconds = ReadCount(*s, 4000000)))
+                return UsageError("--wall-limit needs seconds (0 to 4000000)");
+            o.wallLimit = *seconds * 1000;
+        } else if (a == "--date") {
+            std::optional<std::string> d;
+            std::tm t{};
+            if (!value(d) || !ParseDateTime(*d, t))
+                return UsageError("--date needs \"YYYY-MM-DD HH:MM:SS\"");
+            o.date = t;
         } else if (!a.empty() && a[0] == '-') {
             return UsageError("unknown option " + a);
         } else if (!o.folder) {
@@ -201,15 +255,20 @@ int main(int argc, char** argv) {
     for (auto* file : {&o.events, &o.stateOut, &o.screenshot}) {
         if (*file) *file = fs::absolute(**file, ec).string();
     }
+    // The run's reports are checked before it starts, not found unwritable after it.
+    for (auto* file : {&o.stateOut, &o.screenshot}) {
+        if (*file && !CanWrite(**file)) return UsageError("cannot write " + **file);
+    }
     fs::path folder;
     if (o.folder) {
         folder = fs::absolute(*o.folder, ec);
     } else {
-        folder = HoldsScript(fs::current_path(ec)) ? fs::current_path(ec) : BundledDemo(argv[0]);
+        folder = HoldsScript(fs::current_path(ec)) ? fs::current_path(ec) : BundledDemo();
     }
     if (!fs::is_directory(folder, ec)) return UsageError("no game folder " + folder.string());
     // GameFolder is also the current directory, as games expect.
     fs::current_path(folder, ec);
+    InstallStopSignals();
     try {
         return o.headless ? RunHeadless(o, folder) : RunDesktop(argc, argv, folder);
     } catch (const std::exception& ex) {

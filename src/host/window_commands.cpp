@@ -2,6 +2,7 @@
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
 #include "text/ShiftJis.h"
+#include "text/Waits.h"
 
 namespace tolv {
 namespace {
@@ -41,7 +42,7 @@ void cmdInsertmenu(Engine& e) {
         item.id = id;
     } else if (keyword == "font") {
         item.isPopup = true;
-        e.menu.FillFonts(item, FontList());
+        e.menu.FillFonts(item, e.platform.FontFaces());
     } else if (keyword == "sub") {
         item.isPopup = true;
     } else {
@@ -67,10 +68,10 @@ void cmdKillmenu(Engine& e) {
 // The menu_ commands act as if the player chose the entry: pump, post, pump.
 template <int Id, bool CdOff = false>
 void cmdMenuChoice(Engine& e) {
+    Wait wait(e, WaitAccepts::Nothing);
     auto rounds = [&] {
         for (int i = 0; i < 50; ++i) {
-            e.platform.Sleep(CdOff ? 5 : 2);
-            PumpMessage(e, false);
+            wait.Turn(CdOff ? 5 : 2);
             if (!CdOff) e.platform.Sleep(1);
         }
     };

@@ -4,6 +4,7 @@
 // input; the desktop backend is a real window.
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,12 @@ struct InputEvent {
     int value = 0;    // Wheel: notches (positive away from the player); Char: the character code
     std::string key;  // Key: the key's name ("Return", "Escape", "F10", ...)
 };
+
+// What a wait lets the player's actions reach. A wait of `Nothing` (an
+// effect, a shake) runs on without the player: a scripted action waits for
+// the next wait that takes input. `Input`: a timed wait a click may cut short.
+// `Player`: a wait only the player can end.
+enum class WaitAccepts { Nothing, Input, Player };
 
 enum class BoxButtons { Ok, OkCancel, YesNo };
 enum class BoxIcon { None, Stop, Question, Information };
@@ -83,9 +90,22 @@ class Platform {
     virtual void Sleep(uint32_t ms) = 0;
 
     // Dispatches at most one pending window message and returns the input it
-    // carried. `needsPlayer` says that the caller's wait can end only through
-    // the player; a headless run whose input is used up ends there.
-    virtual std::optional<InputEvent> Pump(bool needsPlayer) = 0;
+    // carried. `accepts` says what the caller's wait takes; a headless run
+    // whose input is used up ends at a wait of `Player`.
+    virtual std::optional<InputEvent> Pump(WaitAccepts accepts) = 0;
+
+    // The local date and time, for `date`, `time` and the like.
+    virtual std::tm LocalTime() = 0;
+    // The Japanese fixed-pitch faces the font menu lists (Shift-JIS names).
+    virtual std::vector<std::string> FontFaces() = 0;
+    // The font file that draws a face; empty when none can be found.
+    virtual std::string FontFile(std::string_view sjisFace) = 0;
+    // The CD drives the player may choose from.
+    virtual std::vector<std::string> CdDrives() = 0;
+
+    // Runs while a modal box or dialog is open, about every 30 ms, so that
+    // the game's timer keeps ticking behind it (looping music, animations).
+    void SetModalTick(std::function<void()> tick) { modalTick_ = std::move(tick); }
 
     // Opens a file or an address with the desktop's usual program; no wait.
     virtual void OpenWithDesktop(std::string_view utf8) = 0;
@@ -97,6 +117,14 @@ class Platform {
     // A modal message box with the given UTF-8 title and text.
     virtual BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
                                  BoxIcon icon) = 0;
+
+  protected:
+    void RunModalTick() {
+        if (modalTick_) modalTick_();
+    }
+
+  private:
+    std::function<void()> modalTick_;
 };
 
 }  // namespace tolv

@@ -3,7 +3,9 @@
 
 namespace tolv {
 
-enum class ExitKind { End, Error, InputExhausted, TimeLimit };
+// BadEvents: a headless run's events list gave an action that does not fit
+// what the game asked (an answer a box cannot take). Stopped: SIGINT or SIGTERM.
+enum class ExitKind { End, Error, InputExhausted, TimeLimit, BadEvents, Stopped };
 
 struct RunEnd {
     ExitKind kind;

@@ -43,5 +43,6 @@ void RegisterSystemCommands(CommandTable& t);
 void RegisterFileCommands(CommandTable& t);
 void RegisterEffectCommands(CommandTable& t);
 void RegisterWindowCommands(CommandTable& t);
+void RegisterWaitCommands(CommandTable& t);
 
 }  // namespace tolv

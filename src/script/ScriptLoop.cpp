@@ -2,6 +2,7 @@
 
 #include "host/Engine.h"
 #include "host/Startup.h"
+#include "host/StopSignals.h"
 #include "persist/SavePointCapture.h"
 #include "text/ShiftJis.h"
 #include "text/Waits.h"
@@ -140,6 +141,55 @@ std::string CollectDisplayStatement(Engine& e) {
     return out;
 }
 
+// Runs the statement at ScriptPos. True when the run of the loop is over.
+bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastTag) {
+    Script& s = e.script;
+    TrapCheck(e);
+    MaybeRecordSavePoint(e);
+    MarkRead(e);
+
+    const unsigned char c = s.Cur();
+    const bool pretextSet = !e.display.pretextLabel.empty();
+    if (c == 0) {
+        ReportScriptError(e, "スクリプトエラー", "ファイルの終端に達しました。");
+    } else if (c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~') {
+        ++s.pos;
+    } else if (c == '*') {
+        e.labelLog.Add(e.lexer.ReadLabel());
+    } else if (c == ';') {
+        while (s.Cur() != '\n' && s.Cur() != 0)
+            ++s.pos;
+    } else if (c == '[' && pretextSet) {
+        RunTagStatement(e, lastTag);
+        textHookDone = true;
+    } else if (c == 0x81 && s.At(s.pos + 1) == 0x79 && pretextSet && e.display.zenkakko) {
+        ConvertZenkakkoTag(e);
+        RunTagStatement(e, lastTag);
+        textHookDone = true;
+    } else if (IsCommandStart(c)) {
+        DispatchCommand(e, e.lexer.ReadWord());
+        if ((defineMode && e.defineEnded) || e.requests.quit) return true;
+    } else {
+        const bool lineStart = s.pos == 0 || s.At(s.pos - 1) == '\n' || s.At(s.pos - 1) == '\r';
+        if (!textHookDone && pretextSet && lineStart) {
+            MaybeRecordSavePoint(e);
+            CallPretextRoutine(e, std::string());
+            textHookDone = true;
+        } else {
+            if (defineMode) {
+                ReportScriptError(e, "定義ブロックエラー",
+                                  "*defineブロックには、表示文はおけません。");
+            }
+            textHookDone = false;
+            lastTag = -1;
+            const std::string text = CollectDisplayStatement(e);
+            Interpret(e, text, 0);
+            if (e.requests.title) RestartGame(e);
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string FullWidthNumber(int32_t value) {
@@ -190,7 +240,6 @@ void DispatchCommand(Engine& e, const std::string& name) {
 }
 
 void ScriptLoop(Engine& e, bool defineMode) {
-    Script& s = e.script;
     e.defineMode = defineMode;
     bool textHookDone = false;
     int32_t lastTag = -1;
@@ -203,53 +252,21 @@ void ScriptLoop(Engine& e, bool defineMode) {
     if (e.requests.reset) return;
     uint32_t statements = 0;
     for (;;) {
-        if ((++statements & 0xFFFF) == 0) e.platform.Checkpoint();
+        if ((++statements & 0xFFFF) == 0) {
+            e.platform.Checkpoint();
+            ThrowIfStopSignalled();
+        }
         if (e.requests.menuReset) {
             RestartGame(e);
             e.requests.menuReset = false;
         }
-        TrapCheck(e);
-        MaybeRecordSavePoint(e);
-        MarkRead(e);
-
-        const unsigned char c = s.Cur();
-        const bool pretextSet = !e.display.pretextLabel.empty();
-        if (c == 0) {
-            ReportScriptError(e, "スクリプトエラー", "ファイルの終端に達しました。");
-        } else if (c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~') {
-            ++s.pos;
-        } else if (c == '*') {
-            e.labelLog.Add(e.lexer.ReadLabel());
-        } else if (c == ';') {
-            while (s.Cur() != '\n' && s.Cur() != 0)
-                ++s.pos;
-        } else if (c == '[' && pretextSet) {
-            RunTagStatement(e, lastTag);
-            textHookDone = true;
-        } else if (c == 0x81 && s.At(s.pos + 1) == 0x79 && pretextSet && e.display.zenkakko) {
-            ConvertZenkakkoTag(e);
-            RunTagStatement(e, lastTag);
-            textHookDone = true;
-        } else if (IsCommandStart(c)) {
-            DispatchCommand(e, e.lexer.ReadWord());
-            if ((defineMode && e.defineEnded) || e.requests.quit) return;
-        } else {
-            const bool lineStart = s.pos == 0 || s.At(s.pos - 1) == '\n' || s.At(s.pos - 1) == '\r';
-            if (!textHookDone && pretextSet && lineStart) {
-                MaybeRecordSavePoint(e);
-                CallPretextRoutine(e, std::string());
-                textHookDone = true;
-            } else {
-                if (defineMode) {
-                    ReportScriptError(e, "定義ブロックエラー",
-                                      "*defineブロックには、表示文はおけません。");
-                }
-                textHookDone = false;
-                lastTag = -1;
-                const std::string text = CollectDisplayStatement(e);
-                Interpret(e, text, 0);
-                if (e.requests.title) RestartGame(e);
-            }
+        if (e.requests.title) RestartGame(e);
+        // A wait that a request interrupted unwinds to here; the request is
+        // honoured before the next statement (see text/Waits.h).
+        try {
+            if (RunStatement(e, defineMode, textHookDone, lastTag)) return;
+        } catch (const WaitInterrupted&) {
+            if (e.requests.quit) return;
         }
         if (e.requests.reset) return;
     }

@@ -10,11 +10,11 @@
 
 #include "files/GameFiles.h"
 #include "host/Engine.h"
-#include "host/WindowProcedure.h"
 #include "script/Arguments.h"
 #include "script/CommandLine.h"
 #include "script/Profile.h"
 #include "text/ShiftJis.h"
+#include "text/Waits.h"
 
 extern char** environ;
 
@@ -32,17 +32,10 @@ void ReadThreeNumbers(Engine& e, const std::string& command, int out[3]) {
     out[2] = ReadNumericDestination(e, command + "の第三引数は数字変数です。", true);
 }
 
-std::tm LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    return t;
-}
-
 void cmdDate(Engine& e) {
     int v[3];
     ReadThreeNumbers(e, "date", v);
-    const std::tm t = LocalNow();
+    const std::tm t = e.platform.LocalTime();
     e.vars.num[v[0]] = (t.tm_year + 1900) % 100;
     e.vars.num[v[1]] = t.tm_mon + 1;
     e.vars.num[v[2]] = t.tm_mday;
@@ -51,7 +44,7 @@ void cmdDate(Engine& e) {
 void cmdTime(Engine& e) {
     int v[3];
     ReadThreeNumbers(e, "time", v);
-    const std::tm t = LocalNow();
+    const std::tm t = e.platform.LocalTime();
     e.vars.num[v[0]] = t.tm_hour;
     e.vars.num[v[1]] = t.tm_min;
     e.vars.num[v[2]] = t.tm_sec;
@@ -180,8 +173,9 @@ void cmdWinexec(Engine& e) {
     if (failed) return;
     e.launched.push_back(pid);
     if (wait == 0) return;
+    Wait pump(e, WaitAccepts::Nothing);
     for (;;) {
-        const bool busy = PumpMessage(e, false);
+        const bool busy = pump.Turn(0);
         // Whether it ended is asked before its answer is read, so an answer
         // written just before it ended is not missed.
         const bool ended = ::waitpid(pid, nullptr, WNOHANG) == pid;

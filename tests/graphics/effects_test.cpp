@@ -32,6 +32,9 @@ struct Stage {
         rule.WriteBmp(game.Folder() / "rule.bmp");
         run = game.Run();
         e = run.engine.get();
+        // The effects below run on the started engine as a command would; the
+        // script's `end` is forgotten so that their waits do not stop at once.
+        e->requests.Clear();
         Paint(e->screen.display, 7);
         Paint(e->screen.window, 7);
         Paint(e->screen.composition, 91);

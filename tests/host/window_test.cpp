@@ -10,36 +10,28 @@
 namespace tolv::test {
 namespace {
 
-// Runs a finished game, then feeds the rest of the events to the window procedure.
+// Runs a game that waits three seconds at *start while the player does
+// `events`; %200 (global) counts the starts.
 GameRun Feed(const std::string& events, const std::string& define = "",
              std::function<void(Engine&)> before = {}) {
     TestGame game;
-    game.File("0.txt", Game(define, ""));
+    game.File("0.txt", Game(define, "add %200, 1\nwait 3000"));
     if (before) game.Before(before);
-    GameRun run = game.Run(events);
-    for (int i = 0; i < 100; ++i) {
-        if (!PumpMessage(*run.engine, false)) break;
-    }
-    return run;
+    return game.Run(events);
 }
 
 TEST(WindowProcedure, ClicksInAutoModeOnlyEndAutoMode) {
     GameRun run = Feed("click\n");
     EXPECT_TRUE(run.engine->input.leftClicked);
-    TestGame game;
-    game.File("0.txt", Game("", ""));
-    GameRun r = game.Run("move 5 6\nclick\n");
-    Engine& e = *r.engine;
-    e.input.autoMode = true;
-    PumpMessage(e, false);  // move
-    EXPECT_EQ(e.input.lastMessage, 0x200);
-    EXPECT_EQ(e.input.lastValue, 5);
-    EXPECT_EQ(e.input.mouseY, 6);
-    PumpMessage(e, false);  // press
-    PumpMessage(e, false);  // release: ends auto mode, nothing more
-    EXPECT_FALSE(e.input.autoMode);
-    EXPECT_FALSE(e.input.leftClicked);
-    EXPECT_EQ(e.input.lastMessage, 0x202);
+    EXPECT_EQ(run.engine->input.lastMessage, 0x113);  // the timer ticked on after the click
+    GameRun r = Feed("menu 40019\nmove 5 6\nclick\n");
+    const InputState& in = r.engine->input;
+    EXPECT_FALSE(in.autoMode);  // the release ended auto mode, and did nothing more
+    EXPECT_FALSE(in.leftClicked);
+    GameRun on = Feed("menu 40019\nmove 5 6\n");
+    EXPECT_TRUE(on.engine->input.autoMode);
+    EXPECT_EQ(on.engine->input.lastValue, 5);
+    EXPECT_EQ(on.engine->input.mouseY, 6);
 }
 
 TEST(WindowProcedure, KeysWheelAndClickPositions) {
@@ -50,15 +42,15 @@ TEST(WindowProcedure, KeysWheelAndClickPositions) {
     EXPECT_EQ(in.clickX, 0);
     GameRun wheel = Feed("wheel -2\n");
     EXPECT_EQ(wheel.engine->input.lastValue, -240);  // towards the player: negative
-    EXPECT_EQ(wheel.engine->input.lastMessage, 0x20A);
 }
 
 TEST(WindowProcedure, TypingNSkipsUnlessReadSkipHoldsThePlayer) {
-    GameRun skips = Feed("char n\n", "", [](Engine& e) { e.settings.readSkipMode = false; });
-    EXPECT_TRUE(skips.engine->input.skipMode);
-    GameRun held = Feed("char n\n", "", [](Engine& e) { e.readMarks.present = true; });
+    auto marks = [](Engine& e) { e.readMarks.present = true; };  // nothing read before
+    GameRun held = Feed("char n\n", "", marks);
     EXPECT_FALSE(held.engine->input.skipMode);
     EXPECT_EQ(held.engine->input.lastValue, 'n');
+    GameRun skips = Feed("menu 40026\nchar n\n", "", marks);  // read-skip mode off first
+    EXPECT_TRUE(skips.engine->input.skipMode);
 }
 
 TEST(WindowProcedure, MenuCommandsAndCheckGroups) {
@@ -89,7 +81,7 @@ TEST(WindowProcedure, DialogsAndBoxes) {
     EXPECT_EQ(e.settings.textSpeed, 100);  // clamped to the slider's range
     EXPECT_EQ(e.settings.voiceVolume, 10);
     EXPECT_EQ(e.settings.bgmVolume, 30);
-    EXPECT_TRUE(e.requests.menuReset);
+    EXPECT_EQ(run.Num(200), 2);  // the reset was confirmed: the game started again
     EXPECT_EQ(run.platform->boxes[1].text, "リセットしますか？");
     const std::vector<std::string> dialogs = {"文字表示設定", "ボリュームの設定",
                                               "ＣＤドライブ選択"};
@@ -176,18 +168,23 @@ insertmenu "Fonts", FONT)",
 }
 
 TEST(CloseSequence, NoKeepsTheGameRunning) {
-    GameRun stays = RunScript(Game("", "menu_end\nmov %1, 1"), "answer no\n");
+    // The timer stops while the question is open and starts again after No.
+    GameRun stays = RunScript(Game("", "menu_end\nmov %1, 1\nmov %2, 0\nwait 300"), "answer no\n");
     EXPECT_EQ(stays.exit, ExitKind::End);
     EXPECT_EQ(stays.Num(1), 1);
-    EXPECT_TRUE(stays.engine->window.timerRunning);
+    EXPECT_GE(stays.engine->window.ticks, 18);
     EXPECT_EQ(stays.platform->boxes[0].text, "終了しますか？");
     EXPECT_EQ(stays.platform->boxes[0].title, "終了確認");
     GameRun quits = RunScript(Game("", "menu_end\nmov %1, 1"), "answer yes\n");
     EXPECT_EQ(quits.exit, ExitKind::End);
     EXPECT_EQ(quits.Num(1), 0);
     EXPECT_TRUE(quits.engine->requests.quit);
-    GameRun closed = RunScript(Game("", "quake 1, 300\nmov %1, 1"), "close\nanswer yes\n");
-    EXPECT_EQ(closed.Num(1), 0);
+    // A close during a shake is kept for the wait after it.
+    GameRun closed =
+        RunScript(Game("", "quake 1, 300\nmov %1, 1\nwait 100\nmov %2, 1"), "close\nanswer yes\n");
+    EXPECT_EQ(closed.Num(1), 1);
+    EXPECT_EQ(closed.Num(2), 0);
+    EXPECT_FALSE(closed.engine->window.timerRunning);  // the timer ends with the run
 }
 
 TEST(WindowTimer, TicksEveryThirtyMilliseconds) {

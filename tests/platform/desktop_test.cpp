@@ -35,7 +35,7 @@ QMainWindow* MainWindow() {
 
 // Pumps until a message reaches the window procedure.
 void PumpUntilHandled(Engine& e) {
-    for (int i = 0; i < 100 && !PumpMessage(e, false); ++i)
+    for (int i = 0; i < 100 && !PumpMessage(e, WaitAccepts::Input); ++i)
         QApplication::processEvents();
 }
 

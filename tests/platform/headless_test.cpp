@@ -46,17 +46,17 @@ TEST(ParseEvents, EveryActionAndBadLines) {
 
 TEST(HeadlessPlatform, InputWaitsAndExhaustion) {
     HeadlessPlatform p(Parse("wait 100\nclick"));
-    EXPECT_FALSE(p.Pump(true));  // the player waits 100 ms first
+    EXPECT_FALSE(p.Pump(WaitAccepts::Player));  // the player waits 100 ms first
     p.Sleep(60);
-    EXPECT_FALSE(p.Pump(true));
+    EXPECT_FALSE(p.Pump(WaitAccepts::Player));
     p.Sleep(60);
-    auto down = p.Pump(true);
+    auto down = p.Pump(WaitAccepts::Player);
     ASSERT_TRUE(down);
     EXPECT_EQ(down->kind, InputEvent::Kind::LeftDown);
-    EXPECT_TRUE(p.Pump(true));
-    EXPECT_FALSE(p.Pump(false));  // a timed wait may go on without input
+    EXPECT_TRUE(p.Pump(WaitAccepts::Player));
+    EXPECT_FALSE(p.Pump(WaitAccepts::Input));  // a timed wait may go on without input
     try {
-        p.Pump(true);
+        p.Pump(WaitAccepts::Player);
         FAIL();
     } catch (const RunEnd& end) {
         EXPECT_EQ(end.kind, ExitKind::InputExhausted);

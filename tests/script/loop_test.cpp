@@ -102,7 +102,8 @@ TEST(Dispatch, VoiceShortcuts) {
     GameRun run = RunScript(Game("", "v001a\ndvAbc\nmv_x2\nV9"));
     EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     std::vector<std::pair<SoundRequest::Kind, std::string>> got;
-    for (const SoundRequest& r : run.engine->sound.requests) got.emplace_back(r.kind, r.path);
+    for (const SoundRequest& r : run.engine->sound.requests)
+        got.emplace_back(r.kind, r.path);
     const std::vector<std::pair<SoundRequest::Kind, std::string>> want = {
         {SoundRequest::Kind::VoiceWave, "voice\\001a.wav"},
         {SoundRequest::Kind::VoiceChannel0, "voice\\abc.wav"},

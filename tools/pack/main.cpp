@@ -1,5 +1,9 @@
 // tolvarine-pack: the game author's tool for the engine's enciphered files.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -46,24 +50,59 @@ bool ReadEnciphered(const fs::path& path, const std::string& key, std::string& o
     return got == static_cast<int64_t>(size);
 }
 
-bool WriteEnciphered(const fs::path& path, const std::string& key, const std::string& data) {
+// Writes OUT through a temporary file in its folder, renamed over OUT only
+// once complete, so that a failed write leaves the old file as it was. A
+// link OUT is followed: its target gets the new contents.
+template <typename Writer>
+bool WriteReplacing(const fs::path& out, Writer write) {
     std::error_code ec;
-    fs::remove(path, ec);
-    IO::FileIO file;
-    if (!file.OpenReadWrite(&path, key.data(), key.size(), 1024)) return false;
-    constexpr int64_t kChunk = 1 << 20;  // whole blocks at a time
-    for (int64_t at = 0; at < static_cast<int64_t>(data.size()); at += kChunk) {
-        const int64_t n = std::min<int64_t>(kChunk, static_cast<int64_t>(data.size()) - at);
-        if (file.Write(data.data() + at, n, 1) != n) return false;
+    fs::path target = out;
+    if (fs::is_symlink(fs::symlink_status(out, ec))) {
+        target = fs::weakly_canonical(out, ec);
+        if (ec) return false;
+    }
+    std::string temp = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) /
+                       (target.filename().string() + ".tmp-XXXXXX");
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    // The new file keeps the old one's mode, or gets the usual one for a new file.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    ::close(fd);
+    if (!write(fs::path(temp)) || ::rename(temp.c_str(), target.c_str()) != 0) {
+        fs::remove(temp, ec);
+        return false;
     }
     return true;
 }
 
+bool WriteEnciphered(const fs::path& path, const std::string& key, const std::string& data) {
+    return WriteReplacing(path, [&](const fs::path& temp) {
+        IO::FileIO file;
+        if (!file.OpenReadWrite(&temp, key.data(), key.size(), 1024)) return false;
+        constexpr int64_t kChunk = 1 << 20;  // whole blocks at a time
+        for (int64_t at = 0; at < static_cast<int64_t>(data.size()); at += kChunk) {
+            const int64_t n = std::min<int64_t>(kChunk, static_cast<int64_t>(data.size()) - at);
+            if (file.Write(data.data() + at, n, 1) != n) return false;
+        }
+        file.Close();
+        return true;
+    });
+}
+
 bool WritePlain(const fs::path& path, const std::string& data) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    return std::fclose(f) == 0 && ok;
+    return WriteReplacing(path, [&](const fs::path& temp) {
+        FILE* f = std::fopen(temp.c_str(), "wb");
+        if (!f) return false;
+        const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+        return std::fclose(f) == 0 && ok;
+    });
 }
 
 }  // namespace

@@ -24,13 +24,17 @@
 #include <QScreen>
 #include <QSlider>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <ctime>
 #include <deque>
+#include <filesystem>
 
 #include "graphics/Surface.h"
 #include "host/MenuBar.h"
+#include "platform/desktop/Fonts.h"
 #include "text/ShiftJis.h"
 
 namespace tolv {
@@ -110,6 +114,24 @@ class GameWidget : public QWidget {
                 break;
             case Qt::Key_Enter:
                 e.key = "Enter";
+                break;
+            case Qt::Key_Shift:
+                e.key = "Shift";
+                break;
+            case Qt::Key_Escape:
+                e.key = "Escape";
+                break;
+            case Qt::Key_PageUp:
+                e.key = "PageUp";
+                break;
+            case Qt::Key_PageDown:
+                e.key = "PageDown";
+                break;
+            case Qt::Key_Insert:
+                e.key = "Insert";
+                break;
+            case Qt::Key_Delete:
+                e.key = "Delete";
                 break;
             default:
                 e.key = QKeySequence(ev->key()).toString().toStdString();
@@ -262,7 +284,7 @@ class DesktopPlatform : public Platform {
         auto* layout = new QVBoxLayout(&dialog);
         layout->addWidget(list);
         layout->addWidget(buttons);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        if (ExecModal(dialog) != QDialog::Accepted) return std::nullopt;
         return list->currentIndex();
     }
     void VolumeDialog(std::array<int, 3> positions, bool musicBar,
@@ -287,7 +309,7 @@ class DesktopPlatform : public Platform {
             });
         }
         if (!musicBar) dialog.setFixedWidth(140);
-        dialog.exec();
+        ExecModal(dialog);
         apply({bars[0]->value(), bars[1]->value(), bars[2]->value()});
     }
     void SliderDialog(std::string_view title, std::string_view label, int minimum, int maximum,
@@ -306,12 +328,31 @@ class DesktopPlatform : public Platform {
         layout->addWidget(bar);
         layout->addLayout(ends);
         QObject::connect(bar, &QSlider::valueChanged, [&](int v) { apply(v); });
-        dialog.exec();
+        ExecModal(dialog);
         apply(bar->value());
     }
     uint32_t Now() override { return static_cast<uint32_t>(clock_.elapsed()); }
     void Sleep(uint32_t ms) override { QThread::msleep(ms); }
-    std::optional<InputEvent> Pump(bool) override {
+    std::tm LocalTime() override {
+        const std::time_t t = std::time(nullptr);
+        std::tm out{};
+        localtime_r(&t, &out);
+        return out;
+    }
+    std::vector<std::string> FontFaces() override {
+        if (!faces_) faces_ = InstalledJapaneseMonospaceFaces();
+        return *faces_;
+    }
+    std::string FontFile(std::string_view sjisFace) override { return FontFileForFace(sjisFace); }
+    std::vector<std::string> CdDrives() override {
+        std::vector<std::string> drives;
+        std::error_code ec;
+        for (const char* dev : {"/dev/cdrom", "/dev/sr0", "/dev/sr1", "/dev/sr2", "/dev/sr3"}) {
+            if (std::filesystem::exists(dev, ec)) drives.emplace_back(dev);
+        }
+        return drives;
+    }
+    std::optional<InputEvent> Pump(WaitAccepts) override {
         if (queue_.empty()) QApplication::processEvents();
         if (queue_.empty()) return std::nullopt;
         InputEvent ev = queue_.front();
@@ -347,7 +388,7 @@ class DesktopPlatform : public Platform {
                 box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
                 break;
         }
-        switch (box.exec()) {
+        switch (ExecModal(box)) {
             case QMessageBox::Cancel:
                 return BoxAnswer::Cancel;
             case QMessageBox::Yes:
@@ -359,10 +400,15 @@ class DesktopPlatform : public Platform {
         }
     }
 
-    // For tests: the window and its picture widget.
-    QMainWindow* Window() const { return window_; }
-
   private:
+    // Runs a modal dialog with the game's timer ticking behind it.
+    int ExecModal(QDialog& dialog) {
+        QTimer tick;
+        tick.setInterval(30);
+        QObject::connect(&tick, &QTimer::timeout, [this] { RunModalTick(); });
+        tick.start();
+        return dialog.exec();
+    }
     void AddItem(QMenuBar* bar, QMenu* into, const MenuItem& item) {
         const QString caption = FromUtf8(SjisToUtf8(item.caption));
         if (item.isPopup) {
@@ -401,6 +447,7 @@ class DesktopPlatform : public Platform {
     std::deque<InputEvent> queue_;
     MainWindow* window_ = nullptr;
     GameWidget* widget_ = nullptr;
+    std::optional<std::vector<std::string>> faces_;
     const MenuBar* shownMenu_ = nullptr;
     int shownVersion_ = -1;
     bool fullScreen_ = false;

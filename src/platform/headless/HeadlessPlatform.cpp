@@ -1,11 +1,16 @@
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
+#include "platform/KeyNames.h"
 #include "platform/RunEnd.h"
 
 namespace tolv {
+
+const char* const kHeadlessFontFile = TOLVARINE_HEADLESS_FONT;
+
 namespace {
 
 bool ParseInt(const std::string& s, int& out) {
@@ -43,7 +48,15 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
     std::istringstream lines(text);
     std::string line;
     int number = 0;
-    while (std::getline(lines, line)) {
+    std::optional<uint32_t> pin;  // from an `at` line, for the actions of the next one
+    for (;;) {
+        if (!std::getline(lines, line)) {
+            if (pin) {
+                error = "line " + std::to_string(number) + ": at needs an action after it";
+                return std::nullopt;
+            }
+            break;
+        }
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t first = line.find_first_not_of(" \t");
@@ -56,14 +69,16 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
             error = "line " + std::to_string(number) + ": " + why + ": " + line;
             return std::nullopt;
         };
+        const size_t firstOfLine = out.size();
         ScriptedAction a;
+        a.line = number;
         if (verb == "click" || verb == "rclick") {
             const bool left = verb == "click";
             a.input = Make(left ? InputEvent::Kind::LeftDown : InputEvent::Kind::RightDown);
             out.push_back(a);
             a.input = Make(left ? InputEvent::Kind::LeftUp : InputEvent::Kind::RightUp);
         } else if (verb == "key") {
-            if (rest.empty()) return bad("key needs a name");
+            if (!IsKeyName(rest)) return bad("unknown key name");
             a.input = Make(InputEvent::Kind::Key);
             a.input.key = rest;
             out.push_back(a);
@@ -81,7 +96,7 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
             a.input = Make(InputEvent::Kind::KeyUp);
             a.input.key = rest;
         } else if (verb == "hold" || verb == "release") {
-            if (rest.empty()) return bad("hold and release need a key name");
+            if (!IsKeyName(rest)) return bad("unknown key name");
             a.kind = verb == "hold" ? ScriptedAction::Kind::Hold : ScriptedAction::Kind::Release;
             a.answer = rest;
         } else if (verb == "menu") {
@@ -104,20 +119,49 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
         } else if (verb == "wheel") {
             a.input = Make(InputEvent::Kind::Wheel);
             if (!ParseInt(rest, a.input.value)) return bad("wheel needs a number");
-        } else if (verb == "wait") {
+        } else if (verb == "wait" || verb == "at") {
             int ms = 0;
-            if (!ParseInt(rest, ms) || ms < 0) return bad("wait needs milliseconds");
+            if (!ParseInt(rest, ms) || ms < 0) return bad("needs milliseconds");
+            if (pin) return bad("at needs an action after it");
+            if (verb == "at") {
+                pin = static_cast<uint32_t>(ms);
+                continue;
+            }
             a.kind = ScriptedAction::Kind::Wait;
             a.waitMs = static_cast<uint32_t>(ms);
         } else if (verb == "answer") {
+            if (pin) return bad("an answer cannot be pinned with at");
             a.kind = ScriptedAction::Kind::Answer;
             a.answer = rest;
         } else {
             return bad("unknown action");
         }
         out.push_back(a);
+        if (pin) {
+            for (size_t i = firstOfLine; i < out.size(); ++i)
+                out[i].at = pin;
+            pin.reset();
+        }
     }
     return out;
+}
+
+bool ParseDateTime(const std::string& text, std::tm& out) {
+    std::tm t{};
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.tm_year, &t.tm_mon, &t.tm_mday,
+                    &t.tm_hour, &t.tm_min, &t.tm_sec, &tail) != 6) {
+        return false;
+    }
+    if (t.tm_year < 1970 || t.tm_mon < 1 || t.tm_mon > 12 || t.tm_mday < 1 || t.tm_mday > 31 ||
+        t.tm_hour > 23 || t.tm_min > 59 || t.tm_sec > 59) {
+        return false;
+    }
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    t.tm_isdst = -1;
+    out = t;
+    return true;
 }
 
 void HeadlessPlatform::CreateMainWindow(int width, int height) {
@@ -152,113 +196,157 @@ void HeadlessPlatform::Checkpoint() {
     }
 }
 
+void HeadlessPlatform::SetDate(const std::tm& local) {
+    std::tm copy = local;
+    date_ = std::mktime(&copy);
+}
+
+std::tm HeadlessPlatform::LocalTime() {
+    const std::time_t t = date_ ? *date_ + now_ / 1000 : std::time(nullptr);
+    std::tm out{};
+    localtime_r(&t, &out);
+    return out;
+}
+
+std::vector<std::string> HeadlessPlatform::FontFaces() {
+    return {"IPAGothic"};
+}
+
+std::string HeadlessPlatform::FontFile(std::string_view) {
+    return kHeadlessFontFile;
+}
+
 void HeadlessPlatform::InputUsedUp() {
     throw RunEnd{ExitKind::InputExhausted};
 }
 
-std::optional<InputEvent> HeadlessPlatform::Pump(bool needsPlayer) {
+void HeadlessPlatform::BadAnswer(const ScriptedAction& answer, const char* box) {
+    eventsError = "line " + std::to_string(answer.line) + ": answer " + answer.answer +
+                  " does not fit " + box;
+    throw RunEnd{ExitKind::BadEvents};
+}
+
+std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
     while (!actions_.empty()) {
         ScriptedAction& front = actions_.front();
-        if (front.kind == ScriptedAction::Kind::Wait) {
-            if (!waitUntil_) waitUntil_ = now_ + front.waitMs;
-            if (now_ < *waitUntil_) return std::nullopt;  // the player does nothing yet
-            waitUntil_.reset();
-            actions_.pop_front();
-            continue;
+        if (front.at) {
+            // A pinned action waits for its moment, then reaches whatever pumps.
+            if (now_ < *front.at) return std::nullopt;
+        } else if (front.kind != ScriptedAction::Kind::Hold &&
+                   front.kind != ScriptedAction::Kind::Release && accepts == WaitAccepts::Nothing) {
+            return std::nullopt;  // kept for the next wait that takes input
         }
-        if (front.kind == ScriptedAction::Kind::Hold ||
-            front.kind == ScriptedAction::Kind::Release) {
-            std::erase(held_, front.answer);
-            if (front.kind == ScriptedAction::Kind::Hold) held_.push_back(front.answer);
-            actions_.pop_front();
-            continue;
+        switch (front.kind) {
+            case ScriptedAction::Kind::Wait:
+                if (!waitUntil_) waitUntil_ = now_ + front.waitMs;
+                if (now_ < *waitUntil_) return std::nullopt;  // the player does nothing yet
+                waitUntil_.reset();
+                actions_.pop_front();
+                continue;
+            case ScriptedAction::Kind::Hold:
+            case ScriptedAction::Kind::Release:
+                std::erase(held_, front.answer);
+                if (front.kind == ScriptedAction::Kind::Hold) held_.push_back(front.answer);
+                actions_.pop_front();
+                continue;
+            case ScriptedAction::Kind::Answer:
+                // An answer belongs to a box; a wait for the player cannot use it.
+                if (accepts == WaitAccepts::Player) InputUsedUp();
+                return std::nullopt;
+            case ScriptedAction::Kind::Input: {
+                InputEvent ev = front.input;
+                actions_.pop_front();
+                return ev;
+            }
         }
-        if (front.kind == ScriptedAction::Kind::Answer) {
-            // An answer belongs to a box; a wait for the player cannot use it.
-            if (needsPlayer) InputUsedUp();
-            return std::nullopt;
-        }
-        InputEvent ev = front.input;
-        actions_.pop_front();
-        return ev;
     }
-    if (needsPlayer) InputUsedUp();
+    if (accepts == WaitAccepts::Player) InputUsedUp();
     return std::nullopt;
 }
 
 BoxAnswer HeadlessPlatform::MessageBox(std::string_view boxTitle, std::string_view text,
-                                       BoxButtons buttons, BoxIcon icon) {
+                                       BoxButtons buttons, BoxIcon) {
     boxes.push_back(ShownBox{std::string(boxTitle), std::string(text)});
-    const bool answered =
-        !actions_.empty() && actions_.front().kind == ScriptedAction::Kind::Answer;
+    RunModalTick();
     if (buttons == BoxButtons::Ok) {
-        if (answered) actions_.pop_front();
+        // An OK box needs no answer; it takes an "answer ok" that stands next.
+        if (!actions_.empty() && actions_.front().kind == ScriptedAction::Kind::Answer &&
+            actions_.front().answer == "ok") {
+            actions_.pop_front();
+        }
         return BoxAnswer::Ok;
     }
+    std::optional<ScriptedAction> answered = TakeAnswer();
     if (!answered) InputUsedUp();
-    const std::string answer = actions_.front().answer;
-    actions_.pop_front();
-    if (buttons == BoxButtons::YesNo && answer == "yes") return BoxAnswer::Yes;
-    if (buttons == BoxButtons::YesNo && answer == "no") return BoxAnswer::No;
-    if (buttons == BoxButtons::OkCancel && answer == "ok") return BoxAnswer::Ok;
-    if (buttons == BoxButtons::OkCancel && answer == "cancel") return BoxAnswer::Cancel;
-    InputUsedUp();  // an answer this box cannot take
+    const std::string& answer = answered->answer;
+    if (buttons == BoxButtons::YesNo) {
+        if (answer == "yes") return BoxAnswer::Yes;
+        if (answer == "no") return BoxAnswer::No;
+        BadAnswer(*answered, "a Yes/No box");
+    }
+    if (answer == "ok") return BoxAnswer::Ok;
+    if (answer == "cancel") return BoxAnswer::Cancel;
+    BadAnswer(*answered, "an OK/Cancel box");
 }
-
-}  // namespace tolv
-
-namespace tolv {
 
 bool HeadlessPlatform::KeyHeld(std::string_view name) {
     return std::find(held_.begin(), held_.end(), name) != held_.end();
 }
 
-std::optional<std::string> HeadlessPlatform::TakeAnswer() {
+std::optional<ScriptedAction> HeadlessPlatform::TakeAnswer() {
     if (actions_.empty() || actions_.front().kind != ScriptedAction::Kind::Answer)
         return std::nullopt;
-    std::string answer = actions_.front().answer;
+    ScriptedAction answer = std::move(actions_.front());
     actions_.pop_front();
     return answer;
 }
 
 // "answer N" picks item N (from 0) or the item of that text; "answer cancel" cancels.
 std::optional<int> HeadlessPlatform::ChooseFromList(std::string_view dialogTitle,
-                                                    const std::vector<std::string>& items,
-                                                    int selected) {
+                                                    const std::vector<std::string>& items, int) {
     dialogs.emplace_back(dialogTitle);
+    RunModalTick();
     auto answer = TakeAnswer();
     if (!answer) InputUsedUp();
-    if (*answer == "cancel") return std::nullopt;
+    if (answer->answer == "cancel") return std::nullopt;
     for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i] == *answer) return static_cast<int>(i);
+        if (items[i] == answer->answer) return static_cast<int>(i);
     }
     int index = 0;
-    return ParseInt(*answer, index) ? std::optional<int>(index) : std::optional<int>(selected);
+    if (!ParseInt(answer->answer, index) || index < 0 || index >= static_cast<int>(items.size())) {
+        BadAnswer(*answer, "the list of this dialog");
+    }
+    return index;
 }
 
 // "answer V,S,B" moves the three bars; with no answer the dialog is closed as it is.
 void HeadlessPlatform::VolumeDialog(std::array<int, 3> positions, bool musicBar,
                                     const std::function<void(const std::array<int, 3>&)>& apply) {
     dialogs.emplace_back(musicBar ? "ボリュームの設定" : "ボリュームの設定 (no music bar)");
+    RunModalTick();
     if (auto answer = TakeAnswer()) {
-        std::istringstream in(*answer);
+        std::istringstream in(answer->answer);
         std::string part;
-        for (int i = 0; i < 3 && std::getline(in, part, ','); ++i) {
+        int parts = 0;
+        for (int i = 0; i < 3 && std::getline(in, part, ','); ++i, ++parts) {
             int v = 0;
-            if (ParseInt(part, v) && (i < 2 || musicBar)) positions[i] = v;
+            if (!ParseInt(part, v)) BadAnswer(*answer, "the volume dialog (V,S,B)");
+            if (i < 2 || musicBar) positions[i] = v;
         }
+        if (parts != 3) BadAnswer(*answer, "the volume dialog (V,S,B)");
         apply(positions);
     }
     apply(positions);
 }
 
-void HeadlessPlatform::SliderDialog(std::string_view dialogTitle, std::string_view label,
-                                    int minimum, int maximum, int value,
-                                    const std::function<void(int)>& apply) {
+void HeadlessPlatform::SliderDialog(std::string_view dialogTitle, std::string_view, int minimum,
+                                    int maximum, int value, const std::function<void(int)>& apply) {
     dialogs.emplace_back(dialogTitle);
+    RunModalTick();
     if (auto answer = TakeAnswer()) {
         int v = 0;
-        if (ParseInt(*answer, v)) value = std::clamp(v, minimum, maximum);
+        if (!ParseInt(answer->answer, v)) BadAnswer(*answer, "a slider dialog");
+        value = std::clamp(v, minimum, maximum);
         apply(value);
     }
     apply(value);

@@ -2,8 +2,14 @@
 // The headless backend: a virtual clock that a sleep advances at once, input
 // taken from a list of scripted player actions, message boxes answered from
 // the same list, and every presented frame kept for inspection.
+//
+// The list means what it says: an action goes to the next wait that takes
+// input, never to an effect or a shake in between; `wait MS` counts from when
+// such a wait reaches it; `at MS` pins the next action to a moment of the
+// virtual clock, delivered at the first pump of any wait from then on.
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -11,6 +17,7 @@
 #include <vector>
 
 #include "graphics/Surface.h"
+#include "platform/BoundedLog.h"
 #include "platform/Platform.h"
 
 namespace tolv {
@@ -21,12 +28,21 @@ struct ScriptedAction {
     Kind kind = Kind::Input;
     InputEvent input;     // Input
     uint32_t waitMs = 0;  // Wait
-    std::string answer;   // Answer: "yes", "no", "ok", "cancel" or a text (UTF-8)
+    std::string
+        answer;  // Answer: "yes", "no", "ok", "cancel" or a text (UTF-8); Hold, Release: the key
+    std::optional<uint32_t> at;  // pinned to this moment of the virtual clock
+    int line = 0;                // its line in the events list
 };
 
 // Parses an events list ("click", "key Return", "wait 500", ...). On a bad
 // line returns nullopt and puts the reason in `error`.
 std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text, std::string& error);
+
+// Reads "YYYY-MM-DD HH:MM:SS" into a local time; false when malformed.
+bool ParseDateTime(const std::string& text, std::tm& out);
+
+// The font file the headless backend draws every face with, whatever the host has.
+extern const char* const kHeadlessFontFile;
 
 struct ShownBox {
     std::string title;  // UTF-8
@@ -44,6 +60,9 @@ class HeadlessPlatform : public Platform {
     // milliseconds, also when the script never waits.
     void SetWallLimit(uint32_t ms);
     void Checkpoint() override;
+    // Fixes the local time at this moment of the virtual clock's start; it
+    // then runs on with the virtual clock.
+    void SetDate(const std::tm& local);
 
     int ScreenDepth() override { return depth_; }
     void CreateMainWindow(int width, int height) override;
@@ -53,7 +72,11 @@ class HeadlessPlatform : public Platform {
     void Present(const Surface& frame) override;
     uint32_t Now() override { return now_; }
     void Sleep(uint32_t ms) override;
-    std::optional<InputEvent> Pump(bool needsPlayer) override;
+    std::optional<InputEvent> Pump(WaitAccepts accepts) override;
+    std::tm LocalTime() override;
+    std::vector<std::string> FontFaces() override;
+    std::string FontFile(std::string_view sjisFace) override;
+    std::vector<std::string> CdDrives() override { return {}; }
     BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
                          BoxIcon icon) override;
     void OpenWithDesktop(std::string_view utf8) override { opened.emplace_back(utf8); }
@@ -80,15 +103,18 @@ class HeadlessPlatform : public Platform {
     int framesPresented = 0;
     // Called with every presented frame, for tests that look at the steps of an effect.
     std::function<void(const Surface&)> onPresent;
-    std::vector<ShownBox> boxes;
-    std::vector<std::string> opened;   // what the game asked the desktop to open
+    BoundedLog<ShownBox> boxes;
+    BoundedLog<std::string> opened;    // what the game asked the desktop to open
     const MenuBar* menuBar = nullptr;  // the bar the window shows, if any
     bool fullScreen = false;
     bool minimized = false;
-    std::vector<std::string> dialogs;  // titles of the dialogs opened
+    BoundedLog<std::string> dialogs;  // titles of the dialogs opened
+    // Why the events list could not be followed (ExitKind::BadEvents).
+    std::string eventsError;
 
   private:
     [[noreturn]] void InputUsedUp();
+    [[noreturn]] void BadAnswer(const ScriptedAction& answer, const char* box);
     std::deque<ScriptedAction> actions_;
     int depth_;
     uint32_t now_ = 0;
@@ -96,8 +122,9 @@ class HeadlessPlatform : public Platform {
     std::optional<uint32_t> waitUntil_;  // end of the `wait` at the front of the list
     std::vector<std::string> held_;      // keys held down now
     std::optional<std::chrono::steady_clock::time_point> wallDeadline_;
+    std::optional<std::time_t> date_;  // the fixed local time at clock 0
     // The answer at the front of the list, taken; nullopt when the next action is no answer.
-    std::optional<std::string> TakeAnswer();
+    std::optional<ScriptedAction> TakeAnswer();
 };
 
 }  // namespace tolv

@@ -1,0 +1,54 @@
+#include "text/Waits.h"
+
+#include "host/Engine.h"
+#include "host/StopSignals.h"
+#include "host/WindowProcedure.h"
+
+namespace tolv {
+
+void Wait::Check() {
+    e_.platform.Checkpoint();
+    ThrowIfStopSignalled();
+    const Requests& r = e_.requests;
+    if (r.menuReset || r.title || r.quit || r.reset) throw WaitInterrupted{};
+}
+
+bool Wait::Turn(uint32_t sleepMs) {
+    if (sleepMs) e_.platform.Sleep(sleepMs);
+    const bool handled = PumpMessage(e_, accepts_);
+    Check();
+    return handled;
+}
+
+void Wait::TurnUntil(uint32_t deadline) {
+    PumpMessage(e_, accepts_);
+    Check();
+    const int32_t ahead = static_cast<int32_t>(deadline - e_.platform.Now());
+    if (ahead > 0) e_.platform.Sleep(static_cast<uint32_t>(ahead));
+}
+
+bool PlayerSkipping(Engine& e) {
+    return e.input.skipMode || SkipKeyHeld(e);
+}
+
+WaitEnd TimedWait(Engine& e, uint32_t ms, bool clickable) {
+    InputState& in = e.input;
+    Wait wait(e, WaitAccepts::Input);
+    const uint32_t deadline = e.platform.Now() + ms;
+    if (e.requests.menuReset) throw WaitInterrupted{};
+    bool enterDown = false;
+    while (static_cast<int32_t>(deadline - e.platform.Now()) > 0) {
+        if (wait.Turn(2)) {
+            if (clickable && in.lastMessage == kMsgLeftUp) return WaitEnd::Player;
+            if (clickable && SkipKeyHeld(e)) return WaitEnd::Player;
+            // Enter pressed and then released ends both kinds.
+            if (in.lastMessage == kMsgKeyDown && in.lastKey == "Return") enterDown = true;
+            if (in.lastMessage == kMsgKeyUp && in.lastKey == "Return" && enterDown)
+                return WaitEnd::Player;
+        }
+        if (clickable && in.skipMode) return WaitEnd::Player;
+    }
+    return WaitEnd::Done;
+}
+
+}  // namespace tolv
