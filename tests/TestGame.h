@@ -21,7 +21,9 @@ struct GameRun {
     // The error's title and message, "" when the run ended without one.
     std::string ErrorTitle() const { return engine->error ? engine->error->title : ""; }
     std::string ErrorMessage() const { return engine->error ? engine->error->message : ""; }
-    const std::vector<std::string>& Text() const { return engine->display.transcript; }
+    std::vector<std::string> Text() const {
+        return {engine->display.transcript.begin(), engine->display.transcript.end()};
+    }
 };
 
 class TestGame {

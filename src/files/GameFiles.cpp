@@ -1,7 +1,10 @@
 #include "files/GameFiles.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "text/Ascii.h"
@@ -61,13 +64,35 @@ fs::path GamePathForWriting(const fs::path& folder, std::string_view sjisName) {
     return WalkName(folder, sjisName, true).value_or(folder);
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+ReadResult AppendWholeFile(const fs::path& path, std::string& out, uint64_t maxBytes) {
+    // Not blocking on open: a FIFO would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return ReadResult::Failed;
+    if (!S_ISREG(st.st_mode)) return ReadResult::NotRegular;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (size > maxBytes) return ReadResult::TooLarge;
+    const size_t start = out.size();
+    out.resize(start + size);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, out.data() + start + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // the file shrank since its size was taken
+        got += static_cast<size_t>(n);
+    }
+    out.resize(start + got);
+    return got == size ? ReadResult::Ok : ReadResult::Failed;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path, uint64_t maxBytes) {
+    std::string data;
+    if (AppendWholeFile(path, data, maxBytes) != ReadResult::Ok) return std::nullopt;
     return data;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Finds the game's files the way Windows would: "\" or "/" as separators and
 // names matched without regard to case. Names arrive in Shift-JIS.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,7 +21,18 @@ inline bool GameFileExists(const std::filesystem::path& folder, std::string_view
 std::filesystem::path GamePathForWriting(const std::filesystem::path& folder,
                                          std::string_view sjisName);
 
-// Reads a whole file; nullopt when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+// The most one game file may hold: offsets into the script are 32-bit.
+constexpr uint64_t kMaxGameFileBytes = INT32_MAX - 2;
+
+enum class ReadResult { Ok, Missing, NotRegular, TooLarge, Failed };
+
+// Appends a whole file to `out`. Only a regular file (after following links)
+// is read, never more than the size it had when opened, and none larger than
+// `maxBytes`: a FIFO, a device or a folder is refused at once.
+ReadResult AppendWholeFile(const std::filesystem::path& path, std::string& out,
+                           uint64_t maxBytes = kMaxGameFileBytes);
+// Reads a whole file the same way; nullopt when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
+                                         uint64_t maxBytes = kMaxGameFileBytes);
 
 }  // namespace tolv

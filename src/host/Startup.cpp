@@ -1,6 +1,6 @@
 #include "host/Startup.h"
 
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "files/GameFiles.h"
@@ -119,8 +119,12 @@ void RestartGame(Engine& e) {
 void ReadConfig(Engine& e) {
     e.cdFadeOff = false;
     auto path = FindGameFile(e.gameFolder, "config.txt");
-    if (!path) return;
-    std::ifstream in(*path, std::ios::binary);
+    // The file is optional: one that is not a readable regular file of sane
+    // size counts as missing.
+    constexpr uint64_t kMaxConfigBytes = 1 << 20;
+    auto text = path ? ReadWholeFile(*path, kMaxConfigBytes) : std::nullopt;
+    if (!text) return;
+    std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line)) {
         if (line.size() > 255) line.resize(255);

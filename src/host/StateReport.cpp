@@ -60,7 +60,7 @@ const char* ExitKindName(ExitKind kind) {
     return "end";
 }
 
-std::string StateReportJson(const Engine& e, ExitKind exit) {
+std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<ShownBox>& boxes) {
     std::string j = "{\n  \"exit\": " + Quote(ExitKindName(exit)) + ",\n";
     if (e.error) {
         const ScriptErrorInfo& err = *e.error;
@@ -109,7 +109,16 @@ std::string StateReportJson(const Engine& e, ExitKind exit) {
         j += sep + Quote(t);
         sep = ", ";
     }
-    j += "],\n  \"screen\": [" + std::to_string(e.screen.width) + ", " +
+    j += "],\n  \"boxes\": [";
+    sep = "";
+    for (const ShownBox& b : boxes) {
+        j += sep + std::string("{\"title\": ") + Quote(b.title) + ", \"text\": " + Quote(b.text) +
+             "}";
+        sep = ", ";
+    }
+    j += "],\n  \"dropped\": {\"text\": " + std::to_string(e.display.transcript.dropped()) +
+         ", \"boxes\": " + std::to_string(boxes.dropped()) + "}";
+    j += ",\n  \"screen\": [" + std::to_string(e.screen.width) + ", " +
          std::to_string(e.screen.height) + "]\n}\n";
     return j;
 }

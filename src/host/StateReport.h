@@ -1,15 +1,17 @@
 #pragma once
 // The JSON report of a headless run: how it ended, the error, the variables,
-// the display statements and the screen size.
+// the display statements, the message boxes and the screen size.
 #include <string>
 
+#include "platform/BoundedLog.h"
 #include "platform/RunEnd.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 namespace tolv {
 
 class Engine;
 
-std::string StateReportJson(const Engine& e, ExitKind exit);
+std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<ShownBox>& boxes);
 const char* ExitKindName(ExitKind kind);
 
 }  // namespace tolv

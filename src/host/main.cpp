@@ -159,7 +159,7 @@ int RunHeadless(const Options& o, const fs::path& folder) {
     int status = ExitStatus(kind);
     if (o.stateOut) {
         std::ofstream out(*o.stateOut, std::ios::binary);
-        out << StateReportJson(engine, kind);
+        out << StateReportJson(engine, kind, platform.boxes);
         out.close();
         if (!out) {
             std::cerr << "tolvarine: cannot write " << *o.stateOut << "\n";

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "files/FileIO.h"
@@ -16,15 +18,19 @@ namespace {
 
 constexpr int kFileCount = 100;
 
-// Text as Windows reads a text file: CR LF becomes LF.
-std::string WindowsTextMode(const std::string& raw) {
-    std::string out;
-    out.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-        out.push_back(raw[i]);
+// The whole script stays well below 2 GiB: offsets into it are 32-bit, and
+// each file gains a line feed.
+constexpr uint64_t kMaxScriptBytes = INT32_MAX - 256;
+
+// Text as Windows reads a text file: CR LF becomes LF. Done in place on the
+// bytes of `text` from `start` on, so the script is held only once.
+void DropCarriageReturns(std::string& text, size_t start) {
+    size_t to = start;
+    for (size_t i = start; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        text[to++] = text[i];
     }
-    return out;
+    text.resize(to);
 }
 
 // "k.txt", else "0k.txt": the two names the error box can show.
@@ -43,12 +49,14 @@ void LoadDat(Engine& e, const std::filesystem::path& path) {
         ReportScriptError(e, "スクリプトエラー", unreadable);
     }
     const int32_t n = static_cast<int32_t>(size);
-    std::string text(static_cast<size_t>(n), '\0');
+    std::string text;
+    text.reserve(static_cast<size_t>(n) + 2);  // room for the line feed and NUL added below
+    text.resize(static_cast<size_t>(n));
     int64_t got = 0;
     try {
-        CryptHandle* h = CryptOpen(path, "rb", e.dataKey, &e.blockKeys);
-        got = n == 0 ? 0 : CryptRead(text.data(), n, 1, h);
-        CryptClose(h);
+        const std::unique_ptr<CryptHandle, int (*)(CryptHandle*)> h(
+            CryptOpen(path, "rb", e.dataKey, &e.blockKeys), CryptClose);
+        got = n == 0 ? 0 : CryptRead(text.data(), n, 1, h.get());
     } catch (const std::exception& ex) {
         ReportScriptError(e, "スクリプトエラー", ex.what());
     }
@@ -85,19 +93,30 @@ JoinedScript JoinNumberedScripts(const std::filesystem::path& folder) {
     out.fileTable.fill(0);
     out.fileTable[99] = 16777215;
     std::string& text = out.text;
+    std::array<std::optional<std::filesystem::path>, kFileCount> paths;
+    uint64_t total = 0;
+    for (int k = 0; k < kFileCount; ++k) {
+        paths[k] = FindNumberedFile(folder, k);
+        std::error_code ec;
+        if (paths[k]) total += std::filesystem::file_size(*paths[k], ec) + 1;
+    }
+    // One buffer for the whole script, with room for the loader's line feed and NUL.
+    text.reserve(static_cast<size_t>(std::min(total, kMaxScriptBytes)) + 2);
     int last = -1;
     for (int k = 0; k < kFileCount; ++k) {
-        auto path = FindNumberedFile(folder, k);
-        if (!path) {
+        if (!paths[k]) {
             if (k > 0 && k < 99) out.fileTable[k] = out.fileTable[k - 1];
             continue;
         }
-        auto raw = ReadWholeFile(*path);
-        if (!raw) {
-            out.unreadable = path->filename().string();
+        const size_t start = text.size();
+        const ReadResult read = AppendWholeFile(*paths[k], text, kMaxScriptBytes - start);
+        if (read != ReadResult::Ok) {
+            out.unreadable = paths[k]->filename().string();
+            out.tooLarge = read == ReadResult::TooLarge;
+            text.resize(start);
             return out;
         }
-        text += WindowsTextMode(*raw);
+        DropCarriageReturns(text, start);
         if (!text.empty() && text.back() != '\n') text.push_back('\n');
         out.fileTable[k] = static_cast<int32_t>(text.size()) - 1;
         last = k;
@@ -120,6 +139,12 @@ void LoadScript(Engine& e) {
 
     if (HasNumberedScript(e.gameFolder)) {
         JoinedScript joined = JoinNumberedScripts(e.gameFolder);
+        if (joined.tooLarge) {
+            ReportScriptError(
+                e, "スクリプトエラー",
+                Format("スクリプトファイル%sが大きすぎます（スクリプト全体で2GBまで）。",
+                       joined.unreadable.c_str()));
+        }
         if (!joined.unreadable.empty()) {
             ReportScriptError(
                 e, "スクリプトエラー",

@@ -18,6 +18,7 @@ struct JoinedScript {
     std::string text;
     std::array<int32_t, 100> fileTable{};
     std::string unreadable;  // the name of a file that exists but cannot be read
+    bool tooLarge = false;   // ... because the script would pass 2 GiB
 };
 JoinedScript JoinNumberedScripts(const std::filesystem::path& folder);
 bool HasNumberedScript(const std::filesystem::path& folder);

@@ -4,6 +4,7 @@
 #include "host/Startup.h"
 #include "host/StopSignals.h"
 #include "persist/SavePointCapture.h"
+#include "script/StackChecks.h"
 #include "text/ShiftJis.h"
 #include "text/Waits.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 bool IsCommandStart(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-void PushReturn(Engine& e, int32_t position, const char* message) {
-    if (!e.callStack.Push(position)) ReportScriptError(e, "スタックエラー", message);
 }
 
 bool AtPageStart(const Engine& e) {
@@ -28,7 +25,7 @@ void MaybeRecordSavePoint(Engine& e) {
 
 // Enters the pretext routine for the statement at ScriptPos.
 void CallPretextRoutine(Engine& e, std::string tag) {
-    PushReturn(e, e.script.pos, "pretextgosubのせいでスタックが溢れました。");
+    PushOrReport(e, e.script.pos, "pretextgosubのせいでスタックが溢れました。");
     e.display.tagLog.push_back(std::move(tag));
     GotoLabel(e, e.display.pretextLabel);
     e.savePoint.enabled = false;
@@ -215,10 +212,7 @@ void DispatchCommand(Engine& e, const std::string& name) {
     const bool forced = !name.empty() && name[0] == '_';
     const std::string bare = forced ? name.substr(1) : name;
     if (!forced && e.IsUserCommand(bare)) {
-        if (e.callStack.count > 999) {
-            ReportScriptError(e, "スタックエラー", "defsub文のせいでスタックが溢れました。");
-        }
-        e.callStack.Push(e.script.pos);
+        PushOrReport(e, e.script.pos, "defsub文のせいでスタックが溢れました。");
         GotoLabel(e, bare);
         return;
     }

@@ -37,15 +37,15 @@ void cmdReadfile(Engine& e) {
     const std::string name = e.lexer.ReadStringExpr();
     auto path = FindGameFile(e.gameFolder, name);
     if (!path) return;
-    std::error_code ec;
-    if (std::filesystem::file_size(*path, ec) > kMaxReadFile) {
+    std::string data;
+    const ReadResult read = AppendWholeFile(*path, data, kMaxReadFile);
+    if (read == ReadResult::TooLarge) {
         ReportScriptError(
             e, "エラー",
             Format("ファイル%sが大きすぎて読めません（16MBまで）。", SjisToUtf8(name).c_str()));
     }
-    auto data = ReadWholeFile(*path);
-    if (!data) return;
-    e.vars.str[n] = data->substr(0, data->find('\0'));
+    if (read != ReadResult::Ok) return;
+    e.vars.str[n] = data.substr(0, data.find('\0'));
 }
 
 void cmdFilecreate(Engine& e) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/Engine.h"
+#include "script/StackChecks.h"
 #include "text/ShiftJis.h"
 #include "text/Waits.h"
 
@@ -40,16 +41,16 @@ void cmdGoto(Engine& e) {
 }
 
 void cmdGosub(Engine& e) {
-    if (e.callStack.count >= CallStack::kCapacity) {
-        StackError(e, "gosub文のせいでスタックが溢れました。");
-    }
+    const char* overflow = "gosub文のせいでスタックが溢れました。";
+    RequireStackRoom(e, 1, overflow);
     const std::string label = e.lexer.ReadLabel();
-    e.callStack.Push(e.script.pos);
+    PushOrReport(e, e.script.pos, overflow);
     GotoLabel(e, label);
 }
 
 void cmdReturn(Engine& e) {
-    if (e.callStack.Empty()) StackError(e, "returnとgosub文が正しく対応していません。");
+    const char* unmatched = "returnとgosub文が正しく対応していません。";
+    if (e.callStack.Empty()) StackError(e, unmatched);
     e.lexer.SkipBlanks();
     const unsigned char c = e.script.Cur();
     if (c != '\n' && c != ':' && c != ';' && c != 0) {
@@ -64,14 +65,14 @@ void cmdReturn(Engine& e) {
                    "おそらくfor文中からreturnしています。for文中からreturnでループの外に出ないよう"
                    "にしてください。");
     }
-    e.script.pos = top;
+    e.script.pos = CheckedPosition(e, top, unmatched);
     ResumeInterruptedWait(e);
 }
 
 // for %n = a to b [step s]
 void cmdFor(Engine& e) {
     const char* form = "for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。";
-    if (e.callStack.count > 996) StackError(e, "for文のせいでスタックが溢れました。");
+    RequireStackRoom(e, kLoopFrame, "for文のせいでスタックが溢れました。");
     Script& s = e.script;
     Lexer& lx = e.lexer;
     lx.SkipBlanks();
@@ -107,9 +108,11 @@ bool LoopFrameOnTop(const Engine& e) {
 }
 
 void cmdNext(Engine& e) {
-    if (!LoopFrameOnTop(e)) StackError(e, "next文とfor文が正しく対応していません。");
+    const char* unmatched = "next文とfor文が正しく対応していません。";
+    if (!LoopFrameOnTop(e)) StackError(e, unmatched);
     CallStack& cs = e.callStack;
-    const int n = cs.entries[cs.count - 4];
+    const int32_t body = CheckedPosition(e, -cs.Top(), unmatched);
+    const int n = CheckedVariable(e, cs.entries[cs.count - 4], unmatched);
     const int32_t end = cs.entries[cs.count - 3];
     const int32_t step = cs.entries[cs.count - 2];
     int32_t& var = e.vars.num[n];
@@ -119,7 +122,7 @@ void cmdNext(Engine& e) {
     if ((v > end && step > 0) || (v < end && step < 0)) {
         cs.Drop(kLoopFrame);
     } else {
-        e.script.pos = -cs.Top();
+        e.script.pos = body;
     }
 }
 
@@ -233,17 +236,6 @@ void cmdNotif(Engine& e) {
     RunConditional(e, false);
 }
 
-// True when offset p holds the second byte of a two-byte character; found by
-// walking its line from the start.
-bool IsTrailByte(const Script& s, int32_t p) {
-    int32_t q = p;
-    while (q > 0 && s.At(q - 1) != '\n')
-        --q;
-    while (q < p)
-        q += IsLeadByte(s.At(q)) ? 2 : 1;
-    return q != p;
-}
-
 // jumpf and jumpb look for "~" characters, not "~" bytes inside two-byte characters.
 void cmdJumpf(Engine& e) {
     Script& s = e.script;
@@ -254,15 +246,25 @@ void cmdJumpf(Engine& e) {
     ++s.pos;
 }
 
+// Characters are found by walking each line forward from its start, so the
+// search looks at every byte at most twice however long the line is.
 void cmdJumpb(Engine& e) {
     Script& s = e.script;
-    int32_t p = s.pos;
-    for (;;) {
-        if (p < 0) ReportScriptError(e, "エラー", "jumpb命令が~を見つけられませんでした。");
-        if (s.At(p) == '~' && !IsTrailByte(s, p)) break;
-        --p;
+    for (int32_t last = s.pos; last >= 0;) {
+        int32_t lineStart = last;
+        while (lineStart > 0 && s.At(lineStart - 1) != '\n')
+            --lineStart;
+        int32_t found = -1;
+        for (int32_t q = lineStart; q <= last; q += IsLeadByte(s.At(q)) ? 2 : 1) {
+            if (s.At(q) == '~') found = q;
+        }
+        if (found >= 0) {
+            s.pos = found + 1;
+            return;
+        }
+        last = lineStart - 1;
     }
-    s.pos = p + 1;
+    ReportScriptError(e, "エラー", "jumpb命令が~を見つけられませんでした。");
 }
 
 void cmdSkip(Engine& e) {
@@ -317,13 +319,12 @@ void cmdDefsub(Engine& e) {
 
 // getparam: reads the routine's parameter list and the caller's arguments in step.
 void cmdGetparam(Engine& e) {
+    const char* outside = "getparamはdefsubで定義した命令の中でしか使えません。";
     CallStack& cs = e.callStack;
-    if (cs.Empty() || cs.Top() < 0) {
-        ReportScriptError(e, "エラー", "getparamはdefsubで定義した命令の中でしか使えません。");
-    }
+    if (cs.Empty() || cs.Top() < 0) ReportScriptError(e, "エラー", outside);
     Script& s = e.script;
     Lexer& lx = e.lexer;
-    int32_t argPos = cs.Top();
+    int32_t argPos = CheckedPosition(e, cs.Top(), outside);
     for (;;) {
         enum { Str, Num, NumRef, StrRef } kind;
         lx.SkipBlanks();

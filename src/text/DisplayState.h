@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/BoundedLog.h"
+
 namespace tolv {
 
 struct DisplayState {
@@ -12,9 +14,9 @@ struct DisplayState {
     bool zenkakko = false;     // "【" ... "】" is a tag statement
     bool linepage = false;
     bool linepage2 = false;
-    int pageThreshold = 0;                // the n of linepage2
-    std::vector<std::string> tagLog;      // the Backlog's tag log (Shift-JIS)
-    std::vector<std::string> transcript;  // every statement handed to Interpret (UTF-8)
+    int pageThreshold = 0;               // the n of linepage2
+    std::vector<std::string> tagLog;     // the Backlog's tag log (Shift-JIS)
+    BoundedLog<std::string> transcript;  // the statements handed to Interpret (UTF-8), newest kept
 };
 
 class Engine;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "TestGame.h"
+#include "host/StateReport.h"
 
 namespace tolv::test {
 namespace {
@@ -71,6 +73,95 @@ TEST(Cli, WallLimitEndsARunThatNeverWaits) {
               0);
     EXPECT_NE(Slurp(out).find("\"exit\": \"time-limit\""), std::string::npos);
     EXPECT_EQ(RunTool("--headless " + game.Folder().string() + " --wall-limit x"), 2);
+}
+
+TEST(Cli, BadOptionsAndEventsAreRefusedBeforeTheRun) {
+    TestGame game;
+    game.File("0.txt", Game("", "yesnobox %1, \"q\", \"t\""));
+    const std::string folder = game.Folder().string();
+    game.File("yes.events", "answer yes\n");
+    game.File("ok.events", "answer ok\n");
+    game.File("key.events", "key NoSuchKey\n");
+    game.File("hold.events", "hold Zz\n");
+    game.File("at.events", "at 10\n");
+    struct Case {
+        std::string args;
+        int status;
+    };
+    const Case cases[] = {
+        {"--time-limit 4294967296", 2},
+        {"--time-limit -1", 2},
+        {"--time-limit 4294967295", 0},
+        {"--wall-limit 4000001", 2},
+        {"--date 2026-13-01", 2},
+        {"--state-out /nonexistent/dir/state.json", 2},
+        {"--screenshot " + folder, 2},  // a folder
+        {"--events " + folder + "/key.events", 2},
+        {"--events " + folder + "/hold.events", 2},
+        {"--events " + folder + "/at.events", 2},
+        {"--events " + folder + "/ok.events", 2},  // no answer for a Yes/No box
+        {"--events " + folder + "/yes.events", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunTool("--headless " + folder + " " + c.args), c.status) << c.args;
+    }
+}
+
+TEST(Cli, TwoRunsGiveTheSameReportAndPicture) {
+    // The same game and events under another HOME and font configuration.
+    TestGame game;
+    game.File("0.txt", Game("",
+                            "date %1, %2, %3\ntime %4, %5, %6\nprint 10, 300\n"
+                            "delay 1000\nrnd %7, 1000\n表示%7\nquakex 2, 100"));
+    game.File("play.events", "wait 200\nclick\n");
+    std::string outputs[2];
+    for (int i = 0; i < 2; ++i) {
+        const auto dir = game.Folder() / ("run" + std::to_string(i));
+        std::filesystem::create_directories(dir / "home");
+        const std::string env =
+            "HOME=" + (dir / "home").string() +
+            (i ? " FONTCONFIG_FILE=/nonexistent XDG_CONFIG_HOME=/nonexistent" : "");
+        const int status =
+            std::system((env + " " + TOLVARINE_BINARY + " --headless " + game.Folder().string() +
+                         " --date \"2026-12-31 23:59:58\" --events " +
+                         (game.Folder() / "play.events").string() + " --state-out " +
+                         (dir / "s.json").string() + " --screenshot " + (dir / "s.png").string() +
+                         " >/dev/null 2>&1")
+                            .c_str());
+        ASSERT_EQ(status, 0);
+        outputs[i] = Slurp(dir / "s.json") + Slurp(dir / "s.png");
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    // The game read the fixed date and time.
+    EXPECT_NE(outputs[0].find("\"1\": 26, \"2\": 12, \"3\": 31, \"4\": 23, \"5\": 59, \"6\": 58"),
+              std::string::npos)
+        << outputs[0].substr(0, 300);
+}
+
+TEST(Cli, RunawayRunsEndAtTheWallLimit) {
+    for (const char* start : {"quakex 1000000, 0", "print 10, -1000\n*l\ngoto *l"}) {
+        TestGame game;
+        game.File("0.txt", Game("", start));
+        const auto out = game.Folder() / "state.json";
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunTool("--headless " + game.Folder().string() + " --wall-limit 1 --state-out " +
+                          out.string()),
+                  0);
+        // The fault this guards against ran on for over a minute.
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20)) << start;
+        EXPECT_NE(Slurp(out).find("\"exit\": \"time-limit\""), std::string::npos) << start;
+    }
+}
+
+TEST(Cli, TheReportKeepsTheNewestStatementsAndCountsTheRest) {
+    GameRun run = RunScript(Game("", "for %1 = 1 to 10005\n表示%1\nnext\nmesbox \"a\", \"b\""));
+    ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+    EXPECT_EQ(run.Text().size(), 10000u);
+    EXPECT_EQ(run.engine->display.transcript.dropped(), 5u);
+    EXPECT_EQ(run.Text().front(), "表示６");
+    const std::string json = StateReportJson(*run.engine, run.exit, run.platform->boxes);
+    EXPECT_NE(json.find("\"dropped\": {\"text\": 5, \"boxes\": 0}"), std::string::npos);
+    EXPECT_NE(json.find("\"boxes\": [{\"title\": \"b\", \"text\": \"a\"}]"), std::string::npos);
 }
 
 TEST(Cli, DemoGameRunsHeadless) {

@@ -85,6 +85,38 @@ TEST(CallStack, Limits) {
     EXPECT_EQ(noreturnEmpty.ErrorMessage(), "noreturnとgosub文が正しく対応していません。");
 }
 
+TEST(CallStack, EntriesLeftByACutFrameAreCheckedBeforeUse) {
+    // noreturn and return *label pop one entry, also out of a for frame;
+    // what is left is not trusted by next, return or getparam.
+    struct Case {
+        const char* name;
+        std::string script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"noreturn in a nested for, then next",
+         Game("", "for %1 = 1 to 3\nfor %2 = 3 to 1 step -1\nnoreturn\nnext\nnext"),
+         "next文とfor文が正しく対応していません。"},
+        {"a for's step taken by getparam",
+         Game("defsub foo",
+              "foo 1\nend\n*foo\nfor %1 = 1 to 2 step 100000000\nnoreturn\n"
+              "getparam %2\nreturn"),
+         "getparamはdefsubで定義した命令の中でしか使えません。"},
+        {"return *label out of a for, then return",
+         Game("",
+              "gosub *sub\nend\n*sub\nfor %1 = 1 to 2 step 100000000\nreturn *t\n*t\n"
+              "return"),
+         "returnとgosub文が正しく対応していません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun run = RunScript(c.script);
+        EXPECT_EQ(run.exit, ExitKind::Error);
+        EXPECT_EQ(run.ErrorTitle(), "スタックエラー");
+        EXPECT_EQ(run.ErrorMessage(), c.message);
+    }
+}
+
 TEST(IfNotif, ConditionLists) {
     GameRun run = RunScript(Game("", R"(mov %1, 3: mov $1, "abc"
 if %1 == 3 && $1 == "abc" mov %10, 1
@@ -171,6 +203,13 @@ TEST(Jumps, JumpfJumpbAndTheirErrors) {
     EXPECT_EQ(noMark.ErrorMessage(), "jumpf命令が~を見つけられませんでした。");
     GameRun noBack = RunScript(Game("", "jumpb"));
     EXPECT_EQ(noBack.ErrorMessage(), "jumpb命令が~を見つけられませんでした。");
+    // A long line of "×" is walked once, not once for every "~" byte in it.
+    std::string crosses;
+    for (int i = 0; i < 40000; ++i)
+        crosses += "×";
+    GameRun far = RunScript(Game("", "~inc %1\nif %1 < 20 jumpb " + crosses));
+    ASSERT_EQ(far.exit, ExitKind::End) << far.ErrorMessage();
+    EXPECT_EQ(far.Num(1), 20);
     GameRun skipOut = RunScript(Game("", "skip 50"));
     EXPECT_EQ(skipOut.ErrorMessage(), "SKIPがスクリプトの範囲を飛び出しました。");
 }

@@ -1,5 +1,8 @@
 // Loading the script: numbered files, header line, error box text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "TestGame.h"
 #include "script/Script.h"
@@ -105,6 +108,43 @@ TEST(LoadScript, BadScriptsGiveAClearError) {
         SCOPED_TRACE(c.name);
         TestGame game;
         game.RawFile("0.txt", c.bytes);
+        GameRun run = game.Run();
+        EXPECT_EQ(run.ErrorMessage(), c.message);
+        EXPECT_EQ(run.exit, *c.message ? ExitKind::Error : ExitKind::End);
+    }
+}
+
+TEST(GameFiles, OnlyRegularFilesAreRead) {
+    // A FIFO, a link to an endless device and a folder where a file should
+    // be: each is refused at once with the file's own error.
+    const std::string script = Game("", "mov %1, 1");
+    auto fifo = [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
+    auto zero = [](const std::filesystem::path& p) {
+        std::filesystem::create_symlink("/dev/zero", p);
+    };
+    auto folder = [](const std::filesystem::path& p) { std::filesystem::create_directory(p); };
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* file;
+        std::string script;
+        const char* message;  // "" = the run goes on
+    };
+    const Case cases[] = {
+        {"FIFO script", fifo, "0.txt", "", "スクリプトファイル0.txtを読めません。"},
+        {"/dev/zero script", zero, "0.txt", "", "スクリプトファイル0.txtを読めません。"},
+        {"folder script", folder, "0.txt", "", "スクリプトファイル0.txtを読めません。"},
+        {"FIFO config.txt", fifo, "config.txt", script, ""},
+        {"FIFO CSV", fifo, "a.csv", Game("", "csvopen \"a.csv\", \"r\""),
+         "csvファイルが開けません。"},
+        {"/dev/zero INI", zero, "a.ini", Game("", "getini $1, \"a.ini\", \"s\", \"k\""), ""},
+        {"/dev/zero readfile", zero, "a.txt", Game("", "readfile $1, \"a.txt\""), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGame game;
+        if (!c.script.empty()) game.File("0.txt", c.script);
+        c.make(game.Folder() / c.file);
         GameRun run = game.Run();
         EXPECT_EQ(run.ErrorMessage(), c.message);
         EXPECT_EQ(run.exit, *c.message ? ExitKind::Error : ExitKind::End);

@@ -1,0 +1,31 @@
+#include "script/StackChecks.h"
+
+#include "host/Engine.h"
+
+namespace tolv {
+
+void RequireStackRoom(Engine& e, int entries, const char* message) {
+    if (e.callStack.count + entries > CallStack::kCapacity) {
+        ReportScriptError(e, "スタックエラー", message);
+    }
+}
+
+void PushOrReport(Engine& e, int32_t position, const char* message) {
+    if (!e.callStack.Push(position)) ReportScriptError(e, "スタックエラー", message);
+}
+
+int32_t CheckedPosition(Engine& e, int32_t position, const char* message) {
+    if (position < 0 || position >= e.script.length) {
+        ReportScriptError(e, "スタックエラー", message);
+    }
+    return position;
+}
+
+int CheckedVariable(Engine& e, int32_t number, const char* message) {
+    if (number < 0 || number >= VariableStore::kCount) {
+        ReportScriptError(e, "スタックエラー", message);
+    }
+    return number;
+}
+
+}  // namespace tolv
