@@ -39,6 +39,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform.SetTimeLimit(10000);
     platform.SetWallLimit(100);
     Engine engine(platform, folder, folder);
+    // Each input gets a fresh engine, but the screen's bitmaps keep their
+    // memory from input to input: allocating them afresh took most of a run.
+    static ScreenBuffers spare;
+    static Surface spareFrame;
+    ScreenBuffers& screen = engine.screen;
+    const auto surfaces = {&ScreenBuffers::display,    &ScreenBuffers::composition,
+                           &ScreenBuffers::background, &ScreenBuffers::snapshot,
+                           &ScreenBuffers::textLayer,  &ScreenBuffers::window};
+    for (auto member : surfaces) {
+        (screen.*member).pixels.swap((spare.*member).pixels);
+        (screen.*member).pixels.clear();  // memory kept, contents not
+    }
+    screen.textCoverage.swap(spare.textCoverage);
+    screen.textCoverage.clear();
+    platform.lastFrame.pixels.swap(spareFrame.pixels);
+    platform.lastFrame.pixels.clear();
     RunEngine(engine);
+    for (auto member : surfaces)
+        (screen.*member).pixels.swap((spare.*member).pixels);
+    screen.textCoverage.swap(spare.textCoverage);
+    platform.lastFrame.pixels.swap(spareFrame.pixels);
     return 0;
 }

@@ -15,8 +15,9 @@ for target in "$build"/fuzz/*_fuzz; do
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
   seeds="$root/fuzz/seeds/$name"
+  dict="$root/fuzz/$name.dict"
   echo "fuzzing $name for ${seconds}s"
   "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-    -artifact_prefix="$build/$name-" "$corpus" \
+    -artifact_prefix="$build/$name-" $( [ -f "$dict" ] && echo "-dict=$dict" ) "$corpus" \
     $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 25
 done

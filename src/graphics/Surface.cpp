@@ -43,7 +43,12 @@ int Surface::PaletteCountFor(int bpp) {
 }
 
 void Surface::Create(int w, int h, int bpp) {
-    Release();
+    // A bitmap of about the same size is reused rather than given back and
+    // allocated again: the screen buffers are made afresh at every start.
+    const size_t size = static_cast<size_t>(StrideFor(w, bpp)) * static_cast<size_t>(h);
+    if (pixels.capacity() / 2 > size) Release();
+    name.clear();
+    premultiplied = false;
     width = w;
     height = h;
     bitsPerPixel = bpp;

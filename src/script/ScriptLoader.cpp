@@ -33,10 +33,35 @@ void DropCarriageReturns(std::string& text, size_t start) {
     text.resize(to);
 }
 
-// "k.txt", else "0k.txt": the two names the error box can show.
-std::optional<std::filesystem::path> FindNumberedFile(const std::filesystem::path& folder, int k) {
-    if (auto p = FindGameFile(folder, std::to_string(k) + ".txt")) return p;
-    return FindGameFile(folder, std::string(1, '0').append(std::to_string(k)).append(".txt"));
+// The numbered files of a folder: "k.txt", else "0k.txt" (the two names the
+// error box can show), matched without regard to case. The folder is listed
+// once, not searched again for each of the two hundred names.
+std::array<std::optional<std::filesystem::path>, kFileCount> FindNumberedFiles(
+    const std::filesystem::path& folder) {
+    std::array<std::optional<std::filesystem::path>, kFileCount> plain, padded;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = AsciiLower(it->path().filename().string());
+        if (name.size() < 5 || name.size() > 7 || name.compare(name.size() - 4, 4, ".txt") != 0) {
+            continue;
+        }
+        const std::string digits = name.substr(0, name.size() - 4);
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int k = std::stoi(digits);
+        if (k >= kFileCount) continue;
+        const bool isPlain = digits == std::to_string(k);
+        const bool isPadded = digits == "0" + std::to_string(k);
+        auto& slot = isPlain ? plain[k] : padded[k];
+        // An exact name wins over one that differs only in case.
+        if ((isPlain || isPadded) && (!slot || it->path().filename() == digits + ".txt")) {
+            slot = it->path();
+        }
+    }
+    for (int k = 0; k < kFileCount; ++k) {
+        if (!plain[k]) plain[k] = padded[k];
+    }
+    return plain;
 }
 
 // Reads "tolvarn.dat" through the file layer and takes the mask off.
@@ -85,7 +110,7 @@ int ParseAtoi(const char* p) {
 }  // namespace
 
 bool HasNumberedScript(const std::filesystem::path& folder) {
-    return GameFileExists(folder, "0.txt") || GameFileExists(folder, "00.txt");
+    return FindNumberedFiles(folder)[0].has_value();
 }
 
 JoinedScript JoinNumberedScripts(const std::filesystem::path& folder) {
@@ -93,10 +118,9 @@ JoinedScript JoinNumberedScripts(const std::filesystem::path& folder) {
     out.fileTable.fill(0);
     out.fileTable[99] = 16777215;
     std::string& text = out.text;
-    std::array<std::optional<std::filesystem::path>, kFileCount> paths;
+    const auto paths = FindNumberedFiles(folder);
     uint64_t total = 0;
     for (int k = 0; k < kFileCount; ++k) {
-        paths[k] = FindNumberedFile(folder, k);
         std::error_code ec;
         if (paths[k]) total += std::filesystem::file_size(*paths[k], ec) + 1;
     }
