@@ -57,10 +57,11 @@ void BM_StartupLargeScript(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupLargeScript)->Unit(benchmark::kMillisecond);
 
-// DispatchCommand on a command word whose handler reads nothing.
+// DispatchCommand on a command word whose handler reads nothing and only
+// sets a flag (`end` asks the loop to stop; nothing here runs the loop).
 void BM_DispatchCommand(benchmark::State& state) {
-    LoadedEngine l("*start\ntexec");
-    const std::string word = "texec";
+    LoadedEngine l("*start\nend");
+    const std::string word = "end";
     for (auto _ : state) {
         l.engine.script.pos = 7;
         DispatchCommand(l.engine, word);

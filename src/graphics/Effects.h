@@ -26,11 +26,13 @@ struct EffectSettings {
     int blank = 30;                      // effectblank: ms after each effect
 
     EffectSettings() { ResetTable(); }
+    // Effects 0 and 1 are built in; every other number is undefined.
     void ResetTable() {
         table.fill(EffectEntry{});
         table[0] = EffectEntry{0, 0, {}};
         table[1] = EffectEntry{1, 0, {}};
     }
+    void ResetWindowEffect() { windowEffect = EffectEntry{1, 0, {}}; }
 };
 
 // Runs an effect over the rectangle (none = the whole screen).

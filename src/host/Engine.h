@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "files/FileIO.h"
@@ -14,6 +13,7 @@
 #include "graphics/Scene.h"
 #include "graphics/ScreenBuffers.h"
 #include "host/CRandom.h"
+#include "host/Definitions.h"
 #include "host/InputState.h"
 #include "host/MenuBar.h"
 #include "host/Requests.h"
@@ -42,56 +42,64 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The session: made once for the run, never reset by the script and
+    // never saved.
     Platform& platform;
-    std::filesystem::path gameFolder;  // GameFolder
-    std::filesystem::path tempFolder;  // TempFolder
-
-    Script script;
-    LabelTable labels;
-    Lexer lexer{*this};
-    VariableStore vars;
-    CallStack callStack;
-    CommandTable commands;
-    std::vector<std::string> userCommands;  // defsub names, in definition order
-    std::unordered_set<std::string> userCommandSet;
-    Requests requests;
-    ScreenBuffers screen;
-    Scene scene;
-    EffectSettings effects;
-    TextWindow textWindow;
-    DisplayState display;
-    SoundLayer sound;
-    InputState input;
-    PlayerSettings settings;
-    MenuBar menu = MenuBar::Resource();  // the bar the window shows (IDR_MENU until customised)
-    WindowState window;
-    ReadMarks readMarks;
-    SavePoint savePoint;
-    NameLog fileLog;   // FileLog
-    NameLog labelLog;  // LabelLog
-    CRandom random;
-
-    bool defineMode = false;   // DefineMode of the running loop
-    bool defineEnded = false;  // set by `game`
-    bool restarted = false;    // InitSequence runs again after definereset
-    bool cdFadeOff = false;    // "config.txt" said cdfadeoff
-    CsvFile csv;               // the open CSV file, if any
-    std::string caption;       // the window title (Shift-JIS)
+    std::filesystem::path gameFolder;    // GameFolder
+    std::filesystem::path tempFolder;    // TempFolder
+    std::filesystem::path registryFile;  // what getreg reads (see README)
+    std::string dataKey;                 // DataKey of the game's enciphered files
+    IO::BlockKeyCache blockKeys;         // block keys made from it so far
+    CommandTable commands;               // the built-in commands
+    Lexer lexer{*this};                  // the argument readers over `script`
+    ScreenBuffers screen;                // made again at each start of *define
+    WindowState window;                  // the window and its input options
+    PlayerSettings settings;             // the player's menu and dialog choices
+    bool cdFadeOff = false;              // "config.txt" said cdfadeoff
+    std::string caption;                 // the window title (Shift-JIS)
     std::string versionLines[2] = {"Tolvarine Version 2.75", "(c) Tolvarine developers"};
-    std::filesystem::path registryFile;    // what getreg reads (see README)
-    bool debugLog = false;                 // debuglog
-    bool debugWindow = false;              // createdebugwindow
-    int launches = 0;                      // programs started by winexec so far
-    std::vector<int> launched;             // those not yet seen to end
-    std::string dataKey;                   // DataKey of the game's enciphered files
-    IO::BlockKeyCache blockKeys;           // block keys made from it so far
     std::string defaultFont;               // the game's default face (defaultfont)
     bool textSpeedFromDialog = false;      // insertmenu TEXTSPEED was used
+    bool debugWindow = false;              // createdebugwindow (the window is not built)
+    int launches = 0;                      // programs started by winexec so far
+    std::vector<int> launched;             // those not yet seen to end
+    bool restarted = false;                // InitSequence runs again after definereset
     std::optional<ScriptErrorInfo> error;  // the script error that ended the run
     // Lets a new copy start while this one is still showing its error box.
     std::function<void()> releaseInstanceLock;
 
-    bool IsUserCommand(const std::string& name) const { return userCommandSet.count(name) != 0; }
+    // The definitions: made again each time *define runs, by InitSequence
+    // (Startup.cpp) in start-up order.
+    Script script;
+    LabelTable labels;
+    Definitions defs;
+    EffectSettings effects;
+    MenuBar menu = MenuBar::Resource();  // the bar the window shows (IDR_MENU until customised)
+    DisplayState display;                // its settings; its tag log belongs to the play
+    bool defineMode = false;             // DefineMode of the running loop
+    bool defineEnded = false;            // set by `game`
+
+    // The play state: one play-through from *start, reset by RestartGame and
+    // what a save file holds. Saving will walk it with one symmetric transfer
+    // per store, used both to write and to read, in the save file's row
+    // order, so that the writer and the reader cannot drift apart.
+    VariableStore vars;  // the locals; its globals and definitions have their own resets
+    CallStack callStack;
+    Requests requests;
+    Scene scene;
+    TextWindow textWindow;
+    SoundLayer sound;
+    InputState input;
+    CsvFile csv;  // the open CSV file, if any
+    CRandom random;
+    SavePoint savePoint;
+
+    // Global data, kept across plays (written with the settings).
+    ReadMarks readMarks;
+    NameLog fileLog;   // FileLog
+    NameLog labelLog;  // LabelLog
+
+    bool IsUserCommand(const std::string& name) const { return defs.userCommands.count(name) != 0; }
 };
 
 }  // namespace tolv

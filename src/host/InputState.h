@@ -38,6 +38,12 @@ struct InputState {
     bool clickStopsVoice = false;
     bool clickResultArmed = false;  // lr_trap_value
     int clickResultVar = 0;
+
+    // The player's modes end with every start of *define.
+    void ClearPerPlayFlags() {
+        skipMode = false;
+        autoMode = false;
+    }
 };
 
 // The window's own state and the input options the script sets.
@@ -75,6 +81,15 @@ struct PlayerSettings {
     int textSpeedMin = 0, textSpeedMax = 100;  // settextspeed
     int autoWait = 1000;                       // the auto-mode wait
     int autoWaitMin = 0, autoWaitMax = 0;      // automode_time2
+
+    // The choices the script may set in *define, back to their defaults
+    // before it runs; the player's saved settings are applied after it.
+    void ResetScriptChoices() {
+        readSkipMode = true;
+        textSpeedChoice = 1;
+        soundOn = true;
+        cdAudioOn = true;
+    }
 };
 
 }  // namespace tolv

@@ -13,54 +13,52 @@
 namespace tolv {
 namespace {
 
-void ClearPerPlayFlags(Engine& e) {
-    e.input.skipMode = false;
-    e.input.autoMode = false;
+// The resource menu again, with the platform's faces in its font menu, and
+// on the window again after definereset unless the script removed it.
+void ResetMenu(Engine& e) {
+    e.window.menuCustomised = false;
+    e.menu = MenuBar::Resource();
+    e.menu.FillFonts(e.menu.entries[1], e.platform.FontFaces());
+    e.window.tickedFont = kMenuFontDefault;
+    if (e.restarted && !e.window.menuDeleted && !e.window.fullScreen) ShowMenuBar(e);
 }
 
-// Steps 9 to 34 of the start-up sequence; step 9 is where definereset comes back.
+// The start-up sequence from the point definereset comes back to. Start-up
+// proper (COM, the timer period, sound devices, the Ogg decoder and the
+// mixer) has nothing to prepare here: the sound layer opens itself.
 [[noreturn]] void InitSequence(Engine& e) {
-    // Steps 1 to 5 (COM, the timer period, sound devices, the Ogg decoder and
-    // the mixer) have nothing to prepare here; the sound layer opens itself.
-    ReadConfig(e);             // 6
-    e.requests.reset = false;  // 8
+    ReadConfig(e);
+    e.requests.reset = false;
     e.csv.Close();
     for (;;) {
-        e.userCommands.clear();  // 11
-        e.userCommandSet.clear();
-        e.debugLog = false;              // 10
-        e.settings.readSkipMode = true;  // 12: the player's choices back to their defaults
-        e.settings.textSpeedChoice = 1;
-        e.settings.soundOn = true;
-        e.settings.cdAudioOn = true;
-        ClearPerPlayFlags(e);
-        e.random.Seed(e.platform.Now());                 // 13
-        e.sound.StopAll();                               // 14
-        LoadScript(e);                                   // 16
-        e.screen.CreateSurfaces();                       // 18
-        e.vars.ClearLocals();                            // 19
-        e.vars.ClearGlobals();                           // 20: no saved global variables yet
-        e.screen.CreateTextLayer();                      // 21
-        e.vars.ResetDefinitions();                       // 12 and 24: limits, arrays, aliases
-        e.effects.ResetTable();                          // 23
-        e.effects.windowEffect = EffectEntry{1, 0, {}};  // 15
-        // 12: the resource menu again, with its font items (25); 26: back on the window.
-        e.window.menuCustomised = false;
-        e.menu = MenuBar::Resource();
-        e.menu.FillFonts(e.menu.entries[1], e.platform.FontFaces());
-        e.window.tickedFont = kMenuFontDefault;
-        if (e.restarted && !e.window.menuDeleted && !e.window.fullScreen) ShowMenuBar(e);
-        e.requests.Clear();  // 27
-        ClearPerPlayFlags(e);
-        BuildLabelTable(e);   // 28
-        ScriptLoop(e, true);  // 29
+        // The definitions and the player's choices the script may set.
+        e.defs.Reset();
+        e.settings.ResetScriptChoices();
+        e.input.ClearPerPlayFlags();
+        e.random.Seed(e.platform.Now());
+        e.sound.StopAll();
+        e.effects.ResetWindowEffect();
+        // The script and the screen at the size its header line gives.
+        LoadScript(e);
+        e.screen.CreateSurfaces();
+        e.vars.ClearLocals();
+        e.vars.ClearGlobals();  // no saved global variables yet
+        e.screen.CreateTextLayer();
+        e.vars.ResetDefinitions();  // limits, arrays, aliases
+        e.effects.ResetTable();
+        ResetMenu(e);
+        e.requests.Clear();
+        e.input.ClearPerPlayFlags();
+        // *define, then the window and the game loop until definereset.
+        BuildLabelTable(e);
+        ScriptLoop(e, true);
         if (e.requests.quit) throw RunEnd{ExitKind::End};
         ShowMenuBar(e);
-        e.platform.ShowMainWindow();  // 33
+        e.platform.ShowMainWindow();
         RepaintWindow(e);
         e.platform.Sleep(500);
         StartWindowTimer(e);
-        do {  // 34
+        do {
             RestartGame(e);
             e.platform.Sleep(5);
             ScriptLoop(e, false);

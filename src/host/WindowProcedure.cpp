@@ -251,10 +251,7 @@ void RunMenuCommand(Engine& e, int id) {
                 BoxButtons::Ok, BoxIcon::Information);
             return;
         case kMenuSkip: {
-            const size_t i = static_cast<size_t>(e.script.pos) / 8;
-            const bool unread =
-                e.readMarks.present && (i >= e.readMarks.bits.size() ||
-                                        !(e.readMarks.bits[i] & (1u << (e.script.pos % 8))));
+            const bool unread = e.readMarks.present && !e.readMarks.IsRead(e.script.pos);
             if (!(s.readSkipMode && unread)) e.input.skipMode = true;
             return;
         }

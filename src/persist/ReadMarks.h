@@ -14,6 +14,15 @@ struct ReadMarks {
         present = true;
         bits.assign(static_cast<size_t>(scriptLength) / 8 + 1, 0);
     }
+    // Whether the statement at `pos` was run before (an offset past the bits reads as unread).
+    bool IsRead(int32_t pos) const {
+        const size_t i = static_cast<size_t>(pos) / 8;
+        return i < bits.size() && (bits[i] & (1u << (pos % 8)));
+    }
+    void Mark(int32_t pos) {
+        const size_t i = static_cast<size_t>(pos) / 8;
+        if (i < bits.size()) bits[i] |= static_cast<uint8_t>(1u << (pos % 8));
+    }
 };
 
 }  // namespace tolv

@@ -59,9 +59,4 @@ void StoreString(Engine& e, int n, std::string value) {
     e.vars.str[n] = std::move(value);
 }
 
-int32_t Atoi(const std::string& text) {
-    const long long v = std::strtoll(text.c_str(), nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace tolv

@@ -31,7 +31,4 @@ void StoreNumeric(Engine& e, int n, int32_t value);
 // A store into a string variable; longer than 2047 bytes is a script error.
 void StoreString(Engine& e, int n, std::string value);
 
-// C atoi rules (blanks, sign, digits), with values beyond 32 bits saturated.
-int32_t Atoi(const std::string& text);
-
 }  // namespace tolv

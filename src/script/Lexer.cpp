@@ -1,6 +1,7 @@
 #include "script/Lexer.h"
 
 #include "host/Engine.h"
+#include "text/Ascii.h"
 #include "text/ShiftJis.h"
 
 namespace tolv {
@@ -13,9 +14,6 @@ inline bool IsWordStart(unsigned char c) {
 }
 inline bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
-}
-inline char Lower(unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
 }
 inline int HexValue(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -61,11 +59,11 @@ std::string Lexer::ReadWord() {
     if (IsWordStart(s.Cur())) {
         while (IsWordStart(s.Cur()) || IsDigit(s.Cur())) {
             if (word.size() == kMaxWord) {
-                word.push_back(Lower(s.Cur()));
+                word.push_back(AsciiLower(static_cast<char>(s.Cur())));
                 ReportScriptError(e_, "命令エラー",
                                   Format("長すぎるトークンです:%s", word.c_str()));
             }
-            word.push_back(Lower(s.Cur()));
+            word.push_back(AsciiLower(static_cast<char>(s.Cur())));
             ++s.pos;
         }
     }

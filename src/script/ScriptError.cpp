@@ -1,10 +1,26 @@
 #include "script/ScriptError.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "text/ShiftJis.h"
 
 namespace tolv {
+
+std::string Format(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, fmt, args);
+    va_end(args);
+    std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    std::vsnprintf(s.data(), s.size() + 1, fmt, again);
+    va_end(again);
+    return s;
+}
 namespace {
 
 // The script from the third-to-last line feed before `pos` up to `pos`, with

@@ -1,7 +1,6 @@
 #pragma once
 // The one fatal path for an error in a script: a message box with the message,
 // the file and line, and the lines before the error; then the run ends.
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -25,13 +24,8 @@ struct ScriptErrorInfo {
 // The box text without showing it, for tests and the report.
 ScriptErrorInfo BuildScriptError(const Engine& e, std::string_view title, std::string_view message);
 
-// printf-style formatting of a UTF-8 message.
-template <typename... Args>
-std::string Format(const char* fmt, Args... args) {
-    int n = std::snprintf(nullptr, 0, fmt, args...);
-    std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(s.data(), s.size() + 1, fmt, args...);
-    return s;
-}
+// printf-style formatting of a UTF-8 message; the compiler checks the
+// arguments against the format.
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace tolv

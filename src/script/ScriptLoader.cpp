@@ -101,12 +101,6 @@ void LoadDat(Engine& e, const std::filesystem::path& path) {
     s.fromDat = true;
 }
 
-// C atoi rules, with a value beyond 32 bits saturated instead of undefined.
-int ParseAtoi(const char* p) {
-    long long v = std::strtoll(p, nullptr, 10);
-    return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
 bool HasNumberedScript(const std::filesystem::path& folder) {
@@ -208,10 +202,10 @@ void ApplyHeaderLine(Engine& e) {
     int border = e.vars.globalBorder;
     bool set = false;
     if (b.compare(0, 6, ";value") == 0) {
-        border = ParseAtoi(b.c_str() + 6);
+        border = Atoi(b.c_str() + 6);
         set = true;
     } else if (e.screen.width != 640 && b.size() > 14 && b.compare(8, 6, ",value") == 0) {
-        border = ParseAtoi(b.c_str() + 14);
+        border = Atoi(b.c_str() + 14);
         set = true;
     }
     // A border outside the variables would index past the store.

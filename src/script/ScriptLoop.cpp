@@ -70,15 +70,13 @@ void ConvertZenkakkoTag(Engine& e) {
     ++s.pos;
 }
 
+// Sets the statement's read mark; unread text stops skip mode when read-skip is on.
 void MarkRead(Engine& e) {
-    const int32_t p = e.script.pos;
-    const size_t i = static_cast<size_t>(p) / 8;
-    const uint8_t bit = static_cast<uint8_t>(1u << (p % 8));
     ReadMarks& marks = e.readMarks;
     if (!marks.present) return;
-    const bool inside = i < marks.bits.size();
-    if (e.settings.readSkipMode && (!inside || !(marks.bits[i] & bit))) e.input.skipMode = false;
-    if (inside) marks.bits[i] |= bit;
+    const int32_t p = e.script.pos;
+    if (e.settings.readSkipMode && !marks.IsRead(p)) e.input.skipMode = false;
+    marks.Mark(p);
 }
 
 // Collects one display statement from ScriptPos with its variables

@@ -312,9 +312,7 @@ void cmdDefsub(Engine& e) {
     if (e.script.Cur() == '_') {
         ReportScriptError(e, "エラー", "defsubサブルーチンの一文字目に_は使えません。");
     }
-    std::string name = e.lexer.ReadWord();
-    e.userCommandSet.insert(name);
-    e.userCommands.push_back(std::move(name));
+    e.defs.userCommands.insert(e.lexer.ReadWord());
 }
 
 // getparam: reads the routine's parameter list and the caller's arguments in step.

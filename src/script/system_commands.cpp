@@ -221,7 +221,7 @@ void cmdOkcancelbox(Engine& e) {
 }
 
 void cmdDebuglog(Engine& e) {
-    e.debugLog = e.lexer.ReadExpr() != 0;
+    e.defs.debugLog = e.lexer.ReadExpr() != 0;
 }
 void cmdCreatedebugwindow(Engine& e) {
     e.debugWindow = true;

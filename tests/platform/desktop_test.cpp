@@ -82,22 +82,35 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     }
     EXPECT_EQ(window->centralWidget()->width(), 400);
 
-    // The volume dialog applies what its bars say.
+    // The volume dialog applies what its bars say. The dialog is closed
+    // whatever the checks find, so that a failure cannot leave it open.
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+        if (!dialog) {
+            ADD_FAILURE() << "no modal dialog";
+            return;
+        }
         EXPECT_EQ(dialog->windowTitle(), QString("ボリュームの設定"));
         const auto bars = dialog->findChildren<QSlider*>();
-        ASSERT_EQ(bars.size(), 3);
-        bars[0]->setValue(10);
-        bars[1]->setValue(20);
-        bars[2]->setValue(30);
+        EXPECT_EQ(bars.size(), 3);
+        for (int i = 0; i < bars.size(); ++i)
+            bars[i]->setValue(10 * (i + 1));
         dialog->reject();
     });
     RunMenuCommand(engine, 40024);
     EXPECT_EQ(engine.settings.voiceVolume, 10);
     EXPECT_EQ(engine.settings.seVolume, 20);
     EXPECT_EQ(engine.settings.bgmVolume, 30);
+
+    // The game's timer goes on ticking behind a modal box.
+    int ticks = 0;
+    platform->SetModalTick([&ticks] { ++ticks; });
+    QTimer::singleShot(300, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    platform->MessageBox("t", "x", BoxButtons::Ok, BoxIcon::None);
+    platform->SetModalTick(nullptr);
+    EXPECT_GE(ticks, 4);
     std::filesystem::remove_all(folder);
 }
 

@@ -114,14 +114,18 @@ TEST(Dispatch, VoiceShortcuts) {
 }
 
 TEST(ScriptLoop, ReadMarksStopSkippingAtUnreadText) {
+    // During the wait the player turns read-skip off, starts skipping and
+    // turns read-skip on again; the unread statement after the wait stops it.
+    const std::string events = "menu 40026\nchar n\nmenu 40025\n";
     TestGame game;
-    game.File("0.txt", Game("", "mov %1, 1"));
-    game.Before([](Engine& e) {
-        e.input.skipMode = true;
-        e.readMarks.present = true;  // an empty bitmap: nothing was read before
-    });
-    GameRun run = game.Run();
+    game.File("0.txt", Game("", "wait 100\nmov %1, 1"));
+    game.Before([](Engine& e) { e.readMarks.present = true; });  // nothing read before
+    GameRun run = game.Run(events);
+    ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     EXPECT_FALSE(run.engine->input.skipMode);
+    // Without read marks nothing stops it.
+    GameRun unmarked = RunScript(Game("", "wait 100\nmov %1, 1"), events);
+    EXPECT_TRUE(unmarked.engine->input.skipMode);
 }
 
 TEST(FullWidthNumber, Extremes) {
