@@ -244,6 +244,26 @@ TEST(ScriptDat, AGameWhoseScriptIsOnlyTolvarnDat) {
     EXPECT_EQ(Slurp(text), Slurp(broken.Folder() / "0.txt"));
 }
 
+TEST(PackTool, WritesThroughATemporaryFileAndFollowsALink) {
+    TestGame source;
+    source.File("0.txt", Game("", "mov %1, 7"));
+    TestGame game;
+    const auto target = game.Folder() / "real.dat";
+    const auto link = game.Folder() / "tolvarn.dat";
+    std::filesystem::create_symlink("real.dat", link);
+    ASSERT_EQ(RunPack("script " + source.Folder().string() + " " + link.string()), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));  // the link stays a link
+    EXPECT_GT(std::filesystem::file_size(target), 0u);
+    EXPECT_EQ(game.Run().Num(1), 7);
+    // A write that cannot be made leaves no file and no temporary behind.
+    const auto missing = game.Folder() / "no" / "out.dat";
+    EXPECT_NE(RunPack("script " + source.Folder().string() + " " + missing.string()), 0);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(game.Folder()))
+        ++entries;
+    EXPECT_EQ(entries, 3u);  // 0.txt is not there: tolvarn.dat, real.dat, tmp
+}
+
 TEST(ScriptDat, ForeignOrBrokenFilesGiveAClearError) {
     TestGame source;
     source.File("0.txt", Game("", ""));

@@ -224,3 +224,19 @@ TEST(EffectCommands, ShakingEndsWhereItStarted) {
 
 }  // namespace
 }  // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+TEST(RunEffect, NegativeDurationsTakeNoTimeAndHugeShakesStayOnScreen) {
+    // A negative duration is no duration; a shake of 2^31 - 1 pixels
+    // multiplies without overflowing and shifts the picture off the screen.
+    GameRun quick = RunScript(Game("",
+                                   "print 10, -1000\nquake 3, -500\nquakey 2, -100\n"
+                                   "flushout -50\nquake 2147483647, 300"));
+    ASSERT_EQ(quick.exit, ExitKind::End) << quick.ErrorMessage();
+    EXPECT_LT(quick.platform->Now(), 505u + 300u + 100u);
+}
+
+}  // namespace
+}  // namespace tolv::test

@@ -107,17 +107,22 @@ TEST(ValueCommands, Errors) {
 }
 
 TEST(SystemCommands, DateTimeVersionWindow) {
-    GameRun run = RunScript(";mode400\n" + Game("", R"(date %1, %2, %1 + 2: time %4, %5, %6
+    TestGame game;
+    game.File("0.txt", ";mode400\n" + Game("", R"(date %1, %2, %1 + 2: time %4, %5, %6
 getversion %7: getwindowsize %8, %9: caption "テスト")"));
+    game.Before([](Engine& e) {
+        std::tm fixed{};
+        ASSERT_TRUE(ParseDateTime("2031-02-03 04:05:06", fixed));
+        static_cast<HeadlessPlatform&>(e.platform).SetDate(fixed);
+    });
+    GameRun run = game.Run();
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    EXPECT_EQ(run.Num(1), (t.tm_year + 1900) % 100);
-    EXPECT_EQ(run.Num(2), t.tm_mon + 1);
-    EXPECT_EQ(run.Num(3), t.tm_mday);
-    EXPECT_GE(run.Num(4), 0);
-    EXPECT_LE(run.Num(4), 23);
+    EXPECT_EQ(run.Num(1), 31);
+    EXPECT_EQ(run.Num(2), 2);
+    EXPECT_EQ(run.Num(3), 3);  // "%1 + 2" names variable 3
+    EXPECT_EQ(run.Num(4), 4);
+    EXPECT_EQ(run.Num(5), 5);
+    EXPECT_EQ(run.Num(6), 6);  // half a second of start-up later
     EXPECT_EQ(run.Num(7), 275);
     EXPECT_EQ(run.Num(8), 400);
     EXPECT_EQ(run.Num(9), 300);

@@ -57,9 +57,10 @@ template <typename Writer>
 bool WriteReplacing(const fs::path& out, Writer write) {
     std::error_code ec;
     fs::path target = out;
-    if (fs::is_symlink(fs::symlink_status(out, ec))) {
-        target = fs::weakly_canonical(out, ec);
-        if (ec) return false;
+    for (int hops = 0; fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec || hops == 40) return false;
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
     std::string temp = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) /
                        (target.filename().string() + ".tmp-XXXXXX");
