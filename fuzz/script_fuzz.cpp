@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::ofstream(folder / "0.txt", std::ios::binary) << script;
     HeadlessPlatform platform;
-    platform.SetTimeLimit(10000);
+    platform.SetTimeLimit(3000);  // past start-up (505 ms), short enough for many inputs
     platform.SetWallLimit(100);
     Engine engine(platform, folder, folder);
     // Each input gets a fresh engine, but the screen's bitmaps keep their

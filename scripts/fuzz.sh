@@ -5,7 +5,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 build="$root/build/fuzz"
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOLVARINE_FUZZ=ON -DTOLVARINE_DESKTOP=OFF -DTOLVARINE_TESTS=OFF -DTOLVARINE_BENCH=OFF \
   -DTOLVARINE_SANITIZE=ON >/dev/null

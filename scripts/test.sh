@@ -16,7 +16,7 @@ ctest --test-dir "$root/build/test" -j "$jobs" --output-on-failure | tee -a "$lo
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTOLVARINE_SANITIZE=ON -DTOLVARINE_BENCH=OFF >/dev/null
 cmake --build "$root/build/asan" -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp" \
+ASAN_OPTIONS=detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure | tee -a "$log"
 
