@@ -99,42 +99,19 @@ class GameWidget : public QWidget {
     }
 
   private:
+    // The engine's key names where Qt's own differ ("Esc", "PgUp", ...);
+    // letters, digits, arrows and F1 to F12 keep Qt's names.
     static InputEvent KeyEvent(InputEvent::Kind kind, QKeyEvent* ev) {
+        static const std::pair<int, const char*> kNames[] = {
+            {Qt::Key_Alt, "Alt"},       {Qt::Key_Control, "Ctrl"},      {Qt::Key_Shift, "Shift"},
+            {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"},       {Qt::Key_Escape, "Escape"},
+            {Qt::Key_PageUp, "PageUp"}, {Qt::Key_PageDown, "PageDown"}, {Qt::Key_Insert, "Insert"},
+            {Qt::Key_Delete, "Delete"}};
         InputEvent e;
         e.kind = kind;
-        switch (ev->key()) {
-            case Qt::Key_Alt:
-                e.key = "Alt";
-                break;
-            case Qt::Key_Control:
-                e.key = "Ctrl";
-                break;
-            case Qt::Key_Return:
-                e.key = "Return";
-                break;
-            case Qt::Key_Enter:
-                e.key = "Enter";
-                break;
-            case Qt::Key_Shift:
-                e.key = "Shift";
-                break;
-            case Qt::Key_Escape:
-                e.key = "Escape";
-                break;
-            case Qt::Key_PageUp:
-                e.key = "PageUp";
-                break;
-            case Qt::Key_PageDown:
-                e.key = "PageDown";
-                break;
-            case Qt::Key_Insert:
-                e.key = "Insert";
-                break;
-            case Qt::Key_Delete:
-                e.key = "Delete";
-                break;
-            default:
-                e.key = QKeySequence(ev->key()).toString().toStdString();
+        e.key = QKeySequence(ev->key()).toString().toStdString();
+        for (const auto& [key, name] : kNames) {
+            if (ev->key() == key) e.key = name;
         }
         return e;
     }
