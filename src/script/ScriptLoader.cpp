@@ -116,10 +116,18 @@ JoinedScript JoinNumberedScripts(const std::filesystem::path& folder) {
     uint64_t total = 0;
     for (int k = 0; k < kFileCount; ++k) {
         std::error_code ec;
-        if (paths[k]) total += std::filesystem::file_size(*paths[k], ec) + 1;
+        if (!paths[k]) continue;
+        const uintmax_t size = std::filesystem::file_size(*paths[k], ec);
+        if (ec) continue;  // not a regular file: reading it below says so
+        total += size + 1;
+        if (total > kMaxScriptBytes) {
+            out.unreadable = paths[k]->filename().string();
+            out.tooLarge = true;
+            return out;
+        }
     }
     // One buffer for the whole script, with room for the loader's line feed and NUL.
-    text.reserve(static_cast<size_t>(std::min(total, kMaxScriptBytes)) + 2);
+    text.reserve(static_cast<size_t>(total) + 2);
     int last = -1;
     for (int k = 0; k < kFileCount; ++k) {
         if (!paths[k]) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <functional>
 
 #include "TestGame.h"
@@ -123,6 +124,10 @@ TEST(GameFiles, OnlyRegularFilesAreRead) {
         std::filesystem::create_symlink("/dev/zero", p);
     };
     auto folder = [](const std::filesystem::path& p) { std::filesystem::create_directory(p); };
+    auto huge = [](const std::filesystem::path& p) {
+        std::ofstream(p) << "";
+        std::filesystem::resize_file(p, 2200000000);  // sparse: takes no disk
+    };
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path&)> make;
@@ -134,6 +139,8 @@ TEST(GameFiles, OnlyRegularFilesAreRead) {
         {"FIFO script", fifo, "0.txt", "", "スクリプトファイル0.txtを読めません。"},
         {"/dev/zero script", zero, "0.txt", "", "スクリプトファイル0.txtを読めません。"},
         {"folder script", folder, "0.txt", "", "スクリプトファイル0.txtを読めません。"},
+        {"2.2 GB script", huge, "0.txt", "",
+         "スクリプトファイル0.txtが大きすぎます（スクリプト全体で2GBまで）。"},
         {"FIFO config.txt", fifo, "config.txt", script, ""},
         {"FIFO CSV", fifo, "a.csv", Game("", "csvopen \"a.csv\", \"r\""),
          "csvファイルが開けません。"},
