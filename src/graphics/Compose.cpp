@@ -5,7 +5,7 @@
 #include "graphics/DrawPicture.h"
 #include "graphics/MulTable.h"
 #include "host/Engine.h"
-#include "text/TextWindow.h"
+#include "text/TextDrawing.h"
 
 namespace tolv {
 namespace {
@@ -168,7 +168,7 @@ void ComposeScreen(Engine& e, const Rect* rect) {
     DrawStandingPictures(e, r);
     if (scene.windowback) {
         ApplyFilters(e, r);
-        if (e.textWindow.shown) ComposeTextWindow(e, r);
+        if (e.textWindow.composed) ComposeTextWindow(e, &r);
     }
     if (!scene.allHidden) DrawSprites(e, r, humanz, 0);
     if (!scene.windowback) ApplyFilters(e, r);
@@ -176,7 +176,7 @@ void ComposeScreen(Engine& e, const Rect* rect) {
         DrawBars(e, r);
         DrawNumberDisplays(e, r);
     }
-    if (e.textWindow.shown && !scene.windowback) ComposeTextWindow(e, r);
+    if (e.textWindow.composed && !scene.windowback) ComposeTextWindow(e, &r);
 }
 
 void AddSpriteRect(Engine& e, int n) {

@@ -19,6 +19,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterEffectCommands(commands);
     RegisterWindowCommands(commands);
     RegisterWaitCommands(commands);
+    RegisterTextCommands(commands);
 }
 
 }  // namespace tolv

@@ -31,7 +31,10 @@
 #include "script/ScriptError.h"
 #include "script/Variables.h"
 #include "sound/SoundLayer.h"
+#include "text/Backlog.h"
 #include "text/DisplayState.h"
+#include "text/GlyphRenderer.h"
+#include "text/Kinsoku.h"
 #include "text/TextWindow.h"
 
 namespace tolv {
@@ -64,6 +67,8 @@ class Engine {
     int launches = 0;                      // programs started by winexec so far
     std::vector<int> launched;             // those not yet seen to end
     bool restarted = false;                // InitSequence runs again after definereset
+    GlyphRenderer glyphs;                  // the fonts characters are drawn with
+    bool backlogShowing = false;           // the backlog viewer is on the screen
     std::optional<ScriptErrorInfo> error;  // the script error that ended the run
     // Lets a new copy start while this one is still showing its error box.
     std::function<void()> releaseInstanceLock;
@@ -74,6 +79,8 @@ class Engine {
     LabelTable labels;
     Definitions defs;
     EffectSettings effects;
+    TextSettings textSettings;
+    Kinsoku kinsoku;
     MenuBar menu = MenuBar::Resource();  // the bar the window shows (IDR_MENU until customised)
     DisplayState display;                // its settings; its tag log belongs to the play
     bool defineMode = false;             // DefineMode of the running loop
@@ -90,6 +97,7 @@ class Engine {
     TextWindow textWindow;
     SoundLayer sound;
     InputState input;
+    Backlog backlog;
     CsvFile csv;  // the open CSV file, if any
     CRandom random;
     SavePoint savePoint;

@@ -77,7 +77,6 @@ struct PlayerSettings {
     int voiceVolume = 0;      // attenuations: 0 full, 100 silent
     int seVolume = 0;
     int bgmVolume = 0;
-    int textSpeed = 20;                        // the text-speed dialog's value
     int textSpeedMin = 0, textSpeedMax = 100;  // settextspeed
     int autoWait = 1000;                       // the auto-mode wait
     int autoWaitMin = 0, autoWaitMax = 0;      // automode_time2

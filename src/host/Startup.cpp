@@ -32,7 +32,9 @@ void ResetMenu(Engine& e) {
     e.csv.Close();
     for (;;) {
         // The definitions and the player's choices the script may set.
+        e.kinsoku.Reset();
         e.defs.Reset();
+        e.textSettings.Reset();
         e.settings.ResetScriptChoices();
         e.input.ClearPerPlayFlags();
         e.random.Seed(e.platform.Now());
@@ -103,8 +105,10 @@ void RestartGame(Engine& e) {
     e.sound.StopAll();
     e.csv.Close();
     ClearClickTrap(e);
-    e.display.tagLog.clear();
-    e.textWindow.Reset();
+    e.backlog.recording = true;
+    e.backlog.Clear();
+    e.textWindow.Reset(e.screen.width, e.screen.height);
+    e.textWindow.currentFace = e.settings.fontFace;
     e.screen.PaintBlack();
     RepaintWindow(e);
     e.screen.updateRect = Rect{};

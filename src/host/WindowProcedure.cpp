@@ -76,15 +76,20 @@ void VolumeDialog(Engine& e) {
 }
 
 // The slider dialogs: the value is clamped into the range first.
+// The text speed's dialog writes the window's speed and the first entry of
+// the speed table; the auto-mode dialog the auto-mode wait.
 void SpeedDialog(Engine& e, bool autoSpeed) {
     PlayerSettings& s = e.settings;
-    int& value = autoSpeed ? s.autoWait : s.textSpeed;
+    int& value = autoSpeed ? s.autoWait : e.textWindow.speed;
     const int lo = autoSpeed ? s.autoWaitMin : s.textSpeedMin;
     const int hi = autoSpeed ? s.autoWaitMax : s.textSpeedMax;
-    value = std::max(lo, std::min(value, hi));
+    auto store = [&](int v) {
+        value = v;
+        if (!autoSpeed) e.textSettings.defaultSpeed[0] = v;
+    };
+    if (value != std::max(lo, std::min(value, hi))) store(std::max(lo, std::min(value, hi)));
     e.platform.SliderDialog(autoSpeed ? "オートモード速度設定" : "文字表示設定",
-                            autoSpeed ? "オートモード速度" : "表示速度", lo, hi, value,
-                            [&](int v) { value = v; });
+                            autoSpeed ? "オートモード速度" : "表示速度", lo, hi, value, store);
 }
 
 void ChooseFont(Engine& e, int id) {
@@ -345,6 +350,7 @@ void Shutdown(Engine& e) {
 void FinaliseMenuAtGame(Engine& e) {
     WindowState& w = e.window;
     e.settings.fontFace = e.defaultFont;
+    e.textWindow.currentFace = e.defaultFont;
     if (w.menuCustomised) {
         // Bring each check mark in line with the settings.
         const PlayerSettings& s = e.settings;

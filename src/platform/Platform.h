@@ -63,6 +63,9 @@ class Platform {
     virtual void SetWindowTitle(std::string_view utf8) = 0;
     // Shows a finished frame in the window (a copy of the display buffer).
     virtual void Present(const Surface& frame) = 0;
+    // Shows one rectangle of the frame (inclusive edges, inside the frame);
+    // the rest of the window stays as it was.
+    virtual void PresentRect(const Surface& frame, int left, int top, int right, int bottom) = 0;
 
     // The menu bar the window shows; null for none. Called again after every
     // change (the bar's version tells).

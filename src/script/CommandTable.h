@@ -44,5 +44,6 @@ void RegisterFileCommands(CommandTable& t);
 void RegisterEffectCommands(CommandTable& t);
 void RegisterWindowCommands(CommandTable& t);
 void RegisterWaitCommands(CommandTable& t);
+void RegisterTextCommands(CommandTable& t);
 
 }  // namespace tolv

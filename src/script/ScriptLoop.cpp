@@ -26,7 +26,7 @@ void MaybeRecordSavePoint(Engine& e) {
 // Enters the pretext routine for the statement at ScriptPos.
 void CallPretextRoutine(Engine& e, std::string tag) {
     PushOrReport(e, e.script.pos, "pretextgosubのせいでスタックが溢れました。");
-    e.display.tagLog.push_back(std::move(tag));
+    e.backlog.AddTag(std::move(tag));
     GotoLabel(e, e.display.pretextLabel);
     e.savePoint.enabled = false;
 }

@@ -15,7 +15,6 @@ struct DisplayState {
     bool linepage = false;
     bool linepage2 = false;
     int pageThreshold = 0;               // the n of linepage2
-    std::vector<std::string> tagLog;     // the Backlog's tag log (Shift-JIS)
     BoundedLog<std::string> transcript;  // the statements handed to Interpret (UTF-8), newest kept
 };
 

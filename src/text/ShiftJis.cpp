@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <vector>
 
 namespace tolv {
 namespace {
@@ -56,6 +57,61 @@ std::string SjisToUtf8(std::string_view sjis) {
 
 std::string Utf8ToSjis(std::string_view utf8) {
     return Convert("CP932", "UTF-8", utf8, "?");
+}
+
+}  // namespace tolv
+
+namespace tolv {
+namespace {
+
+// Code points of every one- and two-byte Shift-JIS character, made once
+// with iconv: index c for a single byte, 256 + (c1 << 8 | c2) for a pair.
+struct CodePointTable {
+    std::vector<char32_t> points;
+    CodePointTable() : points(256 + 65536, 0) {
+        iconv_t cd = iconv_open("UTF-32LE", "CP932");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return;
+        auto convert = [cd](const char* bytes, size_t n) -> char32_t {
+            char in[2] = {bytes[0], n > 1 ? bytes[1] : '\0'};
+            char32_t out = 0;
+            char* src = in;
+            size_t srcLeft = n;
+            char* dst = reinterpret_cast<char*>(&out);
+            size_t dstLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) ||
+                srcLeft != 0 || dstLeft != 0) {
+                return 0;
+            }
+            return out;
+        };
+        for (int c = 0; c < 256; ++c) {
+            if (IsLeadByte(static_cast<unsigned char>(c))) continue;
+            const char b = static_cast<char>(c);
+            points[static_cast<size_t>(c)] = convert(&b, 1);
+        }
+        for (int c1 = 0x81; c1 <= 0xFC; ++c1) {
+            if (!IsLeadByte(static_cast<unsigned char>(c1))) continue;
+            for (int c2 = 0x40; c2 <= 0xFC; ++c2) {
+                const char pair[2] = {static_cast<char>(c1), static_cast<char>(c2)};
+                points[256 + static_cast<size_t>(c1 << 8 | c2)] = convert(pair, 2);
+            }
+        }
+        iconv_close(cd);
+    }
+};
+
+const CodePointTable& Table() {
+    static const CodePointTable table;
+    return table;
+}
+
+}  // namespace
+
+char32_t SjisCodePoint(unsigned char c1, unsigned char c2) {
+    const auto& points = Table().points;
+    if (IsLeadByte(c1)) return points[256 + static_cast<size_t>(c1 << 8 | c2)];
+    return points[c1];
 }
 
 }  // namespace tolv

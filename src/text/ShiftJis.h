@@ -15,6 +15,10 @@ inline bool IsLeadByte(unsigned char c) {
 // character become U+FFFD, so the result is always valid UTF-8.
 std::string SjisToUtf8(std::string_view sjis);
 
+// The Unicode code point of one character: a lead byte with its second
+// byte, or a single byte (c2 unused). 0 when the bytes are no character.
+char32_t SjisCodePoint(unsigned char c1, unsigned char c2);
+
 // Converts UTF-8 to Shift-JIS (CP932). Characters CP932 cannot hold become "?".
 std::string Utf8ToSjis(std::string_view utf8);
 

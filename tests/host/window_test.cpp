@@ -78,7 +78,9 @@ TEST(WindowProcedure, DialogsAndBoxes) {
     EXPECT_EQ(run.platform->boxes[0].title, "バージョン情報");
     EXPECT_EQ(run.platform->boxes[0].text,
               SjisToUtf8(e.versionLines[0]) + "\n" + SjisToUtf8(e.versionLines[1]));
-    EXPECT_EQ(e.settings.textSpeed, 100);  // clamped to the slider's range
+    // Clamped to the slider's range; the window's own speed went back to its
+    // default with the reset below, the speed table keeps it.
+    EXPECT_EQ(e.textSettings.defaultSpeed[0], 100);
     EXPECT_EQ(e.settings.voiceVolume, 10);
     EXPECT_EQ(e.settings.bgmVolume, 30);
     EXPECT_EQ(run.Num(200), 2);  // the reset was confirmed: the game started again

@@ -78,7 +78,9 @@ TEST(PretextRoutine, CalledBeforeLineStartTextOnly) {
     const std::vector<std::string> text = {"後", "前", "台詞"};
     EXPECT_EQ(run.Text(), text);
     const std::vector<std::string> tags = {"", Utf8ToSjis("名前")};
-    EXPECT_EQ(run.engine->display.tagLog, tags);
+    ASSERT_EQ(run.engine->backlog.TagCount(), 2u);
+    EXPECT_EQ(run.engine->backlog.Tag(2), tags[0]);
+    EXPECT_EQ(run.engine->backlog.Tag(1), tags[1]);
     EXPECT_EQ(run.Num(1), 2);
 }
 

@@ -201,6 +201,24 @@ class DesktopPlatform : public Platform {
         widget_->frame = std::move(image);
         widget_->repaint();
     }
+    void PresentRect(const Surface& frame, int left, int top, int right, int bottom) override {
+        if (!widget_ || frame.bitsPerPixel != 24) return;
+        QImage& image = widget_->frame;
+        if (image.width() != frame.width || image.height() != frame.height) {
+            Present(frame);
+            return;
+        }
+        for (int y = std::max(0, top); y <= std::min(bottom, frame.height - 1); ++y) {
+            const uint8_t* src = frame.Row(y);
+            uchar* dst = image.scanLine(y);
+            for (int x = std::max(0, left); x <= std::min(right, frame.width - 1); ++x) {
+                dst[x * 3 + 0] = src[x * 3 + 2];
+                dst[x * 3 + 1] = src[x * 3 + 1];
+                dst[x * 3 + 2] = src[x * 3 + 0];
+            }
+        }
+        widget_->repaint();
+    }
     void OpenWithDesktop(std::string_view utf8) override {
         QDesktopServices::openUrl(
             QUrl::fromUserInput(FromUtf8(utf8), QDir::currentPath(), QUrl::AssumeLocalFile));

@@ -180,6 +180,17 @@ void HeadlessPlatform::Present(const Surface& frame) {
     if (onPresent) onPresent(frame);
 }
 
+void HeadlessPlatform::PresentRect(const Surface& frame, int left, int top, int right,
+                                   int bottom) {
+    if (lastFrame.width != frame.width || lastFrame.height != frame.height) {
+        Present(frame);
+        return;
+    }
+    lastFrame.Blit(left, top, right - left + 1, bottom - top + 1, frame, left, top);
+    ++framesPresented;
+    if (onPresent) onPresent(lastFrame);
+}
+
 void HeadlessPlatform::Sleep(uint32_t ms) {
     now_ += ms;
     if (timeLimit_ && now_ > *timeLimit_) throw RunEnd{ExitKind::TimeLimit};

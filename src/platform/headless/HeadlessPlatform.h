@@ -70,6 +70,7 @@ class HeadlessPlatform : public Platform {
     void ShowMainWindow() override { shown = true; }
     void SetWindowTitle(std::string_view utf8) override { title = utf8; }
     void Present(const Surface& frame) override;
+    void PresentRect(const Surface& frame, int left, int top, int right, int bottom) override;
     uint32_t Now() override { return now_; }
     void Sleep(uint32_t ms) override;
     std::optional<InputEvent> Pump(WaitAccepts accepts) override;

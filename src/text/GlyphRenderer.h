@@ -1,0 +1,63 @@
+#pragma once
+// Turns Shift-JIS characters into coverage with FreeType, the same on every
+// backend: headless and desktop frames of one text are equal.
+//
+// The size follows the Windows font the engine asks for: the cell (ascender
+// to descender) is `cellHeight` pixels high and a full-width character
+// `emWidth` pixels wide. Bold is weight 700 made by widening the outline;
+// vertical writing keeps full-width characters upright (punctuation in its
+// vertical form) and turns half-width ones. Rendered characters are kept,
+// so a character drawn before costs a copy.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tolv {
+
+struct GlyphFont {
+    std::string file;  // the font file
+    int emWidth = 0;
+    int cellHeight = 0;
+    bool bold = false;
+    bool vertical = false;
+    bool antialiased = true;  // false: every pixel fully on or off
+    auto operator<=>(const GlyphFont&) const = default;
+};
+
+class GlyphRenderer {
+  public:
+    GlyphRenderer();
+    ~GlyphRenderer();
+    GlyphRenderer(const GlyphRenderer&) = delete;
+    GlyphRenderer& operator=(const GlyphRenderer&) = delete;
+
+    // Makes the font current; false (and no current font) when its file
+    // cannot be read as a font.
+    bool Select(const GlyphFont& font);
+    // Calls `pixel(x, y, value)` for every covered pixel of the characters of
+    // `sjis`, laid from the cell's top-left corner (0, 0) to the right (down
+    // in vertical writing). Bytes that are no character draw "〓".
+    void Render(std::string_view sjis, const std::function<void(int, int, uint8_t)>& pixel);
+
+  private:
+    struct Bitmap {
+        int left = 0, top = 0, width = 0, rows = 0, advance = 0;
+        std::vector<uint8_t> values;
+    };
+    struct Face;
+    struct Sized;
+    const Bitmap& GlyphFor(char32_t code, bool halfWidth);
+    Face* FaceFor(const std::string& file);
+
+    void* library_ = nullptr;  // FT_Library
+    std::unordered_map<std::string, std::unique_ptr<Face>> faces_;
+    std::map<GlyphFont, std::unique_ptr<Sized>> sized_;
+    Sized* current_ = nullptr;
+};
+
+}  // namespace tolv

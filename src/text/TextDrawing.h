@@ -1,0 +1,51 @@
+#pragma once
+// Drawing the text window: cells to pixels, one character through the glyph
+// buffer into the screen and the page's stores, the window's composition, and
+// showing, erasing and clearing it.
+#include <string_view>
+
+#include "graphics/Rect.h"
+
+namespace tolv {
+
+class Engine;
+struct TextWindow;
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+// The top-left pixel of a cell (with the ruby offset while ruby is on).
+Point CellToPixel(const TextWindow& w, int column, int line);
+
+// Makes the glyph buffer's font from the current face for the window's
+// size, bold and writing mode. A face that is not installed falls back to a
+// Japanese face; no usable font at all is a script error.
+void MakeLineFont(Engine& e);
+
+// DrawGlyph: one character (two bytes) with its top-left at (x, y):
+// rendered three times larger into GlyphBuffer, then blended.
+void DrawGlyph(Engine& e, std::string_view twoBytes, int x, int y, bool instant);
+// The steps after rendering: the 3x3 filter, the shadows, the stores and
+// DisplayBuffer, then the character's rectangle to the window unless
+// `instant`. Exposed so that tests can blend a known GlyphBuffer.
+void BlendGlyph(Engine& e, int x, int y, bool instant);
+
+// Writes the window's background and text into CompositionBuffer over the
+// area (none = the whole window).
+void ComposeTextWindow(Engine& e, const Rect* area);
+// Puts the window on the screen with the window effect.
+void ShowTextWindow(Engine& e);
+// Takes the window off the screen, keeping its page; `always` ignores the
+// erase mode (textoff, setwindow).
+void EraseTextWindow(Engine& e, bool always = false);
+// A new page: the cursor home, the stores cleared, the next face in force.
+void ClearTextPage(Engine& e);
+
+// Draws a text at a cell (or at pixel (-column, -line) when negative) in the
+// colour, clipped to the window, wrapping at its edge.
+void DrawTextString(Engine& e, std::string_view text, int column, int line, int colour);
+
+}  // namespace tolv
