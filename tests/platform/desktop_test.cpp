@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include "host/Startup.h"
 #include "host/WindowProcedure.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {
@@ -111,6 +114,13 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     platform->MessageBox("t", "x", BoxButtons::Ok, BoxIcon::None);
     platform->SetModalTick(nullptr);
     EXPECT_GE(ticks, 4);
+
+    // The engine's own font configuration maps the face games ask for to the
+    // packaged Gothic, the file headless runs draw with, and lists it.
+    EXPECT_EQ(platform->FontFile(Utf8ToSjis("ＭＳ ゴシック")), kHeadlessFontFile);
+    EXPECT_EQ(platform->FontFile("MS Gothic"), kHeadlessFontFile);
+    const auto faces = platform->FontFaces();
+    EXPECT_NE(std::find(faces.begin(), faces.end(), "IPAGothic"), faces.end());
     std::filesystem::remove_all(folder);
 }
 

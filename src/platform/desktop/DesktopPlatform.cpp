@@ -31,6 +31,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <map>
 
 #include "graphics/Surface.h"
 #include "host/MenuBar.h"
@@ -335,10 +336,14 @@ class DesktopPlatform : public Platform {
         return out;
     }
     std::vector<std::string> FontFaces() override {
-        if (!faces_) faces_ = InstalledJapaneseMonospaceFaces();
+        if (!faces_) faces_ = fonts_.JapaneseFaces();
         return *faces_;
     }
-    std::string FontFile(std::string_view sjisFace) override { return FontFileForFace(sjisFace); }
+    std::string FontFile(std::string_view sjisFace) override {
+        auto it = files_.find(std::string(sjisFace));
+        if (it == files_.end()) it = files_.emplace(sjisFace, fonts_.FileForFace(sjisFace)).first;
+        return it->second;
+    }
     std::vector<std::string> CdDrives() override {
         std::vector<std::string> drives;
         std::error_code ec;
@@ -442,7 +447,9 @@ class DesktopPlatform : public Platform {
     std::deque<InputEvent> queue_;
     MainWindow* window_ = nullptr;
     GameWidget* widget_ = nullptr;
+    DesktopFonts fonts_{TOLVARINE_FONTS_CONF};
     std::optional<std::vector<std::string>> faces_;
+    std::map<std::string, std::string> files_;  // face -> font file, asked once each
     const MenuBar* shownMenu_ = nullptr;
     int shownVersion_ = -1;
     bool fullScreen_ = false;
