@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "script/ScriptLoop.h"
 #include "text/ShiftJis.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +53,16 @@ GameRun TestGame::Run(const std::string& events) {
     if (before_) before_(*run.engine);
     run.exit = RunEngine(*run.engine);
     return run;
+}
+
+void RunStatements(Engine& e, const std::string& utf8) {
+    e.requests.Clear();
+    Script& s = e.script;
+    s.buffer = Utf8ToSjis(utf8 + "\nend\n");
+    s.length = static_cast<int32_t>(s.buffer.size());
+    s.buffer.push_back('\0');
+    s.pos = 0;
+    ScriptLoop(e, false);
 }
 
 GameRun RunScript(const std::string& utf8Script, const std::string& events) {

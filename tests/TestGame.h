@@ -43,6 +43,10 @@ class TestGame {
     std::function<void(Engine&)> before_;
 };
 
+// Runs statements (UTF-8) on an engine whose game has ended, as its script
+// would: the requests of the ended run are cleared first.
+void RunStatements(Engine& e, const std::string& utf8);
+
 // A game whose whole script is "0.txt" with the given UTF-8 text.
 GameRun RunScript(const std::string& utf8Script, const std::string& events = "");
 // Wraps statements into "*define / game / *start ... end".

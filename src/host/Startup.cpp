@@ -8,6 +8,7 @@
 #include "host/WindowProcedure.h"
 #include "script/ScriptLoader.h"
 #include "script/ScriptLoop.h"
+#include "text/TextDrawing.h"
 #include "text/Waits.h"
 
 namespace tolv {
@@ -55,6 +56,8 @@ void ResetMenu(Engine& e) {
         BuildLabelTable(e);
         ScriptLoop(e, true);
         if (e.requests.quit) throw RunEnd{ExitKind::End};
+        e.textWindow.currentFace = e.settings.fontFace;
+        MakeLineFont(e);  // a game without a usable font stops here, clearly
         ShowMenuBar(e);
         e.platform.ShowMainWindow();
         RepaintWindow(e);

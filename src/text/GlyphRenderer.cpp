@@ -33,16 +33,26 @@ constexpr char32_t kSubstitute = 0x3013;  // "〓", the usual mark of a missing 
 // The vertical forms of punctuation that turns in vertical writing.
 char32_t VerticalForm(char32_t c) {
     switch (c) {
-        case 0x3001: return 0xFE11;  // 、
-        case 0x3002: return 0xFE12;  // 。
-        case 0x300C: return 0xFE41;  // 「
-        case 0x300D: return 0xFE42;  // 」
-        case 0x300E: return 0xFE43;  // 『
-        case 0x300F: return 0xFE44;  // 』
-        case 0xFF08: return 0xFE35;  // （
-        case 0xFF09: return 0xFE36;  // ）
-        case 0x2026: return 0xFE19;  // …
-        default: return c;
+        case 0x3001:
+            return 0xFE11;  // 、
+        case 0x3002:
+            return 0xFE12;  // 。
+        case 0x300C:
+            return 0xFE41;  // 「
+        case 0x300D:
+            return 0xFE42;  // 」
+        case 0x300E:
+            return 0xFE43;  // 『
+        case 0x300F:
+            return 0xFE44;  // 』
+        case 0xFF08:
+            return 0xFE35;  // （
+        case 0xFF09:
+            return 0xFE36;  // ）
+        case 0x2026:
+            return 0xFE19;  // …
+        default:
+            return c;
     }
 }
 
@@ -104,8 +114,8 @@ const GlyphRenderer::Bitmap& GlyphRenderer::GlyphFor(char32_t code, bool halfWid
     FT_Set_Char_Size(f, current_->xSize, current_->ySize, 72, 72);
     FT_UInt index = FT_Get_Char_Index(f, code);
     if (index == 0) index = FT_Get_Char_Index(f, kSubstitute);
-    const FT_Int32 load = FT_LOAD_NO_BITMAP | (font.antialiased ? FT_LOAD_TARGET_NORMAL
-                                                               : FT_LOAD_TARGET_MONO);
+    const FT_Int32 load =
+        FT_LOAD_NO_BITMAP | (font.antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
     out.advance = halfWidth ? font.emWidth / 2 : font.emWidth;
     if (FT_Load_Glyph(f, index, load) != 0) return out;
     if (font.bold) FT_GlyphSlot_Embolden(f->glyph);

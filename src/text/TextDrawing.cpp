@@ -37,7 +37,8 @@ void ShowDisplayRect(Engine& e, int left, int top, int right, int bottom) {
     right = std::min(right, e.screen.width - 1);
     bottom = std::min(bottom, e.screen.height - 1);
     if (left > right || top > bottom) return;
-    e.screen.window.Blit(left, top, right - left + 1, bottom - top + 1, e.screen.display, left, top);
+    e.screen.window.Blit(left, top, right - left + 1, bottom - top + 1, e.screen.display, left,
+                         top);
     e.platform.PresentRect(e.screen.window, left, top, right, bottom);
 }
 
@@ -125,9 +126,10 @@ void MakeLineFont(Engine& e) {
     font.bold = w.bold;
     font.vertical = w.vertical;
     if (!e.glyphs.Select(font)) {
-        ReportScriptError(e, "エラー",
-                          Format("フォント%sで文字を描けません（日本語のフォントが見つかりません）。",
-                                 SjisToUtf8(w.currentFace).c_str()));
+        ReportScriptError(
+            e, "エラー",
+            Format("フォント%sで文字を描けません（日本語のフォントが見つかりません）。",
+                   SjisToUtf8(w.currentFace).c_str()));
     }
     EnsureGlyphBuffer(e);
 }
@@ -169,8 +171,8 @@ void BlendGlyph(Engine& e, int x, int y, bool instant) {
             for (int c = 0; c < 3; ++c) {
                 const uint8_t text = MulTable(colour[c], kk);
                 t[px * 3 + c] = text;
-                d[px * 3 + c] = static_cast<uint8_t>(
-                    std::min(255, MulTable(d[px * 3 + c], 255 - kk) + text));
+                d[px * 3 + c] =
+                    static_cast<uint8_t>(std::min(255, MulTable(d[px * 3 + c], 255 - kk) + text));
             }
             if (w.shadow && !custom && px + 1 < W) Darken(d + (px + 1) * 3, kk);
         }
@@ -207,7 +209,9 @@ void ComposeTextWindow(Engine& e, const Rect* within) {
     }
     if (w.textHidden || e.backlogShowing) return;
     const int W = s.width, H = s.height;
-    auto coverage = [&](int x, int y) { return s.textCoverage[static_cast<size_t>(H - 1 - y) * W + x]; };
+    auto coverage = [&](int x, int y) {
+        return s.textCoverage[static_cast<size_t>(H - 1 - y) * W + x];
+    };
     const bool custom = w.shadow && w.shadowDistanceOn;
     if (custom) {
         for (int y = a.top; y <= a.bottom; ++y) {
@@ -227,8 +231,8 @@ void ComposeTextWindow(Engine& e, const Rect* within) {
             const unsigned k = coverage(x, y);
             if (!k) continue;
             for (int c = 0; c < 3; ++c) {
-                p[x * 3 + c] =
-                    static_cast<uint8_t>(std::min(255, MulTable(p[x * 3 + c], 255 - k) + t[x * 3 + c]));
+                p[x * 3 + c] = static_cast<uint8_t>(
+                    std::min(255, MulTable(p[x * 3 + c], 255 - k) + t[x * 3 + c]));
             }
             if (w.shadow && !custom && x + 1 < W) Darken(p + (x + 1) * 3, k);
         }
@@ -323,7 +327,8 @@ void DrawTextString(Engine& e, std::string_view text, int column, int line, int 
             const int cellBottom = std::min(y + w.pitchY - 1 + extra, s.height - 1);
             const int cx = std::max(x, 0), cy = std::max(y, 0);
             if (cx <= cellRight && cy <= cellBottom) {
-                s.display.Blit(cx, cy, cellRight - cx + 1, cellBottom - cy + 1, s.composition, cx, cy);
+                s.display.Blit(cx, cy, cellRight - cx + 1, cellBottom - cy + 1, s.composition, cx,
+                               cy);
             }
             if (style == 0) {
                 RenderIntoGlyphBuffer(e, ch);
@@ -331,7 +336,8 @@ void DrawTextString(Engine& e, std::string_view text, int column, int line, int 
             } else {
                 const int gx = x + (w.vertical ? w.pitchX : 0);
                 auto stamp = [&](int dx, int dy, const uint8_t bgr[3]) {
-                    e.glyphs.Render(ch, [&](int px, int py, uint8_t) { plot(gx + px + dx, y + py + dy, bgr); });
+                    e.glyphs.Render(
+                        ch, [&](int px, int py, uint8_t) { plot(gx + px + dx, y + py + dy, bgr); });
                 };
                 if (style == 2) {
                     stamp(1, 0, black);

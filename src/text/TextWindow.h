@@ -50,11 +50,11 @@ struct TextWindow {
     int backgroundColour = 0x999999;  // 0xRRGGBB that tints the screen, or -1 for the picture
     Surface picture;                  // the window picture when the colour is -1
     int left = 0, top = 0, right = 640, bottom = 480;
-    bool shown = false;      // on the screen now
-    bool composed = false;   // the compositor includes it
-    bool textMode = true;    // textmode: text may be written at all
+    bool shown = false;       // on the screen now
+    bool composed = false;    // the compositor includes it
+    bool textMode = true;     // textmode: text may be written at all
     bool textHidden = false;  // texthide: background without the text
-    int eraseMode = 1;       // erasetextwindow: 0 never, 1 picture commands, 2 not standing pictures
+    int eraseMode = 1;  // erasetextwindow: 0 never, 1 picture commands, 2 not standing pictures
 
     TextCursor cursor;
     int red = 255, green = 255, blue = 255;  // the text colour
@@ -78,7 +78,8 @@ struct TextWindow {
 // The speed in force: the window's, or the player's choice from the table.
 inline int EffectiveSpeed(const TextWindow& w, const TextSettings& s, int textSpeedChoice) {
     if (w.speed != -1) return w.speed;
-    return s.defaultSpeed[static_cast<size_t>(textSpeedChoice < 0 || textSpeedChoice > 2 ? 1 : textSpeedChoice)];
+    return s.defaultSpeed[static_cast<size_t>(
+        textSpeedChoice < 0 || textSpeedChoice > 2 ? 1 : textSpeedChoice)];
 }
 
 }  // namespace tolv

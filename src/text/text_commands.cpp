@@ -79,9 +79,10 @@ void SetWindow(Engine& e, bool emptyBacklog) {
     w.fontHeight = ReadNumberThenComma(e);
     if (w.fontWidth < 1 || w.fontHeight < 1 || w.fontWidth > e.screen.width ||
         w.fontHeight > e.screen.height) {
-        ReportScriptError(e, "エラー",
-                          Format("setwindowの文字の大きさ%d×%dが間違っています（1から画面の大きさまで）。",
-                                 w.fontWidth, w.fontHeight));
+        ReportScriptError(
+            e, "エラー",
+            Format("setwindowの文字の大きさ%d×%dが間違っています（1から画面の大きさまで）。",
+                   w.fontWidth, w.fontHeight));
     }
     w.pitchX = w.fontWidth + ReadNumberThenComma(e);
     w.pitchY = w.fontHeight + ReadNumberThenComma(e);
@@ -266,7 +267,8 @@ void cmdWindowchip(Engine& e) {
     const int32_t n = e.lexer.ReadExpr();
     auto& chips = e.textSettings.windowChips;
     if (n < 0 || n >= Scene::kSprites) {
-        ReportScriptError(e, "エラー", Format("windowchipのスプライト番号%dは範囲外です（0～999）。", n));
+        ReportScriptError(e, "エラー",
+                          Format("windowchipのスプライト番号%dは範囲外です（0～999）。", n));
     }
     if (chips.size() >= TextSettings::kMaxWindowChips) {
         ReportScriptError(e, "エラー", "windowchipは1000個までです。");

@@ -18,8 +18,8 @@ struct DesktopFonts::Config {
 
 DesktopFonts::DesktopFonts(const std::string& configFile) : config_(std::make_unique<Config>()) {
     FcConfig* own = FcConfigCreate();
-    if (own && FcConfigParseAndLoad(own, reinterpret_cast<const FcChar8*>(configFile.c_str()),
-                                    FcTrue) &&
+    if (own &&
+        FcConfigParseAndLoad(own, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue) &&
         FcConfigBuildFonts(own)) {
         config_->config = own;
         return;
@@ -75,7 +75,8 @@ std::string DesktopFonts::FileForFace(std::string_view sjisFace) {
         if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
             // The real file, so that names linked to one font share it.
             std::error_code ec;
-            file = std::filesystem::weakly_canonical(reinterpret_cast<const char*>(path), ec).string();
+            file =
+                std::filesystem::weakly_canonical(reinterpret_cast<const char*>(path), ec).string();
         }
         FcPatternDestroy(match);
     }

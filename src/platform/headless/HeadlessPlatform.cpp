@@ -180,8 +180,7 @@ void HeadlessPlatform::Present(const Surface& frame) {
     if (onPresent) onPresent(frame);
 }
 
-void HeadlessPlatform::PresentRect(const Surface& frame, int left, int top, int right,
-                                   int bottom) {
+void HeadlessPlatform::PresentRect(const Surface& frame, int left, int top, int right, int bottom) {
     if (lastFrame.width != frame.width || lastFrame.height != frame.height) {
         Present(frame);
         return;
