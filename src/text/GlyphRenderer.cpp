@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/Surface.h"
 #include "text/ShiftJis.h"
 
 namespace tolv {
 
 struct GlyphRenderer::Face {
     FT_Face face = nullptr;
+    FT_F26Dot6 xSize = 0, ySize = 0;  // the size set on it last
     ~Face() {
         if (face) FT_Done_Face(face);
     }
@@ -24,6 +26,7 @@ struct GlyphRenderer::Sized {
     FT_F26Dot6 xSize = 0, ySize = 0;  // 26.6 pixels
     int baseline = 0;
     std::unordered_map<char32_t, Bitmap> glyphs;
+    std::unordered_map<std::string, std::vector<uint8_t>> kept;
 };
 
 namespace {
@@ -111,11 +114,18 @@ const GlyphRenderer::Bitmap& GlyphRenderer::GlyphFor(char32_t code, bool halfWid
     Bitmap& out = current_->glyphs[code];
     const GlyphFont& font = current_->font;
     const FT_Face f = current_->face->face;
-    FT_Set_Char_Size(f, current_->xSize, current_->ySize, 72, 72);
+    Face& face = *current_->face;
+    if (face.xSize != current_->xSize || face.ySize != current_->ySize) {
+        FT_Set_Char_Size(f, current_->xSize, current_->ySize, 72, 72);
+        face.xSize = current_->xSize;
+        face.ySize = current_->ySize;
+    }
     FT_UInt index = FT_Get_Char_Index(f, code);
     if (index == 0) index = FT_Get_Char_Index(f, kSubstitute);
+    // Drawn three times larger and filtered down, anti-aliased text needs no
+    // hinting; the plain styles keep it for crisp edges.
     const FT_Int32 load =
-        FT_LOAD_NO_BITMAP | (font.antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+        FT_LOAD_NO_BITMAP | (font.antialiased ? FT_LOAD_NO_HINTING : FT_LOAD_TARGET_MONO);
     out.advance = halfWidth ? font.emWidth / 2 : font.emWidth;
     if (FT_Load_Glyph(f, index, load) != 0) return out;
     if (font.bold) FT_GlyphSlot_Embolden(f->glyph);
@@ -157,8 +167,21 @@ const GlyphRenderer::Bitmap& GlyphRenderer::GlyphFor(char32_t code, bool halfWid
     return out;
 }
 
-void GlyphRenderer::Render(std::string_view sjis,
-                           const std::function<void(int, int, uint8_t)>& pixel) {
+const std::vector<uint8_t>& GlyphRenderer::Kept(std::string_view sjis,
+                                                const std::function<std::vector<uint8_t>()>& make) {
+    static const std::vector<uint8_t> none;
+    if (!current_) return none;
+    auto& kept = current_->kept;
+    auto it = kept.find(std::string(sjis));
+    if (it != kept.end()) return it->second;
+    if (kept.size() > 8192) kept.clear();  // a bound on what is kept
+    return kept.emplace(std::string(sjis), make()).first->second;
+}
+
+// Walks the characters of `sjis` with each one's bitmap and its top-left
+// corner in the cell.
+template <typename Visit>
+void GlyphRenderer::ForEachGlyph(std::string_view sjis, Visit visit) {
     if (!current_) return;
     int pen = 0;
     for (size_t i = 0; i < sjis.size();) {
@@ -171,15 +194,36 @@ void GlyphRenderer::Render(std::string_view sjis,
         if (current_->font.vertical && !halfWidth) code = VerticalForm(code);
         const Bitmap& g = GlyphFor(code, halfWidth);
         const bool down = current_->font.vertical;
-        const int ox = (down ? 0 : pen) + g.left, oy = (down ? pen : 0) + g.top;
+        visit(g, (down ? 0 : pen) + g.left, (down ? pen : 0) + g.top);
+        pen += down ? (halfWidth ? g.advance : current_->font.cellHeight) : g.advance;
+    }
+}
+
+void GlyphRenderer::Render(std::string_view sjis,
+                           const std::function<void(int, int, uint8_t)>& pixel) {
+    ForEachGlyph(sjis, [&](const Bitmap& g, int ox, int oy) {
         for (int y = 0; y < g.rows; ++y) {
             for (int x = 0; x < g.width; ++x) {
                 const uint8_t v = g.values[static_cast<size_t>(y) * g.width + x];
                 if (v) pixel(ox + x, oy + y, v);
             }
         }
-        pen += down ? (halfWidth ? g.advance : current_->font.cellHeight) : g.advance;
-    }
+    });
+}
+
+void GlyphRenderer::RenderInto(Surface& target, std::string_view sjis, int shift) {
+    ForEachGlyph(sjis, [&](const Bitmap& g, int ox, int oy) {
+        ox += shift;
+        const int x0 = std::max(0, -ox), x1 = std::min(g.width, target.width - ox);
+        for (int y = std::max(0, -oy); y < std::min(g.rows, target.height - oy); ++y) {
+            const uint8_t* src = g.values.data() + static_cast<size_t>(y) * g.width;
+            uint8_t* dst = target.Row(oy + y) + ox * 3;
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t v = std::max(dst[x * 3], src[x]);
+                dst[x * 3] = dst[x * 3 + 1] = dst[x * 3 + 2] = v;
+            }
+        }
+    });
 }
 
 }  // namespace tolv

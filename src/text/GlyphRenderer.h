@@ -19,6 +19,8 @@
 
 namespace tolv {
 
+struct Surface;
+
 struct GlyphFont {
     std::string file;  // the font file
     int emWidth = 0;
@@ -43,6 +45,13 @@ class GlyphRenderer {
     // `sjis`, laid from the cell's top-left corner (0, 0) to the right (down
     // in vertical writing). Bytes that are no character draw "〓".
     void Render(std::string_view sjis, const std::function<void(int, int, uint8_t)>& pixel);
+    // The same into the grey bytes of a 24-bit picture (all three equal),
+    // merged by maximum, `shift` pixels to the right.
+    void RenderInto(Surface& target, std::string_view sjis, int shift);
+    // What the caller made of a string in the current font (its coverage),
+    // kept: `make` runs only the first time.
+    const std::vector<uint8_t>& Kept(std::string_view sjis,
+                                     const std::function<std::vector<uint8_t>()>& make);
 
   private:
     struct Bitmap {
@@ -52,6 +61,8 @@ class GlyphRenderer {
     struct Face;
     struct Sized;
     const Bitmap& GlyphFor(char32_t code, bool halfWidth);
+    template <typename Visit>
+    void ForEachGlyph(std::string_view sjis, Visit visit);
     Face* FaceFor(const std::string& file);
 
     void* library_ = nullptr;  // FT_Library

@@ -61,22 +61,15 @@ void EnsureGlyphBuffer(Engine& e) {
     }
 }
 
-// The characters drawn white into GlyphBuffer, merged by maximum; bold draws
-// them again one pixel to the right.
+// The characters drawn white into GlyphBuffer (the part a character uses
+// cleared first), merged by maximum; bold draws them again one pixel to the right.
 void RenderIntoGlyphBuffer(Engine& e, std::string_view chars) {
     Surface& g = e.screen.glyph;
-    std::fill(g.pixels.begin(), g.pixels.end(), 0);
-    auto draw = [&](int shift) {
-        e.glyphs.Render(chars, [&g, shift](int px, int py, uint8_t v) {
-            px += shift;
-            if (px < 0 || py < 0 || px >= g.width || py >= g.height) return;
-            uint8_t* p = g.Row(py) + px * 3;
-            const uint8_t m = std::max(p[0], v);
-            p[0] = p[1] = p[2] = m;
-        });
-    };
-    draw(0);
-    if (e.textWindow.bold) draw(1);
+    const int used = std::min(g.width, 3 * e.textWindow.fontWidth + 1) * 3;
+    for (int y = 0; y < std::min(g.height, 3 * e.textWindow.fontHeight); ++y)
+        std::fill(g.Row(y), g.Row(y) + used, 0);
+    e.glyphs.RenderInto(g, chars, 0);
+    if (e.textWindow.bold) e.glyphs.RenderInto(g, chars, 1);
 }
 
 // The 3x3 filter: the coverage of every output pixel, rows from the top.
@@ -101,7 +94,73 @@ std::vector<uint8_t> Coverage(const Engine& e) {
 // Darkens a screen pixel by the coverage: M(byte, 255 - k).
 void Darken(uint8_t* p, unsigned k) {
     for (int c = 0; c < 3; ++c)
-        p[c] = MulTable(p[c], 255 - k);
+        p[c] = Mul(p[c], 255 - k);
+}
+
+// Blends a character's coverage (font width x font height, rows from the top).
+void BlendCoverage(Engine& e, const std::vector<uint8_t>& k, int x, int y, bool instant) {
+    const TextWindow& w = e.textWindow;
+    ScreenBuffers& s = e.screen;
+    const int W = s.width, H = s.height;
+    const bool custom = w.shadow && w.shadowDistanceOn;
+    auto inside = [W, H](int px, int py) { return px >= 0 && py >= 0 && px < W && py < H; };
+    if (custom) {
+        for (int j = 0; j < w.fontHeight; ++j) {
+            for (int i = 0; i < w.fontWidth; ++i) {
+                const int px = x + i + w.shadowDx, py = y + j + w.shadowDy;
+                if (inside(px, py)) Darken(s.display.Row(py) + px * 3, k[j * w.fontWidth + i]);
+            }
+        }
+    }
+    const uint8_t colour[3] = {static_cast<uint8_t>(w.blue), static_cast<uint8_t>(w.green),
+                               static_cast<uint8_t>(w.red)};
+    const int fw = w.fontWidth, fh = w.fontHeight;
+    const bool shadowRight = w.shadow && !custom;
+    const int i0 = std::max(0, -x), i1 = std::min(fw, W - x);  // the columns on the screen
+    if (i0 >= i1) return;
+    // Each row is done byte by byte without branches: the coverage spread
+    // over the three bytes of its pixel, and the one-pixel shadow a pixel
+    // casts on its right neighbour applied before that neighbour's own
+    // blend, as drawing from left to right would.
+    const size_t bytes = static_cast<size_t>(i1 - i0) * 3;
+    std::vector<uint8_t> scratch(bytes * 3, 255);
+    uint8_t* keep = scratch.data();
+    uint8_t* shade = keep + bytes;
+    uint8_t* ink = shade + bytes;
+    for (size_t b = 0; b < bytes; ++b)
+        ink[b] = colour[b % 3];
+    for (int j = std::max(0, -y); j < std::min(fh, H - y); ++j) {
+        const int py = y + j;
+        uint8_t* d = s.display.Row(py) + (x + i0) * 3;
+        uint8_t* t = s.textLayer.Row(py) + (x + i0) * 3;
+        uint8_t* map = s.textCoverage.data() + static_cast<size_t>(H - 1 - py) * W + (x + i0);
+        const uint8_t* row = k.data() + static_cast<size_t>(j) * fw + i0;
+        std::copy(row, row + (i1 - i0), map);
+        for (size_t b = 0, i = 0; b < bytes; b += 3, ++i)
+            keep[b] = keep[b + 1] = keep[b + 2] = static_cast<uint8_t>(255 - row[i]);
+        if (shadowRight) std::copy(keep, keep + bytes - 3, shade + 3);
+        for (size_t b = 0; b < bytes; ++b) {
+            const uint8_t text = Mul(ink[b], 255u - keep[b]);
+            t[b] = text;
+            d[b] = static_cast<uint8_t>(
+                std::min(255u, Mul(Mul(d[b], shade[b]), keep[b]) + unsigned{text}));
+        }
+        if (shadowRight && x + i1 < W) Darken(d + bytes, row[i1 - i0 - 1]);
+    }
+    if (!instant) {
+        ShowDisplayRect(e, x, y, x + w.fontWidth - 1 + (custom ? w.shadowDx : 0),
+                        y + w.fontHeight - 1 + (custom ? w.shadowDy : 0));
+    }
+}
+
+// A character's coverage: rendered and filtered the first time, then kept by
+// the renderer for its font (the same bytes every time).
+const std::vector<uint8_t>& CharacterCoverage(Engine& e, std::string_view chars) {
+    return e.glyphs.Kept(chars, [&] {
+        EnsureGlyphBuffer(e);
+        RenderIntoGlyphBuffer(e, chars);
+        return Coverage(e);
+    });
 }
 
 }  // namespace
@@ -135,52 +194,13 @@ void MakeLineFont(Engine& e) {
 }
 
 void DrawGlyph(Engine& e, std::string_view twoBytes, int x, int y, bool instant) {
-    EnsureGlyphBuffer(e);
-    RenderIntoGlyphBuffer(e, twoBytes);
-    BlendGlyph(e, x, y, instant);
+    const std::vector<uint8_t>& k = CharacterCoverage(e, twoBytes);
+    if (k.size() != static_cast<size_t>(e.textWindow.fontWidth) * e.textWindow.fontHeight) return;
+    BlendCoverage(e, k, x, y, instant);
 }
 
 void BlendGlyph(Engine& e, int x, int y, bool instant) {
-    const TextWindow& w = e.textWindow;
-    ScreenBuffers& s = e.screen;
-    const int W = s.width, H = s.height;
-    const std::vector<uint8_t> k = Coverage(e);
-    const bool custom = w.shadow && w.shadowDistanceOn;
-    auto inside = [W, H](int px, int py) { return px >= 0 && py >= 0 && px < W && py < H; };
-    if (custom) {
-        for (int j = 0; j < w.fontHeight; ++j) {
-            for (int i = 0; i < w.fontWidth; ++i) {
-                const int px = x + i + w.shadowDx, py = y + j + w.shadowDy;
-                if (inside(px, py)) Darken(s.display.Row(py) + px * 3, k[j * w.fontWidth + i]);
-            }
-        }
-    }
-    const uint8_t colour[3] = {static_cast<uint8_t>(w.blue), static_cast<uint8_t>(w.green),
-                               static_cast<uint8_t>(w.red)};
-    for (int j = 0; j < w.fontHeight; ++j) {
-        const int py = y + j;
-        if (py < 0 || py >= H) continue;
-        uint8_t* d = s.display.Row(py);
-        uint8_t* t = s.textLayer.Row(py);
-        uint8_t* map = s.textCoverage.data() + static_cast<size_t>(H - 1 - py) * W;
-        for (int i = 0; i < w.fontWidth; ++i) {
-            const int px = x + i;
-            if (px < 0 || px >= W) continue;
-            const unsigned kk = k[j * w.fontWidth + i];
-            map[px] = static_cast<uint8_t>(kk);
-            for (int c = 0; c < 3; ++c) {
-                const uint8_t text = MulTable(colour[c], kk);
-                t[px * 3 + c] = text;
-                d[px * 3 + c] =
-                    static_cast<uint8_t>(std::min(255, MulTable(d[px * 3 + c], 255 - kk) + text));
-            }
-            if (w.shadow && !custom && px + 1 < W) Darken(d + (px + 1) * 3, kk);
-        }
-    }
-    if (!instant) {
-        ShowDisplayRect(e, x, y, x + w.fontWidth - 1 + (custom ? w.shadowDx : 0),
-                        y + w.fontHeight - 1 + (custom ? w.shadowDy : 0));
-    }
+    BlendCoverage(e, Coverage(e), x, y, instant);
 }
 
 void ComposeTextWindow(Engine& e, const Rect* within) {
@@ -196,27 +216,30 @@ void ComposeTextWindow(Engine& e, const Rect* within) {
             DrawPicture(w.picture, s.composition, &clip, w.left, w.top, s.width, s.height);
         }
     } else if ((w.backgroundColour & 0xFFFFFF) != 0xFFFFFF) {
-        const uint8_t tint[3] = {static_cast<uint8_t>(w.backgroundColour),
-                                 static_cast<uint8_t>(w.backgroundColour >> 8),
-                                 static_cast<uint8_t>(w.backgroundColour >> 16)};
+        const unsigned tint[3] = {static_cast<unsigned>(w.backgroundColour) & 0xFF,
+                                  static_cast<unsigned>(w.backgroundColour) >> 8 & 0xFF,
+                                  static_cast<unsigned>(w.backgroundColour) >> 16 & 0xFF};
         for (int y = a.top; y <= a.bottom; ++y) {
-            uint8_t* p = s.composition.Row(y);
-            for (int x = a.left; x <= a.right; ++x) {
-                for (int c = 0; c < 3; ++c)
-                    p[x * 3 + c] = MulTable(tint[c], p[x * 3 + c]);
+            uint8_t* p = s.composition.Row(y) + a.left * 3;
+            const int n = (a.right - a.left + 1) * 3;
+            for (int i = 0; i < n; i += 3) {
+                p[i] = Mul(tint[0], p[i]);
+                p[i + 1] = Mul(tint[1], p[i + 1]);
+                p[i + 2] = Mul(tint[2], p[i + 2]);
             }
         }
     }
     if (w.textHidden || e.backlogShowing) return;
     const int W = s.width, H = s.height;
-    auto coverage = [&](int x, int y) {
-        return s.textCoverage[static_cast<size_t>(H - 1 - y) * W + x];
+    auto coverageRow = [&](int y) {
+        return s.textCoverage.data() + static_cast<size_t>(H - 1 - y) * W;
     };
     const bool custom = w.shadow && w.shadowDistanceOn;
     if (custom) {
         for (int y = a.top; y <= a.bottom; ++y) {
+            const uint8_t* map = coverageRow(y);
             for (int x = a.left; x <= a.right; ++x) {
-                const unsigned k = coverage(x, y);
+                const unsigned k = map[x];
                 const int px = x + w.shadowDx, py = y + w.shadowDy;
                 if (k && px >= 0 && py >= 0 && px < W && py < H) {
                     Darken(s.composition.Row(py) + px * 3, k);
@@ -224,18 +247,35 @@ void ComposeTextWindow(Engine& e, const Rect* within) {
             }
         }
     }
+    // Every byte of the area is blended, covered or not: where k is 0 the
+    // text layer is black and the blend leaves the byte as it is. The
+    // one-pixel shadow each pixel casts on its right neighbour is applied to
+    // that neighbour before its own blend, as drawing from left to right
+    // would; the pixel past the area's right edge takes only the shadow.
+    // Spreading the coverage over the bytes first leaves a loop without
+    // branches that the compiler turns into vector code.
+    const bool shadowRight = w.shadow && !custom;
+    const int left = a.left, right = a.right;
+    const size_t bytes = static_cast<size_t>(right - left + 1) * 3;
+    std::vector<uint8_t> keep(bytes), shade(bytes, 255);
     for (int y = a.top; y <= a.bottom; ++y) {
-        uint8_t* p = s.composition.Row(y);
-        const uint8_t* t = s.textLayer.Row(y);
-        for (int x = a.left; x <= a.right; ++x) {
-            const unsigned k = coverage(x, y);
-            if (!k) continue;
-            for (int c = 0; c < 3; ++c) {
-                p[x * 3 + c] = static_cast<uint8_t>(
-                    std::min(255, MulTable(p[x * 3 + c], 255 - k) + t[x * 3 + c]));
-            }
-            if (w.shadow && !custom && x + 1 < W) Darken(p + (x + 1) * 3, k);
+        uint8_t* p = s.composition.Row(y) + left * 3;
+        const uint8_t* t = s.textLayer.Row(y) + left * 3;
+        const uint8_t* map = coverageRow(y) + left;
+        for (size_t i = 0, x = 0; i < bytes; i += 3, ++x) {
+            keep[i] = keep[i + 1] = keep[i + 2] = static_cast<uint8_t>(255 - map[x]);
         }
+        if (shadowRight) {
+            for (size_t i = 3; i < bytes; ++i)
+                shade[i] = keep[i - 3];
+        }
+        uint8_t* kept = keep.data();
+        const uint8_t* shaded = shade.data();
+        for (size_t i = 0; i < bytes; ++i) {
+            const unsigned under = Mul(p[i], shaded[i]);
+            p[i] = static_cast<uint8_t>(std::min(255u, Mul(under, kept[i]) + unsigned{t[i]}));
+        }
+        if (shadowRight && right + 1 < W) Darken(p + bytes, map[right - left]);
     }
 }
 
@@ -331,8 +371,10 @@ void DrawTextString(Engine& e, std::string_view text, int column, int line, int 
                                cy);
             }
             if (style == 0) {
-                RenderIntoGlyphBuffer(e, ch);
-                BlendGlyph(e, x, y, true);
+                const std::vector<uint8_t>& k = CharacterCoverage(e, ch);
+                if (k.size() == static_cast<size_t>(w.fontWidth) * w.fontHeight) {
+                    BlendCoverage(e, k, x, y, true);
+                }
             } else {
                 const int gx = x + (w.vertical ? w.pitchX : 0);
                 auto stamp = [&](int dx, int dy, const uint8_t bgr[3]) {

@@ -1,0 +1,76 @@
+// Text drawing speed: one character, and the window's composition.
+#include <benchmark/benchmark.h>
+
+#include "host/Engine.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "text/ShiftJis.h"
+#include "text/TextDrawing.h"
+
+using namespace tolv;
+
+namespace {
+
+// An engine at 800 x 600 with its screen buffers and the default window.
+struct TextEngine {
+    HeadlessPlatform platform;
+    Engine e{platform, "/nonexistent", "/tmp"};
+    TextEngine() {
+        e.screen.width = 800;
+        e.screen.height = 600;
+        e.screen.CreateSurfaces();
+        e.screen.CreateTextLayer();
+        e.textWindow.Reset(800, 600);
+        e.textWindow.currentFace = Utf8ToSjis("ＭＳ ゴシック");
+        MakeLineFont(e);
+    }
+};
+
+// A 26 x 26 character drawn before (its outline kept by the renderer).
+void BM_DrawGlyph(benchmark::State& state) {
+    TextEngine t;
+    const std::string c = Utf8ToSjis("漢");
+    DrawGlyph(t.e, c, 100, 100, true);
+    for (auto _ : state) {
+        DrawGlyph(t.e, c, 100, 100, true);
+        benchmark::DoNotOptimize(t.e.screen.display.pixels.data());
+    }
+}
+BENCHMARK(BM_DrawGlyph);
+
+// The first time: each iteration draws a character not drawn before (the
+// first-level kanji, 0x889F on), the font already loaded.
+void BM_DrawGlyphFirstTime(benchmark::State& state) {
+    TextEngine t;
+    unsigned code = 0x889F;
+    for (auto _ : state) {
+        const char c[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        DrawGlyph(t.e, std::string_view(c, 2), 100, 100, true);
+        code = (code & 0xFF) >= 0xFC ? (code & 0xFF00) + 0x140 : code + 1;
+        if ((code & 0xFF) == 0x7F) ++code;
+    }
+}
+BENCHMARK(BM_DrawGlyphFirstTime)->Iterations(2000);
+
+// The whole 800 x 600 window holding a full page of text, composed again.
+void BM_ComposeTextWindow(benchmark::State& state) {
+    TextEngine t;
+    TextWindow& w = t.e.textWindow;
+    w.left = 0, w.top = 0, w.right = 799, w.bottom = 599;
+    w.columns = 29;
+    w.lines = 20;
+    const std::string c = Utf8ToSjis("漢");
+    for (int line = 0; line < w.lines; ++line) {
+        for (int column = 0; column < w.columns; ++column) {
+            const Point p = CellToPixel(w, column, line);
+            DrawGlyph(t.e, c, p.x, p.y, true);
+        }
+    }
+    w.composed = true;
+    for (auto _ : state) {
+        ComposeTextWindow(t.e, nullptr);
+        benchmark::DoNotOptimize(t.e.screen.composition.pixels.data());
+    }
+}
+BENCHMARK(BM_ComposeTextWindow)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
