@@ -73,22 +73,23 @@ void RenderIntoGlyphBuffer(Engine& e, std::string_view chars) {
 }
 
 // The 3x3 filter: the coverage of every output pixel, rows from the top.
-std::vector<uint8_t> Coverage(const Engine& e) {
-    const TextWindow& w = e.textWindow;
-    const Surface& g = e.screen.glyph;
-    std::vector<uint8_t> k(static_cast<size_t>(w.fontWidth) * w.fontHeight);
-    for (int j = 0; j < w.fontHeight; ++j) {
+std::vector<uint8_t> Coverage(const Surface& g, int width, int height) {
+    std::vector<uint8_t> k(static_cast<size_t>(width) * height);
+    for (int j = 0; j < height; ++j) {
         const uint8_t* r0 = g.Row(3 * j);
         const uint8_t* r1 = g.Row(3 * j + 1);
         const uint8_t* r2 = g.Row(3 * j + 2);
-        for (int i = 0; i < w.fontWidth; ++i) {
+        for (int i = 0; i < width; ++i) {
             const int c = 9 * i;  // the blue byte of column 3i
             const int sum = r0[c] + 2 * r0[c + 3] + r0[c + 6] + 2 * r1[c] + 4 * r1[c + 3] +
                             2 * r1[c + 6] + r2[c] + 2 * r2[c + 3] + r2[c + 6];
-            k[static_cast<size_t>(j) * w.fontWidth + i] = static_cast<uint8_t>(sum >> 4);
+            k[static_cast<size_t>(j) * width + i] = static_cast<uint8_t>(sum >> 4);
         }
     }
     return k;
+}
+std::vector<uint8_t> Coverage(const Engine& e) {
+    return Coverage(e.screen.glyph, e.textWindow.fontWidth, e.textWindow.fontHeight);
 }
 
 // Darkens a screen pixel by the coverage: M(byte, 255 - k).
@@ -417,6 +418,73 @@ void DrawTextString(Engine& e, std::string_view text, int column, int line, int 
     w.red = savedRed;
     w.green = savedGreen;
     w.blue = savedBlue;
+}
+
+void DrawStringLine(Engine& e, Surface& target, std::string_view text, int x, int y, int colour,
+                    const SpriteFont& font, int style) {
+    const TextWindow& w = e.textWindow;
+    // Width -1: the text window's face, size, bold and shadow.
+    const bool own = font.width != -1;
+    const int cw = own ? font.width : w.fontWidth, ch = own ? font.height : w.fontHeight;
+    const int advance = own ? font.pitchX : w.pitchX;
+    const bool shadow = own ? font.shadow : w.shadow;
+    if (cw < 1 || ch < 1 || target.bitsPerPixel != 24) return;
+    GlyphFont glyphFont;
+    glyphFont.file = FileOfFace(e, own ? font.face : w.currentFace);
+    glyphFont.bold = own ? font.bold : w.bold;
+    glyphFont.emWidth = style == 0 ? 3 * cw : cw;
+    glyphFont.cellHeight = style == 0 ? 3 * ch : ch;
+    glyphFont.antialiased = style == 0;
+    if (!e.glyphs.Select(glyphFont)) return;
+    const uint8_t ink[3] = {static_cast<uint8_t>(colour & 0xFF),
+                            static_cast<uint8_t>(colour >> 8 & 0xFF),
+                            static_cast<uint8_t>(colour >> 16 & 0xFF)};
+    auto at = [&target](int px, int py) -> uint8_t* {
+        if (px < 0 || py < 0 || px >= target.width || py >= target.height) return nullptr;
+        return target.Row(py) + px * 3;
+    };
+    Surface glyph;
+    glyph.Create(3 * cw + 1, 3 * ch);
+    for (size_t i = 0; i < text.size();) {
+        const bool pair = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+        const std::string_view c = text.substr(i, pair ? 2 : 1);
+        i += c.size();
+        if (style == 0) {
+            std::fill(glyph.pixels.begin(), glyph.pixels.end(), 0);
+            e.glyphs.RenderInto(glyph, c, 0);
+            if (glyphFont.bold) e.glyphs.RenderInto(glyph, c, 1);
+            const std::vector<uint8_t> k = Coverage(glyph, cw, ch);
+            for (int j = 0; j < ch; ++j) {
+                for (int i2 = 0; i2 < cw; ++i2) {
+                    const unsigned kk = k[static_cast<size_t>(j) * cw + i2];
+                    if (uint8_t* p = at(x + i2, y + j)) {
+                        for (int b = 0; b < 3; ++b)
+                            p[b] = static_cast<uint8_t>(
+                                std::min(255, Mul(p[b], 255 - kk) + Mul(ink[b], kk)));
+                    }
+                    if (uint8_t* right = shadow ? at(x + i2 + 1, y + j) : nullptr)
+                        Darken(right, kk);
+                }
+            }
+        } else {
+            const uint8_t black[3] = {0, 0, 0};
+            auto stamp = [&](int dx, int dy, const uint8_t bgr[3]) {
+                e.glyphs.Render(c, [&](int px, int py, uint8_t) {
+                    if (uint8_t* p = at(x + px + dx, y + py + dy)) std::copy(bgr, bgr + 3, p);
+                });
+            };
+            if (style == 2) {
+                stamp(1, 0, black);
+                stamp(0, 1, black);
+                stamp(2, 1, black);
+                stamp(1, 2, black);
+                stamp(1, 1, ink);
+            } else {
+                stamp(0, 0, ink);
+            }
+        }
+        x += pair ? advance : advance / 2;
+    }
 }
 
 }  // namespace tolv

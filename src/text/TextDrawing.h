@@ -9,6 +9,8 @@
 namespace tolv {
 
 class Engine;
+struct SpriteFont;
+struct Surface;
 struct TextWindow;
 
 struct Point {
@@ -43,6 +45,13 @@ void ShowTextWindow(Engine& e);
 void EraseTextWindow(Engine& e, bool always = false);
 // A new page: the cursor home, the stores cleared, the next face in force.
 void ClearTextPage(Engine& e);
+
+// The string-picture rasteriser: one line of characters drawn into a
+// 24-bit picture at (x, y) in the font given (width -1: the text window's),
+// each full-width character advancing one pitch, in a glyph style (0
+// anti-aliased with the one-pixel shadow, 1 plain, 2 outlined).
+void DrawStringLine(Engine& e, Surface& target, std::string_view text, int x, int y, int colour,
+                    const SpriteFont& font, int style);
 
 // Draws a text at a cell (or at pixel (-column, -line) when negative) in the
 // colour, clipped to the window, wrapping at its edge.

@@ -375,3 +375,62 @@ TEST(Backlog, CommitLimitAndLookups) {
 
 }  // namespace
 }  // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+TEST(DrawStringLine, EachStyleIntoAPicture) {
+    Started st;
+    SpriteFont font;
+    font.face = Utf8ToSjis("ＭＳ ゴシック");
+    font.width = font.height = 20;
+    font.pitchX = 24;
+    font.shadow = true;
+    auto count = [](const Surface& s, auto test) {
+        int n = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                n += test(s.Row(y) + x * 3) ? 1 : 0;
+        return n;
+    };
+    for (int style : {0, 1, 2}) {
+        SCOPED_TRACE(style);
+        Surface pic;
+        pic.Create(80, 24);
+        pic.Fill(0x808080);
+        DrawStringLine(st.e, pic, Utf8ToSjis("漢") + "ab", 0, 0, 0xFFFFFF, font, style);
+        const int white = count(pic, [](const uint8_t* p) { return p[0] == 255; });
+        const int dark = count(pic, [](const uint8_t* p) { return p[0] < 0x80; });
+        EXPECT_GT(white, 20);
+        EXPECT_EQ(dark > 0, style != 1);  // the shadow of style 0, the outline of style 2
+        // "a" starts one full advance after "漢", "b" half an advance after "a".
+        int inkedColumns = 0;
+        for (int x = 24; x < 36; ++x)
+            for (int y = 0; y < 24; ++y)
+                inkedColumns += pic.Row(y)[x * 3] != 0x80;
+        EXPECT_GT(inkedColumns, 0);
+        EXPECT_EQ(pic.Row(5)[79 * 3], 0x80);  // nothing past the text
+    }
+}
+
+// A platform that finds no font file for any face.
+class NoFonts : public HeadlessPlatform {
+  public:
+    std::string FontFile(std::string_view) override { return "/nonexistent/none.ttf"; }
+};
+
+TEST(Glyphs, NoUsableFontStopsTheGameClearly) {
+    TestGame game;
+    game.File("0.txt", Game("", "mov %1, 1"));
+    NoFonts platform;
+    std::filesystem::create_directories(game.Folder() / "tmp");
+    Engine e(platform, game.Folder(), game.Folder() / "tmp");
+    EXPECT_EQ(RunEngine(e), ExitKind::Error);
+    ASSERT_TRUE(e.error);
+    EXPECT_EQ(e.error->message,
+              "フォントＭＳ ゴシックで文字を描けません（日本語のフォントが見つかりません）。");
+    EXPECT_EQ(e.vars.num[1], 0);
+}
+
+}  // namespace
+}  // namespace tolv::test
