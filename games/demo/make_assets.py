@@ -1,0 +1,33 @@
+#!/usr/bin/env python3
+"""Draws the demo's pictures: window.bmp, the text window's background."""
+import struct
+
+
+def write_bmp(path, width, height, pixel):
+    """A 24-bit BMP; pixel(x, y) gives (r, g, b) with y = 0 at the top."""
+    stride = (width * 3 + 3) // 4 * 4
+    rows = []
+    for y in range(height - 1, -1, -1):  # stored bottom-up
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        row += bytes(stride - len(row))
+        rows.append(bytes(row))
+    data = b"".join(rows)
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+def window(x, y, width=600, height=130):
+    # A deep blue that lightens towards the bottom, inside a two-pixel frame.
+    if x < 2 or y < 2 or x >= width - 2 or y >= height - 2:
+        return (200, 210, 255)
+    shade = 40 + 50 * y // height
+    return (shade // 3, shade // 2, shade + 40)
+
+
+if __name__ == "__main__":
+    write_bmp("window.bmp", 600, 130, window)
