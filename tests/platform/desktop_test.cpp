@@ -21,6 +21,7 @@
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "text/ShiftJis.h"
+#include "text/TextDrawing.h"
 
 namespace tolv {
 namespace {
@@ -121,6 +122,24 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     EXPECT_EQ(platform->FontFile("MS Gothic"), kHeadlessFontFile);
     const auto faces = platform->FontFaces();
     EXPECT_NE(std::find(faces.begin(), faces.end(), "IPAGothic"), faces.end());
+
+    // One text on the desktop and headless gives the same pixels.
+    HeadlessPlatform headless;
+    Engine quiet(headless, folder, folder);
+    quiet.screen.width = engine.screen.width;
+    quiet.screen.height = engine.screen.height;
+    for (Engine* e : {&engine, &quiet}) {
+        e->screen.CreateSurfaces();
+        e->screen.CreateTextLayer();
+        e->textWindow.Reset(e->screen.width, e->screen.height);
+        e->textWindow.currentFace = Utf8ToSjis("ＭＳ ゴシック");
+        MakeLineFont(*e);
+        DrawGlyph(*e, Utf8ToSjis("漢"), 10, 10, true);
+        e->textWindow.glyphStyle = 2;
+        DrawTextString(*e, Utf8ToSjis("字ab"), 1, 1, 0xFFFF00);
+    }
+    EXPECT_EQ(engine.screen.display.pixels, quiet.screen.display.pixels);
+    EXPECT_EQ(engine.screen.textCoverage, quiet.screen.textCoverage);
     std::filesystem::remove_all(folder);
 }
 
