@@ -19,8 +19,7 @@ namespace {
 // that finished early sleeps for the rest of its share.
 class StepClock {
   public:
-    explicit StepClock(Engine& e)
-        : e_(e), wait_(e, WaitAccepts::Nothing), start_(e.platform.Now()) {}
+    explicit StepClock(Engine& e) : wait_(e, WaitAccepts::Nothing), start_(e.platform.Now()) {}
     // Ends a step that should take `share` ms (fractions accumulate).
     void EndStep(double share) {
         due_ += share;
@@ -28,7 +27,6 @@ class StepClock {
     }
 
   private:
-    Engine& e_;
     Wait wait_;
     uint32_t start_;
     double due_ = 0;
