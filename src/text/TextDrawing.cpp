@@ -164,6 +164,31 @@ const std::vector<uint8_t>& CharacterCoverage(Engine& e, std::string_view chars)
     });
 }
 
+// Styles 1 and 2 of glyphs: plain text in `ink`, or the same over a
+// one-pixel black outline, drawn with the current font straight into a
+// 24-bit picture (clipped to it) with the cell's top-left at (x, y).
+void DrawPlainText(Engine& e, Surface& target, std::string_view chars, int x, int y,
+                   const uint8_t ink[3], bool outlined) {
+    static constexpr uint8_t kBlack[3] = {0, 0, 0};
+    auto stamp = [&](int dx, int dy, const uint8_t bgr[3]) {
+        e.glyphs.Render(chars, [&](int px, int py, uint8_t) {
+            px += x + dx;
+            py += y + dy;
+            if (px < 0 || py < 0 || px >= target.width || py >= target.height) return;
+            std::copy(bgr, bgr + 3, target.Row(py) + px * 3);
+        });
+    };
+    if (outlined) {
+        stamp(1, 0, kBlack);
+        stamp(0, 1, kBlack);
+        stamp(2, 1, kBlack);
+        stamp(1, 2, kBlack);
+        stamp(1, 1, ink);
+    } else {
+        stamp(0, 0, ink);
+    }
+}
+
 }  // namespace
 
 Point CellToPixel(const TextWindow& w, int column, int line) {
@@ -344,15 +369,6 @@ void DrawTextString(Engine& e, std::string_view text, int column, int line, int 
     int x = column < 0 ? -column : w.originX + w.pitchX * column;
     int y = line < 0 ? -line : w.originY + w.pitchY * line;
     const int extra = style == 2 ? 2 : 0;
-    // Writes one pixel of plain text straight into DisplayBuffer.
-    auto plot = [&](int px, int py, const uint8_t bgr[3]) {
-        if (px < 0 || py < 0 || px >= s.width || py >= s.height) return;
-        uint8_t* p = s.display.Row(py) + px * 3;
-        p[0] = bgr[0];
-        p[1] = bgr[1];
-        p[2] = bgr[2];
-    };
-    const uint8_t black[3] = {0, 0, 0};
     const uint8_t ink[3] = {static_cast<uint8_t>(w.blue), static_cast<uint8_t>(w.green),
                             static_cast<uint8_t>(w.red)};
     for (size_t i = 0; i < text.size();) {
@@ -377,20 +393,9 @@ void DrawTextString(Engine& e, std::string_view text, int column, int line, int 
                     BlendCoverage(e, k, x, y, true);
                 }
             } else {
-                const int gx = x + (w.vertical ? w.pitchX : 0);
-                auto stamp = [&](int dx, int dy, const uint8_t bgr[3]) {
-                    e.glyphs.Render(
-                        ch, [&](int px, int py, uint8_t) { plot(gx + px + dx, y + py + dy, bgr); });
-                };
-                if (style == 2) {
-                    stamp(1, 0, black);
-                    stamp(0, 1, black);
-                    stamp(2, 1, black);
-                    stamp(1, 2, black);
-                    stamp(1, 1, ink);
-                } else {
-                    stamp(0, 0, ink);
-                }
+                // Vertical writing draws one pitch further right.
+                DrawPlainText(e, s.display, ch, x + (w.vertical ? w.pitchX : 0), y, ink,
+                              style == 2);
             }
             ShowDisplayRect(e, x, y, cellRight, cellBottom);
         }
@@ -467,21 +472,7 @@ void DrawStringLine(Engine& e, Surface& target, std::string_view text, int x, in
                 }
             }
         } else {
-            const uint8_t black[3] = {0, 0, 0};
-            auto stamp = [&](int dx, int dy, const uint8_t bgr[3]) {
-                e.glyphs.Render(c, [&](int px, int py, uint8_t) {
-                    if (uint8_t* p = at(x + px + dx, y + py + dy)) std::copy(bgr, bgr + 3, p);
-                });
-            };
-            if (style == 2) {
-                stamp(1, 0, black);
-                stamp(0, 1, black);
-                stamp(2, 1, black);
-                stamp(1, 2, black);
-                stamp(1, 1, ink);
-            } else {
-                stamp(0, 0, ink);
-            }
+            DrawPlainText(e, target, c, x, y, ink, style == 2);
         }
         x += pair ? advance : advance / 2;
     }

@@ -32,6 +32,15 @@ struct Started {
     }
 };
 
+// Every pixel of a 3x3 block.
+std::vector<std::pair<int, int>> FullBlock() {
+    std::vector<std::pair<int, int>> all;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            all.emplace_back(x, y);
+    return all;
+}
+
 // Fills a 3x3 block of GlyphBuffer (output pixel i, j) with a pattern of white pixels.
 void Pattern(Surface& g, int i, int j, const std::vector<std::pair<int, int>>& on) {
     for (auto [dx, dy] : on) {
@@ -46,10 +55,7 @@ TEST(DrawGlyph, TheFilterTheStoresAndTheBlend) {
         std::vector<std::pair<int, int>> on;
         int k;
     };
-    std::vector<std::pair<int, int>> all;
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x)
-            all.emplace_back(x, y);
+    const auto all = FullBlock();
     const Case cases[] = {
         {"full block", all, 255}, {"centre", {{1, 1}}, 63}, {"corner", {{2, 2}}, 15}};
     for (const Case& c : cases) {
@@ -81,10 +87,7 @@ TEST(DrawGlyph, TheFilterTheStoresAndTheBlend) {
 }
 
 TEST(DrawGlyph, OnePixelAndCustomShadows) {
-    std::vector<std::pair<int, int>> all;
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x)
-            all.emplace_back(x, y);
+    const auto all = FullBlock();
     {
         // The one-pixel shadow of the last column falls in the next cell.
         Started st;
