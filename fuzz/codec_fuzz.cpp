@@ -1,0 +1,31 @@
+// Any bytes given to the archive decoders end in a picture, a refusal or
+// some bytes: never a crash, a read past the input or an unbounded allocation.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "files/Codecs.h"
+#include "graphics/Surface.h"
+
+using namespace tolv;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4) return 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
+    // The first four bytes choose the decoder and the unpacked length.
+    const uint32_t unpacked = (uint32_t{data[1]} << 16 | uint32_t{data[2]} << 8 | data[3]);
+    if (data[0] & 1) {
+        // Pictures of 65,536 pixels at most, so that a run stays quick.
+        if (bytes.size() >= 4) {
+            const int w = static_cast<uint8_t>(bytes[0]) << 8 | static_cast<uint8_t>(bytes[1]);
+            const int h = static_cast<uint8_t>(bytes[2]) << 8 | static_cast<uint8_t>(bytes[3]);
+            if (int64_t{w} * h > 65536) return 0;
+        }
+        Surface s;
+        SpbDecode(bytes, s);
+    } else {
+        const std::string out = LzssDecode(bytes, unpacked);
+        if (out.size() > unpacked) __builtin_trap();
+    }
+    return 0;
+}
