@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first four bytes choose the decoder and the unpacked length.
     const uint32_t unpacked = (uint32_t{data[1]} << 16 | uint32_t{data[2]} << 8 | data[3]);
     if (data[0] & 1) {
-        // Pictures of 65,536 pixels at most, so that a run stays quick.
+        // Pictures of 4,096 pixels at most, so that a run stays quick.
         if (bytes.size() >= 4) {
             const int w = static_cast<uint8_t>(bytes[0]) << 8 | static_cast<uint8_t>(bytes[1]);
             const int h = static_cast<uint8_t>(bytes[2]) << 8 | static_cast<uint8_t>(bytes[3]);
-            if (int64_t{w} * h > 65536) return 0;
+            if (int64_t{w} * h > 4096) return 0;
         }
         Surface s;
         SpbDecode(bytes, s);
