@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t unpacked = (uint32_t{data[1]} << 16 | uint32_t{data[2]} << 8 | data[3]);
     if (data[0] & 1) {
         // Pictures of 4,096 pixels at most, so that a run stays quick.
-        if (bytes.size() >= 4) {
-            const int w = static_cast<uint8_t>(bytes[0]) << 8 | static_cast<uint8_t>(bytes[1]);
-            const int h = static_cast<uint8_t>(bytes[2]) << 8 | static_cast<uint8_t>(bytes[3]);
-            if (int64_t{w} * h > 4096) return 0;
-        }
+        auto at = [&](size_t i) {
+            return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0xFF;
+        };
+        const int w = at(0) << 8 | at(1), h = at(2) << 8 | at(3);  // missing bytes read as ones
+        if (int64_t{w} * h > 4096) return 0;
         Surface s;
         SpbDecode(bytes, s);
     } else {
