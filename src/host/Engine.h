@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/Archive.h"
 #include "files/FileIO.h"
 #include "graphics/Effects.h"
 #include "graphics/Scene.h"
@@ -68,6 +69,9 @@ class Engine {
     std::vector<int> launched;             // those not yet seen to end
     bool restarted = false;                // InitSequence runs again after definereset
     GlyphRenderer glyphs;                  // the fonts characters are drawn with
+    ArchiveSettings archives;              // tva, tv2, tv3, tvadir, addtvadir, arc
+    ArchiveIndex archiveIndex;             // built once, at the first start with archives on
+    int extractedCopies = 0;               // files copied out of archives so far
     bool backlogShowing = false;           // the backlog viewer is on the screen
     std::optional<ScriptErrorInfo> error;  // the script error that ended the run
     // Lets a new copy start while this one is still showing its error box.

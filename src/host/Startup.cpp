@@ -36,6 +36,7 @@ void ResetMenu(Engine& e) {
         e.kinsoku.Reset();
         e.defs.Reset();
         e.textSettings.Reset();
+        e.archives.folder.clear();
         e.settings.ResetScriptChoices();
         e.input.ClearPerPlayFlags();
         e.random.Seed(e.platform.Now());
@@ -47,6 +48,7 @@ void ResetMenu(Engine& e) {
         e.vars.ClearLocals();
         e.vars.ClearGlobals();  // no saved global variables yet
         e.screen.CreateTextLayer();
+        e.archives.plugins.clear();
         e.vars.ResetDefinitions();  // limits, arrays, aliases
         e.effects.ResetTable();
         ResetMenu(e);
@@ -107,6 +109,7 @@ void RestartGame(Engine& e) {
     e.requests.title = false;
     e.sound.StopAll();
     e.csv.Close();
+    BuildArchiveIndex(e);
     ClearClickTrap(e);
     e.backlog.recording = true;
     e.backlog.Clear();

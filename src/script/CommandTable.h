@@ -45,5 +45,6 @@ void RegisterEffectCommands(CommandTable& t);
 void RegisterWindowCommands(CommandTable& t);
 void RegisterWaitCommands(CommandTable& t);
 void RegisterTextCommands(CommandTable& t);
+void RegisterArchiveCommands(CommandTable& t);
 
 }  // namespace tolv

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/Archive.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "script/Arguments.h"
@@ -16,11 +17,32 @@ namespace {
 // readfile refuses files larger than this rather than filling memory.
 constexpr uintmax_t kMaxReadFile = 16u << 20;
 
+// A game file to read: the loose file, else a copy taken out of the
+// archives (deleted once read).
+struct FileToRead {
+    std::filesystem::path path;
+    bool temporary = false;
+};
+std::optional<FileToRead> LocateForReading(Engine& e, const std::string& name) {
+    if (auto path = FindGameFile(e.gameFolder, name)) return FileToRead{*path, false};
+    if (auto copy = ExtractToTemp(e, name)) return FileToRead{*copy, true};
+    return std::nullopt;
+}
+
 void cmdFileexist(Engine& e) {
     const int n =
         ReadDestination(e, kNumericVar, "fileexistの第一引数は数字変数です。", "エラー").number;
     e.lexer.ExpectComma();
-    e.vars.num[n] = GameFileExists(e.gameFolder, e.lexer.ReadStringExpr()) ? 1 : 0;
+    const std::string name = e.lexer.ReadStringExpr();
+    bool found = GameFileExists(e.gameFolder, name) || (e.archives.on && FindEntry(e, name));
+    if (!found && !e.archives.plugins.empty()) {
+        if (auto copy = ExtractToTemp(e, name)) {
+            std::error_code ec;
+            std::filesystem::remove(*copy, ec);
+            found = true;
+        }
+    }
+    e.vars.num[n] = found ? 1 : 0;
 }
 
 void cmdLabelexist(Engine& e) {
@@ -35,10 +57,14 @@ void cmdReadfile(Engine& e) {
     const int n = ReadStringDestination(e, "readfileの第一引数は文字変数です。");
     e.lexer.ExpectComma();
     const std::string name = e.lexer.ReadStringExpr();
-    auto path = FindGameFile(e.gameFolder, name);
-    if (!path) return;
+    auto file = LocateForReading(e, name);
+    if (!file) return;
     std::string data;
-    const ReadResult read = AppendWholeFile(*path, data, kMaxReadFile);
+    const ReadResult read = AppendWholeFile(file->path, data, kMaxReadFile);
+    if (file->temporary) {
+        std::error_code ec;
+        std::filesystem::remove(file->path, ec);
+    }
     if (read == ReadResult::TooLarge) {
         ReportScriptError(
             e, "エラー",
@@ -86,10 +112,11 @@ void cmdCsvopen(Engine& e) {
         if (!csv.out) ReportScriptError(e, "エラー", "csvファイルが開けません。");
         csv.firstLine = true;
     } else {
-        auto path = FindGameFile(e.gameFolder, name);
-        auto data = path ? ReadWholeFile(*path) : std::nullopt;
+        auto file = LocateForReading(e, name);
+        auto data = file ? ReadWholeFile(file->path) : std::nullopt;
         if (!data) ReportScriptError(e, "エラー", "csvファイルが開けません。");
-        csv.path = *path;
+        csv.path = file->path;
+        csv.temporary = file->temporary;
         csv.data = std::move(*data);
         if (csv.scrambled) {
             for (char& c : csv.data)

@@ -1,0 +1,273 @@
+#include "files/Archive.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "files/Codecs.h"
+#include "files/FileIO.h"
+#include "files/GameFiles.h"
+#include "host/Engine.h"
+#include "text/ShiftJis.h"
+
+namespace tolv {
+namespace {
+
+constexpr int kAddArchive = 10;
+
+using Handle = std::unique_ptr<CryptHandle, int (*)(CryptHandle*)>;
+
+Handle Open(Engine& e, const std::filesystem::path& path) {
+    return Handle(CryptOpen(path, "rb", e.dataKey, &e.blockKeys), CryptClose);
+}
+
+// A big-endian number of `bytes` bytes; nullopt at the end of the file.
+std::optional<uint32_t> ReadNumber(CryptHandle* h, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        const int c = CryptGetc(h);
+        if (c < 0) return std::nullopt;
+        v = v << 8 | static_cast<uint32_t>(c);
+    }
+    return v;
+}
+
+// A NUL-terminated name; nullopt when the file ends first.
+std::optional<std::string> ReadName(CryptHandle* h) {
+    std::string name;
+    for (;;) {
+        const int c = CryptGetc(h);
+        if (c < 0) return std::nullopt;
+        if (c == 0) return name;
+        name.push_back(static_cast<char>(c));
+    }
+}
+
+// The archive file of a number, if it exists.
+std::optional<std::filesystem::path> ArchivePath(Engine& e, int number) {
+    const ArchiveSettings& a = e.archives;
+    const std::string file =
+        number == 0 || number == kAddArchive ? "arc.tva" : "arc" + std::to_string(number) + ".tva";
+    const std::string& folder = number == kAddArchive ? a.addFolder : a.folder;
+    return FindGameFile(e.gameFolder, folder.empty() ? file : folder + "\\" + file);
+}
+
+// Walks the index of one archive, calling `visit(folded name, entry)` until
+// it returns true or the index ends (a short read ends it too).
+template <typename Visit>
+bool WalkIndex(Engine& e, const std::filesystem::path& path, int number, Visit visit) {
+    Handle h = Open(e, path);
+    for (int i = 0; i < e.archives.LeadingBytes(); ++i) {
+        if (CryptGetc(h.get()) < 0) return false;
+    }
+    const auto count = ReadNumber(h.get(), 2);
+    const auto dataStart = ReadNumber(h.get(), 4);
+    if (!count || !dataStart) return false;
+    for (uint32_t i = 0; i < *count; ++i) {
+        auto name = ReadName(h.get());
+        const auto type = ReadNumber(h.get(), 1);
+        const auto offset = ReadNumber(h.get(), 4);
+        const auto stored = ReadNumber(h.get(), 4);
+        const auto unpacked = ReadNumber(h.get(), 4);
+        if (!name || !type || !offset || !stored || !unpacked) return false;
+        const ArchiveEntry entry{number, static_cast<int>(*type), uint64_t{*dataStart} + *offset,
+                                 *stored, *unpacked};
+        if (visit(FoldArchiveName(*name), entry)) return true;
+    }
+    return false;
+}
+
+// The direct search over arc.tva ... arc9.tva, then the addtvadir archive
+// when asked; the first entry of that name wins.
+std::optional<FoundEntry> SearchArchives(Engine& e, const std::string& folded, bool withAdd) {
+    for (int n = 0; n <= 9; ++n) {
+        auto path = ArchivePath(e, n);
+        if (!path) break;
+        std::optional<FoundEntry> found;
+        WalkIndex(e, *path, n, [&](const std::string& name, const ArchiveEntry& entry) {
+            if (name != folded) return false;
+            found = FoundEntry{*path, entry};
+            return true;
+        });
+        if (found) return found;
+    }
+    if (withAdd && !e.archives.addFolder.empty()) {
+        if (auto path = ArchivePath(e, kAddArchive)) {
+            std::optional<FoundEntry> found;
+            WalkIndex(e, *path, kAddArchive,
+                      [&](const std::string& name, const ArchiveEntry& entry) {
+                          if (name != folded) return false;
+                          found = FoundEntry{*path, entry};
+                          return true;
+                      });
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+// The base name of a Shift-JIS path: after its last "\" that is not the
+// second byte of a two-byte character.
+std::string BaseName(std::string_view sjis) {
+    size_t start = 0;
+    for (size_t i = 0; i < sjis.size();) {
+        if (IsLeadByte(static_cast<unsigned char>(sjis[i])) && i + 1 < sjis.size()) {
+            i += 2;
+            continue;
+        }
+        if (sjis[i] == '\\') start = i + 1;
+        ++i;
+    }
+    return std::string(sjis.substr(start));
+}
+
+// A path of its own in TempFolder for a copy of `sjisName`.
+std::filesystem::path CopyPath(Engine& e, std::string_view sjisName) {
+    std::error_code ec;
+    std::filesystem::create_directories(e.tempFolder, ec);
+    // The requested name may use "/" too (never the second byte of a character).
+    std::string name(sjisName);
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return e.tempFolder /
+           ("x" + std::to_string(++e.extractedCopies) + "_" + SjisToUtf8(BaseName(name)));
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+// A PlainArchive (for arc registrations of tvunarc.dll): no cipher, no
+// compression, no leading bytes.
+std::optional<std::string> ReadFromPlainArchive(const std::filesystem::path& archive,
+                                                const std::string& folded) {
+    auto bytes = ReadWholeFile(archive);
+    if (!bytes) return std::nullopt;
+    const std::string& b = *bytes;
+    size_t p = 0;
+    auto number = [&](int n) -> std::optional<uint32_t> {
+        if (p + static_cast<size_t>(n) > b.size()) return std::nullopt;
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | static_cast<uint8_t>(b[p++]);
+        return v;
+    };
+    const auto count = number(2);
+    const auto dataStart = number(4);
+    if (!count || !dataStart) return std::nullopt;
+    for (uint32_t i = 0; i < *count; ++i) {
+        const size_t end = b.find('\0', p);
+        if (end == std::string::npos) return std::nullopt;
+        const std::string name = b.substr(p, end - p);
+        p = end + 1;
+        const auto offset = number(4);
+        const auto length = number(4);
+        if (!offset || !length) return std::nullopt;
+        if (name != folded) continue;  // stored names are compared as they are
+        const uint64_t at = uint64_t{*dataStart} + *offset;
+        if (at + *length > b.size()) return std::nullopt;  // a lying entry
+        return b.substr(static_cast<size_t>(at), *length);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string FoldArchiveName(std::string_view sjis) {
+    std::string out(sjis);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
+            ++i;  // the second byte stays as it is
+            continue;
+        }
+        if (out[i] == '/') out[i] = '\\';
+        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+    }
+    return out;
+}
+
+bool EntryFitsArchive(const ArchiveEntry& entry, int64_t archiveSize, int leadingBytes) {
+    const uint64_t end = entry.offset + static_cast<uint64_t>(leadingBytes) + entry.stored;
+    if (end > static_cast<uint64_t>(archiveSize)) return false;
+    if (entry.type == 0) return entry.unpacked == entry.stored;
+    // LZSS gives at most 17 bytes for every 13 bits.
+    if (entry.type == 2) return entry.unpacked <= uint64_t{entry.stored} * 8 / 13 * 17 + 17;
+    return true;
+}
+
+void BuildArchiveIndex(Engine& e) {
+    ArchiveIndex& index = e.archiveIndex;
+    if (index.built || !e.archives.on) return;
+    index.built = true;
+    auto add = [&](const std::filesystem::path& path, int number) {
+        WalkIndex(e, path, number, [&](const std::string& name, const ArchiveEntry& entry) {
+            index.entries.emplace(name, entry);  // an earlier entry of the name stays
+            return false;
+        });
+    };
+    for (int n = 0; n <= 9; ++n) {
+        auto path = ArchivePath(e, n);
+        if (!path) break;
+        add(*path, n);
+    }
+    if (!e.archives.addFolder.empty()) {
+        if (auto path = ArchivePath(e, kAddArchive)) add(*path, kAddArchive);
+    }
+}
+
+std::optional<FoundEntry> FindEntry(Engine& e, std::string_view sjisName) {
+    const std::string folded = FoldArchiveName(sjisName);
+    const ArchiveIndex& index = e.archiveIndex;
+    if (!index.built) return SearchArchives(e, folded, true);
+    auto it = index.entries.find(folded);
+    if (it != index.entries.end()) {
+        auto path = ArchivePath(e, it->second.archive);
+        if (!path) return std::nullopt;
+        return FoundEntry{*path, it->second};
+    }
+    if (e.archives.addFolder.empty()) return std::nullopt;
+    return SearchArchives(e, folded, false);
+}
+
+std::optional<std::filesystem::path> ExtractToTemp(Engine& e, std::string_view sjisName) {
+    if (e.archives.on) {
+        if (auto found = FindEntry(e, sjisName)) {
+            const ArchiveEntry& entry = found->entry;
+            if (entry.type == 1) {
+                ReportScriptError(e, "エラー",
+                                  Format("%sが開けませんでした。", SjisToUtf8(sjisName).c_str()));
+            }
+            Handle h = Open(e, found->archive);
+            const int lead = e.archives.LeadingBytes();
+            if (!EntryFitsArchive(entry, h->size, lead)) return std::nullopt;
+            std::string stored(entry.stored, '\0');
+            CryptSeek(h.get(), static_cast<int64_t>(entry.offset) + lead, SEEK_SET);
+            if (entry.stored &&
+                CryptRead(stored.data(), 1, entry.stored, h.get()) != int64_t{entry.stored}) {
+                return std::nullopt;
+            }
+            const std::string bytes = entry.type == 2 ? LzssDecode(stored, entry.unpacked) : stored;
+            const std::filesystem::path copy = CopyPath(e, sjisName);
+            if (!WriteFile(copy, bytes)) return std::nullopt;
+            return copy;
+        }
+    }
+    const std::string folded = FoldArchiveName(sjisName);
+    for (const std::string& registration : e.archives.plugins) {
+        const size_t bar = registration.find('|');
+        if (bar == std::string::npos) continue;
+        const std::string plugin = BaseName(registration.substr(bar + 1));
+        if (plugin != "tvunarc.dll") continue;  // other archive plug-ins are not loaded yet
+        auto archive = FindGameFile(e.gameFolder, registration.substr(0, bar));
+        if (!archive) continue;
+        if (auto bytes = ReadFromPlainArchive(*archive, folded)) {
+            const std::filesystem::path copy = CopyPath(e, sjisName);
+            if (WriteFile(copy, *bytes)) return copy;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace tolv

@@ -1,0 +1,50 @@
+// The archive commands: archives on (with their leading bytes), their
+// folders, and archives served by plug-ins.
+#include "files/Archive.h"
+#include "host/Engine.h"
+
+namespace tolv {
+namespace {
+
+void cmdTva(Engine& e) {
+    e.archives.on = true;
+}
+void cmdTv2(Engine& e) {
+    e.archives.on = e.archives.tv2 = true;
+}
+void cmdTv3(Engine& e) {
+    e.archives.on = e.archives.tv3 = true;
+}
+
+void cmdTvadir(Engine& e) {
+    std::string folder = e.lexer.ReadStringExpr();
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    e.archives.folder = std::move(folder);
+}
+
+void cmdAddtvadir(Engine& e) {
+    e.archives.addFolder = e.lexer.ReadStringExpr();
+}
+
+// arc "archive|plug-in"
+void cmdArc(Engine& e) {
+    std::string registration = FoldArchiveName(e.lexer.ReadStringExpr());
+    auto& list = e.archives.plugins;
+    if (list.size() >= ArchiveSettings::kMaxPlugins) {
+        ReportScriptError(e, "エラー", "SPI設定が多すぎます。");
+    }
+    list.push_back(std::move(registration));
+}
+
+}  // namespace
+
+void RegisterArchiveCommands(CommandTable& t) {
+    t.Add("tva", cmdTva, true);
+    t.Add("tv2", cmdTv2, true);
+    t.Add("tv3", cmdTv3, true);
+    t.Add("tvadir", cmdTvadir, true);
+    t.Add("addtvadir", cmdAddtvadir);
+    t.Add("arc", cmdArc, true);
+}
+
+}  // namespace tolv

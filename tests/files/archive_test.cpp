@@ -1,0 +1,169 @@
+// TVA archives assembled byte by byte here and enciphered with the file
+// layer: the index, lookups, the leading bytes, extraction and the file
+// commands that reach archived files.
+#include <gtest/gtest.h>
+
+#include "TestGame.h"
+#include "files/Archive.h"
+#include "files/FileIO.h"
+
+namespace tolv::test {
+namespace {
+
+struct Item {
+    std::string name;
+    std::string stored;
+    int type = 0;
+    uint32_t unpacked = 0;     // 0: the stored length
+    uint32_t offsetShift = 0;  // added to the true offset, to make a lying entry
+};
+
+void Number(std::string& out, uint32_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+}
+
+// The bytes of an archive: `lead` leading bytes, the index, the data.
+std::string ArchiveBytes(const std::vector<Item>& items, int lead = 0) {
+    std::string index, data;
+    for (const Item& item : items) {
+        index += item.name;
+        index.push_back('\0');
+        Number(index, static_cast<uint32_t>(item.type), 1);
+        Number(index, static_cast<uint32_t>(data.size()) + item.offsetShift, 4);
+        Number(index, static_cast<uint32_t>(item.stored.size()), 4);
+        Number(index, item.unpacked ? item.unpacked : static_cast<uint32_t>(item.stored.size()), 4);
+        data += item.stored;
+    }
+    std::string out(static_cast<size_t>(lead), '\x7F');
+    Number(out, static_cast<uint32_t>(items.size()), 2);
+    Number(out, static_cast<uint32_t>(6 + index.size()), 4);
+    return out + index + data;
+}
+
+// Writes an archive enciphered with the engine's key.
+void WriteArchive(TestGame& game, const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = game.Folder() / name;
+    std::filesystem::create_directories(path.parent_path());
+    const std::string key = DefaultDataKey();
+    IO::FileIO file;
+    ASSERT_TRUE(file.OpenReadWrite(&path, key.data(), key.size(), 1024));
+    ASSERT_EQ(file.Write(bytes.data(), static_cast<int64_t>(bytes.size()), 1),
+              static_cast<int64_t>(bytes.size()));
+}
+
+TEST(Archives, LookupsOrderAndLeadingBytes) {
+    struct Case {
+        const char* name;
+        std::string define;
+        int lead;
+        std::string statements;
+        std::vector<std::pair<int, std::string>> want;  // string variables
+        std::vector<std::pair<int, int>> numbers;
+    };
+    const std::string read =
+        "readfile $1, \"a.txt\"\nreadfile $2, \"Dir/B.TXT\"\n"
+        "fileexist %1, \"only3.txt\"\nfileexist %2, \"dir\\b.txt\"";
+    const Case cases[] = {
+        {"tva", "tva", 0, read, {{1, "first"}, {2, "bee"}}, {{1, 0}, {2, 1}}},
+        {"tv2", "tv2", 1, read, {{1, "first"}, {2, "bee"}}, {{1, 0}, {2, 1}}},
+        {"tv3", "tv3", 2, read, {{1, "first"}, {2, "bee"}}, {{1, 0}, {2, 1}}},
+        {"tv2 and tv3", "tv2\ntv3", 3, read, {{1, "first"}, {2, "bee"}}, {{1, 0}, {2, 1}}},
+        {"archives off", "", 0, read, {{1, ""}, {2, ""}}, {{1, 0}, {2, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGame game;
+        game.File("0.txt", Game(c.define, c.statements));
+        WriteArchive(game, "arc.tva",
+                     ArchiveBytes({{"a.txt", "first"}, {"dir\\b.txt", "bee"}}, c.lead));
+        // The same name later loses; arc2.tva is missing, so arc3.tva is never read.
+        WriteArchive(game, "ARC1.TVA",
+                     ArchiveBytes({{"c.txt", "sea"}, {"a.txt", "second"}}, c.lead));
+        WriteArchive(game, "arc3.tva", ArchiveBytes({{"only3.txt", "x"}}, c.lead));
+        GameRun run = game.Run();
+        ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+        for (auto [n, text] : c.want)
+            EXPECT_EQ(run.Str(n), text) << n;
+        for (auto [n, value] : c.numbers)
+            EXPECT_EQ(run.Num(n), value) << n;
+    }
+}
+
+TEST(Archives, TheDirectSearchBeforeTheIndexExists) {
+    TestGame game;
+    WriteArchive(game, "data/arc.tva", ArchiveBytes({{"a.txt", "first"}}));
+    WriteArchive(game, "more/arc.tva", ArchiveBytes({{"b.txt", "more"}}));
+    // In *define the index is not built yet; %250 and $250 are global.
+    game.File("0.txt", Game("tva\ntvadir \"data\\\"\naddtvadir \"more\"\nfileexist %250, \"A.TXT\"",
+                            "readfile $250, \"b.txt\"\nfileexist %251, \"a.txt\""));
+    GameRun run = game.Run();
+    ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+    EXPECT_EQ(run.Num(250), 1);
+    EXPECT_EQ(run.Str(250), "more");  // from the addtvadir archive, after the index missed it
+    EXPECT_EQ(run.Num(251), 1);
+    EXPECT_TRUE(run.engine->archiveIndex.built);
+}
+
+TEST(Archives, ExtractionOfEachTypeAndLyingEntries) {
+    TestGame game;
+    // LZSS: "ab" as literals, then a copy of the two from window 239.
+    const std::string lzss("\xB0\xD8\x9D\xE0", 4);
+    WriteArchive(game, "arc.tva",
+                 ArchiveBytes({{"packed.txt", lzss, 2, 4},
+                               {"pic.bmp", "spb", 1, 10},
+                               {"far.txt", "abc", 0, 0, 1000},
+                               {"big.txt", "abc", 2, 4000000000u},
+                               {"list.csv", "1,two\r\n"}}));
+    game.File("0.txt", Game("tva",
+                            "readfile $1, \"packed.txt\"\nreadfile $2, \"far.txt\"\n"
+                            "readfile $3, \"big.txt\"\ncsvopen \"list.csv\", \"r\"\n"
+                            "csvread %4, $5\ncsvclose\nreadfile $6, \"pic.bmp\""));
+    GameRun run = game.Run();
+    EXPECT_EQ(run.Str(1), "abab");
+    EXPECT_EQ(run.Str(2), "");  // an entry beyond its archive is not there
+    EXPECT_EQ(run.Str(3), "");  // more unpacked than LZSS can give
+    EXPECT_EQ(run.Num(4), 1);
+    EXPECT_EQ(run.Str(5), "two");
+    // An SPB entry cannot be copied out.
+    EXPECT_EQ(run.ErrorMessage(), "pic.bmpが開けませんでした。");
+    // The copies went again once read.
+    EXPECT_TRUE(std::filesystem::is_empty(game.Folder() / "tmp"));
+}
+
+TEST(Archives, PlainArchivesThroughTvunarc) {
+    TestGame game;
+    std::string plain;
+    Number(plain, 2, 2);
+    const std::string index = std::string("x.txt") + '\0' + std::string("\0\0\0\0\0\0\0\x02", 8) +
+                              "y\\Z.TXT" + '\0' + std::string("\0\0\0\x02\0\0\0\x03", 8);
+    Number(plain, static_cast<uint32_t>(6 + index.size()), 4);
+    plain += index + "hi" + "yes";
+    game.RawFile("plain.dat", plain);
+    game.File("0.txt",
+              Game("arc \"PLAIN.DAT|plugins\\TVUNARC.DLL\"",
+                   "readfile $1, \"x.txt\"\nreadfile $2, \"Y/z.txt\"\nfileexist %3, \"x.txt\"\n"
+                   "fileexist %4, \"none.txt\""));
+    GameRun run = game.Run();
+    ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+    EXPECT_EQ(run.Str(1), "hi");
+    EXPECT_EQ(run.Str(2), "");  // stored names are compared as they are: "y\Z.TXT" is not "y\z.txt"
+    EXPECT_EQ(run.Num(3), 1);
+    EXPECT_EQ(run.Num(4), 0);
+    std::string registrations;
+    for (int i = 0; i < 51; ++i)
+        registrations += "arc \"a|b\"\n";
+    GameRun many = RunScript(Game(registrations, ""));
+    EXPECT_EQ(many.ErrorMessage(), "SPI設定が多すぎます。");
+}
+
+TEST(Archives, NamesFoldLikeWindows) {
+    EXPECT_EQ(FoldArchiveName("Dir/Sub\\A.BMP"), "dir\\sub\\a.bmp");
+    // The second byte of "表" is a backslash and of "ソ" an "\" too; "Ａ" keeps its bytes.
+    const std::string sjis = "\x95\x5C/\x83\x5CX";
+    EXPECT_EQ(FoldArchiveName(sjis), "\x95\x5C\\\x83\x5Cx");
+    EXPECT_EQ(FoldArchiveName("\x82\x60"), "\x82\x60");
+}
+
+}  // namespace
+}  // namespace tolv::test
