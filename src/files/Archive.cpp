@@ -7,6 +7,7 @@
 #include "files/Codecs.h"
 #include "files/FileIO.h"
 #include "files/GameFiles.h"
+#include "graphics/Surface.h"
 #include "host/Engine.h"
 #include "text/ShiftJis.h"
 
@@ -231,6 +232,29 @@ std::optional<FoundEntry> FindEntry(Engine& e, std::string_view sjisName) {
     return SearchArchives(e, folded, false);
 }
 
+// The stored bytes of an entry; nullopt when they cannot be true or be read.
+std::optional<std::string> ReadStored(Engine& e, const FoundEntry& found) {
+    Handle h = Open(e, found.archive);
+    const ArchiveEntry& entry = found.entry;
+    const int lead = e.archives.LeadingBytes();
+    if (!EntryFitsArchive(entry, h->size, lead)) return std::nullopt;
+    std::string stored(entry.stored, '\0');
+    CryptSeek(h.get(), static_cast<int64_t>(entry.offset) + lead, SEEK_SET);
+    if (entry.stored &&
+        CryptRead(stored.data(), 1, entry.stored, h.get()) != int64_t{entry.stored}) {
+        return std::nullopt;
+    }
+    return stored;
+}
+
+bool LoadArchivePicture(Engine& e, const FoundEntry& found, Surface& out) {
+    if (found.entry.type == 0) ReportScriptError(e, "エラー", "BMPが圧縮されていません");
+    auto stored = ReadStored(e, found);
+    if (!stored) return false;
+    if (found.entry.type == 1) return SpbDecode(*stored, out);
+    return out.LoadBmpBytes(LzssDecode(*stored, found.entry.unpacked)) == BmpError::None;
+}
+
 std::optional<std::filesystem::path> ExtractToTemp(Engine& e, std::string_view sjisName) {
     if (e.archives.on) {
         if (auto found = FindEntry(e, sjisName)) {
@@ -239,16 +263,10 @@ std::optional<std::filesystem::path> ExtractToTemp(Engine& e, std::string_view s
                 ReportScriptError(e, "エラー",
                                   Format("%sが開けませんでした。", SjisToUtf8(sjisName).c_str()));
             }
-            Handle h = Open(e, found->archive);
-            const int lead = e.archives.LeadingBytes();
-            if (!EntryFitsArchive(entry, h->size, lead)) return std::nullopt;
-            std::string stored(entry.stored, '\0');
-            CryptSeek(h.get(), static_cast<int64_t>(entry.offset) + lead, SEEK_SET);
-            if (entry.stored &&
-                CryptRead(stored.data(), 1, entry.stored, h.get()) != int64_t{entry.stored}) {
-                return std::nullopt;
-            }
-            const std::string bytes = entry.type == 2 ? LzssDecode(stored, entry.unpacked) : stored;
+            auto stored = ReadStored(e, *found);
+            if (!stored) return std::nullopt;
+            const std::string bytes =
+                entry.type == 2 ? LzssDecode(*stored, entry.unpacked) : *stored;
             const std::filesystem::path copy = CopyPath(e, sjisName);
             if (!WriteFile(copy, bytes)) return std::nullopt;
             return copy;

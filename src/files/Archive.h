@@ -14,6 +14,7 @@
 namespace tolv {
 
 class Engine;
+struct Surface;
 
 struct ArchiveSettings {
     bool on = false;  // tva, tv2, tv3
@@ -60,6 +61,11 @@ std::optional<FoundEntry> FindEntry(Engine& e, std::string_view sjisName);
 // registered with arc) into TempFolder, each copy at a path of its own;
 // nullopt when no archive holds it.
 std::optional<std::filesystem::path> ExtractToTemp(Engine& e, std::string_view sjisName);
+
+// LoadArchivePicture: an archived BMP (SPB or LZSS) into `out`. A stored
+// BMP is the error "BMPが圧縮されていません"; false when the entry cannot
+// be read or decoded.
+bool LoadArchivePicture(Engine& e, const FoundEntry& found, Surface& out);
 
 // Whether an entry's place and lengths can be true of its archive: inside
 // the file, and no more unpacked than its compression can give.

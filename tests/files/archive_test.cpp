@@ -6,6 +6,7 @@
 #include "TestGame.h"
 #include "files/Archive.h"
 #include "files/FileIO.h"
+#include "files/GameFiles.h"
 
 namespace tolv::test {
 namespace {
@@ -163,6 +164,59 @@ TEST(Archives, NamesFoldLikeWindows) {
     const std::string sjis = "\x95\x5C/\x83\x5CX";
     EXPECT_EQ(FoldArchiveName(sjis), "\x95\x5C\\\x83\x5Cx");
     EXPECT_EQ(FoldArchiveName("\x82\x60"), "\x82\x60");
+}
+
+}  // namespace
+}  // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+// An LZSS stream of literals only: each byte behind a 1 bit.
+std::string Literals(const std::string& bytes) {
+    std::string out;
+    int bits = 0, count = 0;
+    auto put = [&](int bit) {
+        bits = bits << 1 | bit;
+        if (++count == 8) {
+            out.push_back(static_cast<char>(bits));
+            bits = count = 0;
+        }
+    };
+    for (unsigned char c : bytes) {
+        put(1);
+        for (int i = 7; i >= 0; --i)
+            put(c >> i & 1);
+    }
+    while (count)
+        put(0);
+    return out;
+}
+
+TEST(Archives, PicturesPackedWithSpbOrLzss) {
+    TestGame game;
+    Surface small;
+    small.Create(2, 1);
+    small.Row(0)[0] = 9;
+    small.WriteBmp(game.Folder() / "small.bmp");
+    const std::string bmp = *ReadWholeFile(game.Folder() / "small.bmp");
+    // A 1 x 1 SPB picture: blue 10, green 20, red 30.
+    const std::string spb("\x00\x01\x00\x01\x0A\x14\x1E", 7);
+    WriteArchive(game, "arc.tva",
+                 ArchiveBytes({{"a.bmp", Literals(bmp), 2, static_cast<uint32_t>(bmp.size())},
+                               {"b.bmp", spb, 1, 3},
+                               {"c.bmp", bmp}}));
+    game.File("0.txt", Game("tva", ""));
+    GameRun run = game.Run();
+    Engine& e = *run.engine;
+    Surface s;
+    ASSERT_TRUE(LoadArchivePicture(e, *FindEntry(e, "A.BMP"), s));
+    EXPECT_EQ(s.width, 2);
+    EXPECT_EQ(s.Row(0)[0], 9);
+    ASSERT_TRUE(LoadArchivePicture(e, *FindEntry(e, "b.bmp"), s));
+    EXPECT_EQ(s.Row(0)[2], 30);
+    EXPECT_THROW(LoadArchivePicture(e, *FindEntry(e, "c.bmp"), s), RunEnd);
+    EXPECT_EQ(e.error->message, "BMPが圧縮されていません");
 }
 
 }  // namespace
