@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         const std::string out = LzssDecode(bytes, unpacked);
         if (out.size() > unpacked) __builtin_trap();
+        // What the encoder packs, the decoder gives back exactly.
+        if (LzssDecode(LzssEncode(bytes), bytes.size()) != bytes) __builtin_trap();
     }
     return 0;
 }

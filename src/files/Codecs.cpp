@@ -77,6 +77,79 @@ std::string LzssDecode(std::string_view stored, size_t unpacked) {
     return out;
 }
 
+namespace {
+
+class BitWriter {
+  public:
+    void Write(uint32_t value, int n) {
+        for (int i = n - 1; i >= 0; --i) {
+            current_ = static_cast<uint8_t>(current_ << 1 | (value >> i & 1));
+            if (++count_ == 8) {
+                out_.push_back(static_cast<char>(current_));
+                current_ = 0;
+                count_ = 0;
+            }
+        }
+    }
+    std::string Finish() {
+        if (count_) out_.push_back(static_cast<char>(current_ << (8 - count_)));
+        return std::move(out_);
+    }
+
+  private:
+    std::string out_;
+    uint8_t current_ = 0;
+    int count_ = 0;
+};
+
+}  // namespace
+
+std::string LzssEncode(std::string_view data) {
+    uint8_t window[256] = {};
+    for (int i = 0; i < 239; ++i)
+        window[i] = 0x20;
+    unsigned write = 239;
+    BitWriter bits;
+    for (size_t pos = 0; pos < data.size();) {
+        const size_t most = std::min<size_t>(17, data.size() - pos);
+        int bestLength = 0;
+        unsigned bestFrom = 0;
+        for (unsigned from = 0; from < 256 && most >= 2; ++from) {
+            if (window[from] != static_cast<uint8_t>(data[pos])) continue;
+            // A copy reads what it writes: byte i comes from the window, or
+            // from this copy's own output once the read reaches the write.
+            size_t n = 0;
+            for (; n < most; ++n) {
+                const unsigned at = (from + n) & 0xFF;
+                const unsigned written = (at - write) & 0xFF;
+                const uint8_t b =
+                    written < n ? static_cast<uint8_t>(data[pos + written]) : window[at];
+                if (b != static_cast<uint8_t>(data[pos + n])) break;
+            }
+            if (static_cast<int>(n) > bestLength) {
+                bestLength = static_cast<int>(n);
+                bestFrom = from;
+                if (n == most) break;
+            }
+        }
+        const int length = bestLength >= 2 ? bestLength : 1;
+        if (bestLength >= 2) {
+            bits.Write(0, 1);
+            bits.Write(bestFrom, 8);
+            bits.Write(static_cast<uint32_t>(bestLength - 2), 4);
+        } else {
+            bits.Write(1, 1);
+            bits.Write(static_cast<uint8_t>(data[pos]), 8);
+        }
+        for (int i = 0; i < length; ++i) {
+            window[write] = static_cast<uint8_t>(data[pos + static_cast<size_t>(i)]);
+            write = (write + 1) & 0xFF;
+        }
+        pos += static_cast<size_t>(length);
+    }
+    return bits.Finish();
+}
+
 bool SpbDecode(std::string_view data, Surface& out) {
     BitReader bits(data, 0xFF);
     const int width = static_cast<int>(bits.Read(16));

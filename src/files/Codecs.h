@@ -14,6 +14,11 @@ struct Surface;
 // than `unpacked` bytes.
 std::string LzssDecode(std::string_view stored, size_t unpacked);
 
+// Packs bytes into an LZSS stream that LzssDecode reads back exactly:
+// greedy, the longest copy (2 to 17 bytes) from any window position, else a
+// literal.
+std::string LzssEncode(std::string_view data);
+
 // Unpacks an SPB picture into `out` (24 bits): each colour byte runs its own
 // serpentine scan in groups of four; bytes missing at the end read as all
 // ones. False, with `out` released, for a side of 0 or over 16,384.

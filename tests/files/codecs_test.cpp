@@ -58,6 +58,25 @@ TEST(LzssDecode, LiteralsCopiesAndLimits) {
     EXPECT_EQ(LzssDecode(Bits(copy(0, 15)), 4000000000u).size(), 17u);
 }
 
+TEST(LzssEncode, RoundTripsAndCompresses) {
+    std::string random;
+    uint32_t seed = 7;
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        random.push_back(static_cast<char>(seed >> 16));
+    }
+    const std::string repetitive = std::string(3000, 'x') + "abcabcabcabc" + std::string(500, '\0');
+    for (const std::string& data :
+         {std::string(), std::string("a"), random, repetitive, std::string(40, ' ') + "text",
+          std::string("\x20\x20\x00\x00", 4)}) {
+        const std::string packed = LzssEncode(data);
+        EXPECT_EQ(LzssDecode(packed, data.size()), data) << data.size();
+    }
+    EXPECT_LT(LzssEncode(repetitive).size(), repetitive.size() / 5);
+    // Leading spaces come from the window's start: one copy, 13 bits.
+    EXPECT_EQ(LzssEncode(std::string(17, ' ')).size(), 2u);
+}
+
 TEST(SpbDecode, ScansDeltasAndLimits) {
     auto pixel = [](const Surface& s, int x, int y) {
         const uint8_t* p = s.Row(y) + x * 3;
