@@ -2,6 +2,7 @@
 // layer: the index, lookups, the leading bytes, extraction and the file
 // commands that reach archived files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "TestGame.h"
 #include "files/Archive.h"
@@ -217,6 +218,59 @@ TEST(Archives, PicturesPackedWithSpbOrLzss) {
     EXPECT_EQ(s.Row(0)[2], 30);
     EXPECT_THROW(LoadArchivePicture(e, *FindEntry(e, "c.bmp"), s), RunEnd);
     EXPECT_EQ(e.error->message, "BMPが圧縮されていません");
+}
+
+}  // namespace
+}  // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+int Pack(const std::string& args) {
+    const int status =
+        std::system((std::string(TOLVARINE_PACK_BINARY) + " " + args + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PackTool, ArchivesThatTheEngineReads) {
+    TestGame source;
+    source.File("notes/Read Me.txt", "hello");
+    source.RawFile("photo.jpg", std::string(300, 'j'));
+    source.RawFile("song.ogg", std::string("\0\1\2", 3));
+    Surface picture;
+    picture.Create(7, 3);
+    picture.Row(1)[4] = 77;
+    picture.WriteBmp(source.Folder() / "pic.bmp");
+    for (int leading : {0, 1, 3}) {
+        SCOPED_TRACE(leading);
+        TestGame game;
+        const std::string flags =
+            std::string(leading & 1 ? " --tv2" : "") + (leading & 2 ? " --tv3" : "");
+        ASSERT_EQ(Pack("archive " + source.Folder().string() + " " +
+                       (game.Folder() / "arc.tva").string() + flags),
+                  0);
+        const std::string define =
+            std::string(leading & 1 ? "tv2\n" : "") + (leading & 2 ? "tv3\n" : "") + "tva";
+        game.File("0.txt", Game(define,
+                                "readfile $1, \"NOTES/read me.txt\"\nfileexist %2, \"photo.jpg\"\n"
+                                "readfile $3, \"song.ogg\"\nfileexist %4, \"none.txt\""));
+        GameRun run = game.Run();
+        ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+        EXPECT_EQ(run.Str(1), "hello");
+        EXPECT_EQ(run.Num(2), 1);
+        EXPECT_EQ(run.Num(4), 0);
+        Surface back;
+        ASSERT_TRUE(LoadArchivePicture(*run.engine, *FindEntry(*run.engine, "pic.bmp"), back));
+        EXPECT_EQ(back.pixels, picture.pixels);
+        // The tool lists the archive and writes an entry back out.
+        const auto out = game.Folder() / "photo.out";
+        ASSERT_EQ(Pack("extract " + (game.Folder() / "arc.tva").string() + " PHOTO.JPG " +
+                       out.string() + flags),
+                  0);
+        EXPECT_EQ(*ReadWholeFile(out), std::string(300, 'j'));
+        EXPECT_EQ(Pack("list " + (game.Folder() / "arc.tva").string() + flags), 0);
+    }
+    EXPECT_NE(Pack("archive /nonexistent/folder /tmp/x.tva"), 0);
 }
 
 }  // namespace

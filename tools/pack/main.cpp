@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "ArchivePacker.h"
+#include "files/Archive.h"
+#include "files/Codecs.h"
 #include "files/FileIO.h"
 #include "files/GameFiles.h"
 #include "script/ScriptLoader.h"
+#include "text/ShiftJis.h"
 
 namespace fs = std::filesystem;
 using namespace tolv;
@@ -25,6 +29,13 @@ constexpr const char* kUsage =
     "      into the scrambled single file OUT (default GAME_FOLDER/tolvarn.dat).\n"
     "  tolvarine-pack unscript TOLVARN_DAT OUT\n"
     "      Turns a tolvarn.dat back into plain script text.\n"
+    "  tolvarine-pack archive FOLDER OUT [--tv2] [--tv3]\n"
+    "      Packs every file below FOLDER into the TVA archive OUT (arc.tva,\n"
+    "      arc1.tva ...): BMPs and other files LZSS, JPEG and PNG stored. --tv2\n"
+    "      and --tv3 add the leading bytes of games that say tv2 or tv3.\n"
+    "  tolvarine-pack list ARCHIVE [--tv2] [--tv3]\n"
+    "  tolvarine-pack extract ARCHIVE NAME OUT [--tv2] [--tv3]\n"
+    "      Lists an archive's entries, or writes one of them unpacked to OUT.\n"
     "  tolvarine-pack encipher IN OUT\n"
     "  tolvarine-pack decipher IN OUT\n"
     "      Enciphers or deciphers any file with the engine's file layer (the two\n"
@@ -109,7 +120,18 @@ bool WritePlain(const fs::path& path, const std::string& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args;
+    int leading = 0;  // the tv2 and tv3 leading bytes of archives
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--tv2") {
+            leading |= 1;
+        } else if (a == "--tv3") {
+            leading |= 2;
+        } else {
+            args.push_back(a);
+        }
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::cout << kUsage;
         return args.empty() ? 2 : 0;
@@ -137,6 +159,34 @@ int main(int argc, char** argv) {
             for (char& c : text)
                 c = static_cast<char>(c ^ kScriptMask);
             return WritePlain(args[2], text) ? 0 : Fail("cannot write " + args[2]);
+        }
+        if (verb == "archive" && args.size() == 3) {
+            const std::string bytes = ArchiveBytes(PackFolder(args[1]), leading);
+            return WriteEnciphered(args[2], key, bytes) ? 0 : Fail("cannot write " + args[2]);
+        }
+        if ((verb == "list" && args.size() == 2) || (verb == "extract" && args.size() == 4)) {
+            std::string bytes;
+            if (!ReadEnciphered(args[1], key, bytes)) return Fail("cannot read " + args[1]);
+            const auto entries = UnpackArchive(bytes, leading);
+            if (verb == "list") {
+                for (const PackedEntry& e : entries) {
+                    std::cout << SjisToUtf8(e.name) << "\t"
+                              << (e.type == 2   ? "lzss"
+                                  : e.type == 1 ? "spb"
+                                                : "stored")
+                              << "\t" << e.stored.size() << "\t" << e.unpacked << "\n";
+                }
+                return 0;
+            }
+            const std::string wanted = FoldArchiveName(Utf8ToSjis(args[2]));
+            for (const PackedEntry& e : entries) {
+                if (e.name != wanted) continue;
+                if (e.type == 1)
+                    return Fail(args[2] + " is an SPB picture: it cannot be written out");
+                const std::string data = e.type == 2 ? LzssDecode(e.stored, e.unpacked) : e.stored;
+                return WritePlain(args[3], data) ? 0 : Fail("cannot write " + args[3]);
+            }
+            return Fail("no " + args[2] + " in " + args[1]);
         }
         if ((verb == "encipher" || verb == "decipher") && args.size() == 3) {
             if (verb == "encipher") {
