@@ -203,6 +203,7 @@ void BuildArchiveIndex(Engine& e) {
     if (index.built || !e.archives.on) return;
     index.built = true;
     auto add = [&](const std::filesystem::path& path, int number) {
+        index.paths[static_cast<size_t>(number)] = path;
         WalkIndex(e, path, number, [&](const std::string& name, const ArchiveEntry& entry) {
             index.entries.emplace(name, entry);  // an earlier entry of the name stays
             return false;
@@ -224,9 +225,7 @@ std::optional<FoundEntry> FindEntry(Engine& e, std::string_view sjisName) {
     if (!index.built) return SearchArchives(e, folded, true);
     auto it = index.entries.find(folded);
     if (it != index.entries.end()) {
-        auto path = ArchivePath(e, it->second.archive);
-        if (!path) return std::nullopt;
-        return FoundEntry{*path, it->second};
+        return FoundEntry{index.paths[static_cast<size_t>(it->second.archive)], it->second};
     }
     if (e.archives.addFolder.empty()) return std::nullopt;
     return SearchArchives(e, folded, false);

@@ -3,6 +3,7 @@
 // finding a name, and copying an archived file out for the consumers that
 // need a real file. Every archive is enciphered whole (index and data) with
 // the game's DataKey and read through the enciphered file layer.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -39,8 +40,10 @@ struct ArchiveEntry {
 
 struct ArchiveIndex {
     bool built = false;
-    std::unordered_map<std::string, ArchiveEntry>
-        entries;  // by folded name; the first inserted wins
+    // By folded name; the first inserted wins.
+    std::unordered_map<std::string, ArchiveEntry> entries;
+    // Each indexed archive's file, by number, so that a lookup touches no disk.
+    std::array<std::filesystem::path, 11> paths;
 };
 
 // "/" becomes "\" and A-Z lower case, but not the second byte of a
