@@ -60,10 +60,13 @@ struct BigArchives {
 
 void BM_BuildArchiveIndex(benchmark::State& state) {
     BigArchives archives;
+    HeadlessPlatform platform;
+    Engine e(platform, archives.folder, archives.folder);
+    e.archives.on = true;
     for (auto _ : state) {
-        HeadlessPlatform platform;
-        Engine e(platform, archives.folder, archives.folder);
-        e.archives.on = true;
+        state.PauseTiming();
+        e.archiveIndex = ArchiveIndex{};
+        state.ResumeTiming();
         BuildArchiveIndex(e);
         benchmark::DoNotOptimize(e.archiveIndex.entries.size());
     }

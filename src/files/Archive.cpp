@@ -204,6 +204,7 @@ void BuildArchiveIndex(Engine& e) {
     index.built = true;
     auto add = [&](const std::filesystem::path& path, int number) {
         index.paths[static_cast<size_t>(number)] = path;
+        index.entries.reserve(index.entries.size() + 65535);  // an archive's most entries
         WalkIndex(e, path, number, [&](const std::string& name, const ArchiveEntry& entry) {
             index.entries.emplace(name, entry);  // an earlier entry of the name stays
             return false;
