@@ -42,11 +42,6 @@ void ShowDisplayRect(Engine& e, int left, int top, int right, int bottom) {
     e.platform.PresentRect(e.screen.window, left, top, right, bottom);
 }
 
-void RunWindowEffect(Engine& e, const Rect& r) {
-    const EffectEntry& we = e.effects.windowEffect;
-    RunEffect(e, we.type, we.duration, we.picture, &r);
-}
-
 // The font file of a face ("@" of vertical faces left out).
 std::string FileOfFace(Engine& e, const std::string& face) {
     const std::string bare = !face.empty() && face[0] == '@' ? face.substr(1) : face;
@@ -190,6 +185,11 @@ void DrawPlainText(Engine& e, Surface& target, std::string_view chars, int x, in
 }
 
 }  // namespace
+
+void RunWindowEffect(Engine& e, const Rect& r) {
+    const EffectEntry& we = e.effects.windowEffect;
+    RunEffect(e, we.type, we.duration, we.picture, &r);
+}
 
 Point CellToPixel(const TextWindow& w, int column, int line) {
     if (!w.vertical) {

@@ -38,6 +38,8 @@ void BlendGlyph(Engine& e, int x, int y, bool instant);
 // Writes the window's background and text into CompositionBuffer over the
 // area (none = the whole window).
 void ComposeTextWindow(Engine& e, const Rect* area);
+// Runs the window effect (windoweffect) over the rectangle.
+void RunWindowEffect(Engine& e, const Rect& r);
 // Puts the window on the screen with the window effect.
 void ShowTextWindow(Engine& e);
 // Takes the window off the screen, keeping its page; `always` ignores the

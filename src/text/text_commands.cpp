@@ -219,11 +219,6 @@ Rect WindowRectPlusOne(const Engine& e) {
                 std::min(w.bottom + 1, e.screen.height - 1)};
 }
 
-void RunWindowEffect(Engine& e, const Rect& r) {
-    const EffectEntry& we = e.effects.windowEffect;
-    RunEffect(e, we.type, we.duration, we.picture, &r);
-}
-
 void cmdTexton(Engine& e) {
     ShowWindowChips(e, true);
     e.textWindow.composed = true;
