@@ -58,7 +58,6 @@ void ResetMenu(Engine& e) {
         BuildLabelTable(e);
         ScriptLoop(e, true);
         if (e.requests.quit) throw RunEnd{ExitKind::End};
-        e.textWindow.currentFace = e.settings.fontFace;
         MakeLineFont(e);  // a game without a usable font stops here, clearly
         ShowMenuBar(e);
         e.platform.ShowMainWindow();
