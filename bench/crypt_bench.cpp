@@ -50,7 +50,7 @@ void BM_PlainRc4(benchmark::State& state) {
     EVP_CIPHER_free(rc4);
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
-BENCHMARK(BM_PlainRc4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRc4)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 // Arg 0: block keys made afresh on every pass; 1: kept from pass to pass, as
 // an engine keeps them for every file of its game.
@@ -67,7 +67,7 @@ void BM_CryptRead64K(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
-BENCHMARK(BM_CryptRead64K)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CryptRead64K)->Arg(0)->Arg(1)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 void BM_CryptGetc(benchmark::State& state) {
     const fs::path& file = EncipheredFile();

@@ -1,10 +1,14 @@
 #include "files/FileIO.h"
 
 #include <fcntl.h>
+// RC4 through its direct interface: each 1 KiB block rekeys, and the EVP
+// layer's per-call setup would cost more than the cipher itself.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
 #include <openssl/provider.h>
+#include <openssl/rc4.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,30 +23,22 @@ namespace {
 
 constexpr size_t kDiscarded = 300;  // keystream bytes dropped before each block
 
-// The algorithms, fetched once. RC4 lives in OpenSSL's legacy provider.
+// The digests, fetched once.
 struct Algorithms {
     EVP_MD* md5 = nullptr;
     EVP_MD* sha1 = nullptr;
     EVP_MAC* hmac = nullptr;
-    EVP_CIPHER* rc4 = nullptr;
 
     Algorithms() {
         OSSL_PROVIDER_load(nullptr, "default");
-        OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
         md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
         sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
         hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-        rc4 = legacy ? EVP_CIPHER_fetch(nullptr, "RC4", "provider=legacy") : nullptr;
     }
 };
 
 const Algorithms& Crypto() {
     static const Algorithms algorithms;
-    if (!algorithms.rc4) {
-        throw std::runtime_error(
-            "RC4 is not available: OpenSSL's legacy provider could not be loaded "
-            "(is the ossl-modules/legacy.so of libssl3 installed?)");
-    }
     if (!algorithms.md5 || !algorithms.sha1 || !algorithms.hmac) {
         throw std::runtime_error("OpenSSL's MD5, SHA-1 or HMAC is not available");
     }
@@ -208,24 +204,20 @@ bool RawFile::SetEndOfFile() {
 struct FileIO::Contexts {
     EVP_MD_CTX* digest = EVP_MD_CTX_new();
     EVP_MAC_CTX* mac = nullptr;
-    EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
+    RC4_KEY cipher;
 
     explicit Contexts(const Algorithms& a) : mac(EVP_MAC_CTX_new(a.hmac)) {
         char digestName[] = "SHA512";
         OSSL_PARAM params[] = {
             OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
             OSSL_PARAM_construct_end()};
-        // RC4 with a 64-byte key: the length is set once, each block only rekeys.
-        if (!digest || !mac || !cipher || !EVP_MAC_CTX_set_params(mac, params) ||
-            !EVP_CipherInit_ex2(cipher, a.rc4, nullptr, nullptr, 1, nullptr) ||
-            !EVP_CIPHER_CTX_set_key_length(cipher, 64)) {
+        if (!digest || !mac || !EVP_MAC_CTX_set_params(mac, params)) {
             throw std::runtime_error("OpenSSL contexts could not be made");
         }
     }
     ~Contexts() {
         EVP_MD_CTX_free(digest);
         EVP_MAC_CTX_free(mac);
-        EVP_CIPHER_CTX_free(cipher);
     }
 };
 
@@ -329,13 +321,10 @@ void FileIO::CipherBlock(int64_t block, uint8_t* data, size_t length) const {
     BlockKey(block, key);
     static const uint8_t zeros[kDiscarded] = {};
     uint8_t discard[kDiscarded];
-    int n = 0;
-    EVP_CIPHER_CTX* c = contexts_->cipher;
-    if (!EVP_CipherInit_ex2(c, nullptr, key, nullptr, 1, nullptr) ||
-        !EVP_CipherUpdate(c, discard, &n, zeros, kDiscarded) ||
-        (length > 0 && !EVP_CipherUpdate(c, data, &n, data, static_cast<int>(length)))) {
-        throw std::runtime_error("RC4 failed");
-    }
+    RC4_KEY* c = &contexts_->cipher;
+    RC4_set_key(c, sizeof key, key);
+    RC4(c, kDiscarded, zeros, discard);
+    if (length > 0) RC4(c, length, data, data);
 }
 
 int64_t FileIO::Seek(int64_t offset, int whence) {
