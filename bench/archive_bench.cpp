@@ -89,6 +89,44 @@ void BM_FindEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_FindEntry);
 
+// Copying a 64 MiB stored entry out of an enciphered archive; compare with
+// BM_CryptRead64K/1, the file layer alone over as many bytes.
+void BM_ExtractStored64M(benchmark::State& state) {
+    constexpr uint32_t kSize = 64 << 20;
+    std::string pattern = (fs::temp_directory_path() / "tolvbench-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    {
+        std::string index = std::string("big.dat") + '\0';
+        Number(index, 0, 1);
+        Number(index, 0, 4);
+        Number(index, kSize, 4);
+        Number(index, kSize, 4);
+        std::string bytes;
+        Number(bytes, 1, 2);
+        Number(bytes, static_cast<uint32_t>(6 + index.size()), 4);
+        bytes += index;
+        bytes.append(kSize, 'x');
+        const fs::path path = folder / "arc.tva";
+        const std::string key = DefaultDataKey();
+        IO::FileIO file;
+        file.OpenReadWrite(&path, key.data(), key.size(), 1024);
+        file.Write(bytes.data(), static_cast<int64_t>(bytes.size()), 1);
+    }
+    HeadlessPlatform platform;
+    Engine e(platform, folder, folder);
+    e.archives.on = true;
+    BuildArchiveIndex(e);
+    for (auto _ : state) {
+        const auto copy = ExtractToTemp(e, "big.dat");
+        state.PauseTiming();
+        fs::remove(*copy);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{kSize});
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_ExtractStored64M)->MinTime(2)->Unit(benchmark::kMillisecond);
+
 void BM_LzssDecode(benchmark::State& state) {
     std::string data;
     uint32_t seed = 3;

@@ -22,7 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int w = at(0) << 8 | at(1), h = at(2) << 8 | at(3);  // missing bytes read as ones
         if (int64_t{w} * h > 4096) return 0;
         Surface s;
-        SpbDecode(bytes, s);
+        if (SpbDecode(bytes, s)) {
+            // What the encoder packs, the decoder gives back exactly.
+            Surface back;
+            if (!SpbDecode(SpbEncode(s), back) || back.pixels != s.pixels) __builtin_trap();
+        }
     } else {
         const std::string out = LzssDecode(bytes, unpacked);
         if (out.size() > unpacked) __builtin_trap();

@@ -6,5 +6,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTOLVARINE_TESTS=OFF -DTOLVARINE_BENCH=OFF >/dev/null
-cmake --build "$root/build/release" --target tolvarine
+cmake --build "$root/build/release" --target tolvarine demo
 exec "$root/build/release/src/tolvarine" "$@"

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the demo's pictures: window.bmp, the text window's background."""
+"""Draws the demo's pictures into arc/ (packed into arc.tva by the build):
+window.bmp, the text window's background."""
+import os
 import struct
 
 
@@ -30,4 +32,5 @@ def window(x, y, width=600, height=130):
 
 
 if __name__ == "__main__":
-    write_bmp("window.bmp", 600, 130, window)
+    here = os.path.dirname(os.path.abspath(__file__))
+    write_bmp(os.path.join(here, "arc", "window.bmp"), 600, 130, window)

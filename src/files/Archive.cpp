@@ -232,19 +232,51 @@ std::optional<FoundEntry> FindEntry(Engine& e, std::string_view sjisName) {
     return SearchArchives(e, folded, false);
 }
 
-// The stored bytes of an entry; nullopt when they cannot be true or be read.
-std::optional<std::string> ReadStored(Engine& e, const FoundEntry& found) {
+// An entry's stored bytes, handed to `take` a piece at a time so that a
+// large entry never sits in memory whole; false when they cannot be true
+// or be read, or `take` refuses a piece.
+template <typename Take>
+bool ReadStoredPieces(Engine& e, const FoundEntry& found, Take take) {
+    constexpr uint32_t kPiece = 1 << 20;
     Handle h = Open(e, found.archive);
     const ArchiveEntry& entry = found.entry;
     const int lead = e.archives.LeadingBytes();
-    if (!EntryFitsArchive(entry, h->size, lead)) return std::nullopt;
-    std::string stored(entry.stored, '\0');
+    if (!EntryFitsArchive(entry, h->size, lead)) return false;
     CryptSeek(h.get(), static_cast<int64_t>(entry.offset) + lead, SEEK_SET);
-    if (entry.stored &&
-        CryptRead(stored.data(), 1, entry.stored, h.get()) != int64_t{entry.stored}) {
-        return std::nullopt;
+    std::string piece;
+    for (uint32_t left = entry.stored; left > 0;) {
+        const uint32_t n = std::min(left, kPiece);
+        piece.resize(n);
+        if (CryptRead(piece.data(), n, 1, h.get()) != int64_t{n} || !take(piece)) return false;
+        left -= n;
     }
+    return true;
+}
+
+// The stored bytes of an entry; nullopt when they cannot be true or be read.
+std::optional<std::string> ReadStored(Engine& e, const FoundEntry& found) {
+    std::string stored;
+    const bool read = ReadStoredPieces(e, found, [&](const std::string& piece) {
+        if (stored.empty()) stored.reserve(found.entry.stored);
+        stored += piece;
+        return true;
+    });
+    if (!read) return std::nullopt;
     return stored;
+}
+
+// Copies a stored entry into `copy` piece by piece; a failed copy leaves no file.
+bool CopyStored(Engine& e, const FoundEntry& found, const std::filesystem::path& copy) {
+    std::ofstream out(copy, std::ios::binary);
+    const bool copied = out && ReadStoredPieces(e, found, [&](const std::string& piece) {
+                            return static_cast<bool>(out.write(
+                                piece.data(), static_cast<std::streamsize>(piece.size())));
+                        });
+    out.close();
+    if (copied && out) return true;
+    std::error_code ec;
+    std::filesystem::remove(copy, ec);
+    return false;
 }
 
 bool LoadArchivePicture(Engine& e, const FoundEntry& found, Surface& out) {
@@ -263,12 +295,14 @@ std::optional<std::filesystem::path> ExtractToTemp(Engine& e, std::string_view s
                 ReportScriptError(e, "エラー",
                                   Format("%sが開けませんでした。", SjisToUtf8(sjisName).c_str()));
             }
-            auto stored = ReadStored(e, *found);
-            if (!stored) return std::nullopt;
-            const std::string bytes =
-                entry.type == 2 ? LzssDecode(*stored, entry.unpacked) : *stored;
             const std::filesystem::path copy = CopyPath(e, sjisName);
-            if (!WriteFile(copy, bytes)) return std::nullopt;
+            if (entry.type == 0) {
+                if (!CopyStored(e, *found, copy)) return std::nullopt;
+                return copy;
+            }
+            auto stored = ReadStored(e, *found);
+            if (!stored || !WriteFile(copy, LzssDecode(*stored, entry.unpacked)))
+                return std::nullopt;
             return copy;
         }
     }

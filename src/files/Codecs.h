@@ -24,6 +24,10 @@ std::string LzssEncode(std::string_view data);
 // ones. False, with `out` released, for a side of 0 or over 16,384.
 bool SpbDecode(std::string_view data, Surface& out);
 
+// Packs a 24-bit picture into an SPB stream that SpbDecode reads back
+// exactly: each group of four takes the fewest bits that hold its deltas.
+std::string SpbEncode(const Surface& picture);
+
 // The largest side an SPB picture may claim.
 constexpr int kMaxSpbSide = 16384;
 

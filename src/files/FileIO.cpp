@@ -361,33 +361,46 @@ bool FileIO::ReadBlocks(int64_t first, int64_t count, int64_t lastBytes, uint8_t
     return true;
 }
 
+// Reads and deciphers the `bytes` from `p` on: whole blocks straight into
+// `out`, a block only partly wanted through the scratch block. Returns how
+// many bytes arrived before the file came up short.
+int64_t FileIO::ReadSpan(int64_t p, int64_t bytes, uint8_t* out) {
+    const int64_t size = Size();
+    int64_t done = 0;
+    while (done < bytes) {
+        const int64_t block = p / blockSize_, in = p % blockSize_;
+        const int64_t held = std::min(blockSize_, size - block * blockSize_);
+        const int64_t wanted = bytes - done;
+        if (in == 0 && wanted >= held) {
+            const int64_t count = held < blockSize_ ? 1 : wanted / blockSize_;
+            if (!ReadBlocks(block, count, held, out + done)) break;
+            const int64_t got = (count - 1) * blockSize_ + held;
+            p += got;
+            done += got;
+        } else {
+            scratch_.resize(static_cast<size_t>(blockSize_));
+            if (!ReadBlocks(block, 1, held, scratch_.data())) break;
+            const int64_t got = std::min(held - in, wanted);
+            std::memcpy(out + done, scratch_.data() + in, static_cast<size_t>(got));
+            p += got;
+            done += got;
+        }
+    }
+    return done;
+}
+
 int64_t FileIO::Read(void* buffer, int64_t elementSize, int64_t count) {
     if (!IsOpen()) return -1;
     if (elementSize < 1 || count < 1 || elementSize > INT64_MAX / count) return 0;
+    const int64_t p = Tell();
     const int64_t size = Size();
-    auto* out = static_cast<uint8_t*>(buffer);
-    int64_t total = 0;
-    for (int64_t i = 0; i < count; ++i) {
-        const int64_t p = Tell();
-        // An element that would reach beyond the end is not read at all.
-        if (p + elementSize > size) break;
-        const int64_t first = blockOffset_ / blockSize_;
-        const int64_t last = (p + elementSize + blockSize_ - 1) / blockSize_ - 1;
-        const int64_t lastBytes = std::min(blockSize_, size - last * blockSize_);
-        uint8_t* into = out + i * elementSize;
-        // An element that is exactly its blocks is deciphered where it goes.
-        const int64_t span = (last - first) * blockSize_ + lastBytes;
-        if (inBlock_ == 0 && span == elementSize) {
-            if (!ReadBlocks(first, last - first + 1, lastBytes, into)) break;
-        } else {
-            if (scratch_.size() < static_cast<size_t>(span))
-                scratch_.resize(static_cast<size_t>(span));
-            if (!ReadBlocks(first, last - first + 1, lastBytes, scratch_.data())) break;
-            std::memcpy(into, scratch_.data() + inBlock_, static_cast<size_t>(elementSize));
-        }
-        Seek(p + elementSize, 0);
-        total += elementSize;
-    }
+    // An element that would reach beyond the end is not read at all; the
+    // elements before it are read as one span, block by block.
+    const int64_t whole = p < size ? std::min(count, (size - p) / elementSize) : 0;
+    if (whole == 0) return 0;
+    const int64_t arrived = ReadSpan(p, whole * elementSize, static_cast<uint8_t*>(buffer));
+    const int64_t total = arrived / elementSize * elementSize;
+    Seek(p + total, 0);
     return total;
 }
 

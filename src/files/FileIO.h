@@ -79,7 +79,7 @@ class FileIO {
     virtual bool IsOpen() const;
     virtual bool IsOpened() const;  // the same question, under its second name
     virtual bool IsWritable() const;
-    // Reads or writes whole elements; returns how many.
+    // Reads or writes whole elements; returns how many bytes.
     virtual int64_t Read(void* buffer, int64_t elementSize, int64_t count);
     virtual int64_t Write(const void* buffer, int64_t elementSize, int64_t count);
     virtual int64_t Seek(int64_t offset, int whence);
@@ -97,12 +97,13 @@ class FileIO {
   private:
     struct Contexts;  // the OpenSSL contexts, kept from block to block
     bool ReadBlocks(int64_t first, int64_t count, int64_t lastBytes, uint8_t* out);
+    int64_t ReadSpan(int64_t p, int64_t bytes, uint8_t* out);
     void BlockKey(int64_t block, uint8_t out[64]) const;
 
     std::vector<uint8_t> key_;
     std::unique_ptr<Contexts> contexts_;
     BlockKeyCache* cache_ = nullptr;
-    std::vector<uint8_t> scratch_;  // blocks of a read that does not fill whole blocks
+    std::vector<uint8_t> scratch_;  // a block a read wants only part of
     int64_t blockOffset_ = 0;
     int64_t inBlock_ = 0;
     int64_t blockSize_ = 1024;

@@ -2,9 +2,9 @@
 // speeds, the cursor, and showing, hiding and clearing it.
 #include <algorithm>
 
-#include "files/GameFiles.h"
 #include "graphics/Compose.h"
 #include "graphics/Effects.h"
+#include "graphics/PictureFiles.h"
 #include "host/Engine.h"
 #include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
@@ -23,8 +23,7 @@ int32_t ReadNumberThenComma(Engine& e) {
 // Loads a window picture; a missing or unreadable one is the loader's error.
 void LoadWindowPicture(Engine& e, const std::string& name) {
     TextWindow& w = e.textWindow;
-    auto path = FindGameFile(e.gameFolder, name);
-    if (!path || w.picture.LoadBmp(*path) != BmpError::None) {
+    if (!LoadPictureFile(e, name, w.picture)) {
         w.picture.Release();
         ReportScriptError(e, "ロードエラー",
                           Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));

@@ -241,6 +241,10 @@ TEST(PackTool, ArchivesThatTheEngineReads) {
     picture.Create(7, 3);
     picture.Row(1)[4] = 77;
     picture.WriteBmp(source.Folder() / "pic.bmp");
+    Surface paletted;
+    paletted.Create(5, 2, 8);
+    paletted.Row(0)[1] = 3;
+    paletted.WriteBmp(source.Folder() / "palette.bmp");
     for (int leading : {0, 1, 3}) {
         SCOPED_TRACE(leading);
         TestGame game;
@@ -261,6 +265,18 @@ TEST(PackTool, ArchivesThatTheEngineReads) {
         EXPECT_EQ(run.Num(4), 0);
         Surface back;
         ASSERT_TRUE(LoadArchivePicture(*run.engine, *FindEntry(*run.engine, "pic.bmp"), back));
+        EXPECT_EQ(back.pixels, picture.pixels);
+        // 24-bit pictures go in as SPB; others keep their palette through LZSS.
+        EXPECT_EQ(FindEntry(*run.engine, "pic.bmp")->entry.type, 1);
+        EXPECT_EQ(FindEntry(*run.engine, "palette.bmp")->entry.type, 2);
+        ASSERT_TRUE(LoadArchivePicture(*run.engine, *FindEntry(*run.engine, "palette.bmp"), back));
+        EXPECT_EQ(back.bitsPerPixel, 8);
+        EXPECT_EQ(back.pixels, paletted.pixels);
+        const auto pictureOut = game.Folder() / "pic.out.bmp";
+        ASSERT_EQ(Pack("extract " + (game.Folder() / "arc.tva").string() + " pic.bmp " +
+                       pictureOut.string() + flags),
+                  0);
+        ASSERT_EQ(back.LoadBmp(pictureOut), BmpError::None);
         EXPECT_EQ(back.pixels, picture.pixels);
         // The tool lists the archive and writes an entry back out.
         const auto out = game.Folder() / "photo.out";

@@ -1,6 +1,9 @@
 // The archive codecs from streams written bit by bit here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "files/Codecs.h"
 #include "graphics/Surface.h"
 
@@ -58,6 +61,40 @@ TEST(LzssDecode, LiteralsCopiesAndLimits) {
     EXPECT_EQ(LzssDecode(Bits(copy(0, 15)), 4000000000u).size(), 17u);
 }
 
+// The plain greedy encoder: every window position tried, byte by byte, the
+// first longest copy taken. The engine's encoder must give the same stream.
+std::string GreedyLzss(std::string_view data) {
+    uint8_t window[256] = {};
+    for (int i = 0; i < 239; ++i)
+        window[i] = 0x20;
+    unsigned write = 239;
+    std::string bits;
+    for (size_t pos = 0; pos < data.size();) {
+        const size_t most = std::min<size_t>(17, data.size() - pos);
+        size_t best = 0;
+        unsigned bestFrom = 0;
+        for (unsigned from = 0; from < 256 && most >= 2; ++from) {
+            size_t n = 0;
+            uint8_t copy[256];
+            std::memcpy(copy, window, 256);
+            for (unsigned w = write; n < most; ++n, w = (w + 1) & 0xFF) {
+                const uint8_t b = copy[(from + n) & 0xFF];
+                if (b != static_cast<uint8_t>(data[pos + n])) break;
+                copy[w] = b;
+            }
+            if (n > best) best = n, bestFrom = from;
+        }
+        const size_t length = best >= 2 ? best : 1;
+        bits += best >= 2
+                    ? "0" + Byte(static_cast<int>(bestFrom)) + Byte(static_cast<int>(best) - 2, 4)
+                    : "1" + Byte(static_cast<uint8_t>(data[pos]));
+        for (size_t i = 0; i < length; ++i, write = (write + 1) & 0xFF)
+            window[write] = static_cast<uint8_t>(data[pos + i]);
+        pos += length;
+    }
+    return Bits(bits);
+}
+
 TEST(LzssEncode, RoundTripsAndCompresses) {
     std::string random;
     uint32_t seed = 7;
@@ -73,6 +110,14 @@ TEST(LzssEncode, RoundTripsAndCompresses) {
         EXPECT_EQ(LzssDecode(packed, data.size()), data) << data.size();
     }
     EXPECT_LT(LzssEncode(repetitive).size(), repetitive.size() / 5);
+    // Text from a small alphabet: many copies, some reading their own output.
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text.push_back(static_cast<char>("ab  cd\0"[(seed >> 16) % 7]));
+    }
+    for (const std::string& data : {text, repetitive, random, std::string(40, ' ') + "text"})
+        EXPECT_EQ(LzssEncode(data), GreedyLzss(data)) << data.size();
     // Leading spaces come from the window's start: one copy, 13 bits.
     EXPECT_EQ(LzssEncode(std::string(17, ' ')).size(), 2u);
 }
@@ -124,6 +169,37 @@ TEST(SpbDecode, ScansDeltasAndLimits) {
     }
     ASSERT_TRUE(SpbDecode(Bits(Byte(1, 16) + Byte(1, 16)), s));
     EXPECT_EQ(pixel(s, 0, 0), "255,255,255");
+}
+
+TEST(SpbEncode, RoundTripsOddSizesAndEveryDeltaWidth) {
+    uint32_t seed = 11;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    struct Case {
+        int width, height;
+        int spread;  // how far a byte may stray from its neighbour
+    };
+    for (const Case c : {Case{1, 1, 0}, Case{5, 3, 1}, Case{7, 2, 3}, Case{3, 7, 40},
+                         Case{2, 9, 256}, Case{33, 5, 6}}) {
+        Surface picture;
+        picture.Create(c.width, c.height);
+        uint8_t v = 128;
+        for (size_t i = 0; i < picture.pixels.size(); ++i) {
+            if (c.spread) v = static_cast<uint8_t>(v + next() % c.spread - c.spread / 2);
+            picture.pixels[i] = v;
+        }
+        for (int y = 0; y < c.height; ++y)  // the row padding holds nothing
+            std::fill(picture.Row(y) + c.width * 3, picture.Row(y) + picture.stride, 0);
+        Surface back;
+        ASSERT_TRUE(SpbDecode(SpbEncode(picture), back)) << c.width << "x" << c.height;
+        EXPECT_EQ(back.pixels, picture.pixels) << c.width << "x" << c.height;
+    }
+    // A flat picture takes 3 bits for every four pixels of a colour.
+    Surface flat;
+    flat.Create(64, 64);
+    EXPECT_EQ(SpbEncode(flat).size(), (32 + 3 * (8 + 1023 * 3 + 3) + 7) / 8);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The enciphered file layer. Expected bytes come from an independent
 // computation (Python's hashlib and hmac with a few lines of RC4).
 #include <gtest/gtest.h>
+
 #include <openssl/evp.h>
 #include <sys/wait.h>
+#include <array>
 
 #include <cstdlib>
 #include <fstream>
@@ -106,6 +108,20 @@ TEST(FileLayer, ReadsSeeksAndGetc) {
     EXPECT_EQ(CryptRead(buf, 10, 6, h), 50);  // only the complete elements before the end
     CryptSeek(h, 2990, 0);
     EXPECT_EQ(CryptRead(buf, 20, 1, h), 0);
+    EXPECT_EQ(h->file.Tell(), 2990);
+
+    // Many small elements are one span: a part block, whole blocks, a part
+    // block and the file's short last block, wherever they start and end.
+    for (const auto [from, elementSize, count] :
+         {std::array<int64_t, 3>{5, 1, 2995}, {1024, 1, 1976}, {700, 3, 500}, {0, 1024, 3}}) {
+        std::string span(static_cast<size_t>(elementSize * count), '\0');
+        CryptSeek(h, from, 0);
+        const int64_t whole = std::min(count, (3000 - from) / elementSize) * elementSize;
+        EXPECT_EQ(CryptRead(span.data(), elementSize, count, h), whole) << from;
+        EXPECT_EQ(span.substr(0, static_cast<size_t>(whole)),
+                  plain.substr(static_cast<size_t>(from), static_cast<size_t>(whole)));
+        EXPECT_EQ(h->file.Tell(), from + whole);
+    }
 
     CryptSeek(h, 0, 0);
     std::string got;

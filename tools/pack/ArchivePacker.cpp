@@ -1,11 +1,13 @@
 #include "ArchivePacker.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "files/Archive.h"
 #include "files/Codecs.h"
 #include "files/GameFiles.h"
+#include "graphics/Surface.h"
 #include "text/Ascii.h"
 #include "text/ShiftJis.h"
 
@@ -21,6 +23,17 @@ void Number(std::string& out, uint64_t v, int bytes) {
 
 bool Stored(const std::string& extension) {
     return extension == ".jpg" || extension == ".jpeg" || extension == ".png";
+}
+
+// A 24-bit BMP becomes an SPB stream; palettes and colour keys of other
+// depths would not survive it.
+std::optional<std::string> AsSpb(const std::string& bmp) {
+    Surface picture;
+    if (picture.LoadBmpBytes(bmp) != BmpError::None || picture.bitsPerPixel != 24 ||
+        picture.width > kMaxSpbSide || picture.height > kMaxSpbSide) {
+        return std::nullopt;
+    }
+    return SpbEncode(picture);
 }
 
 }  // namespace
@@ -42,8 +55,13 @@ std::vector<PackedEntry> PackFolder(const fs::path& folder) {
         e.name = FoldArchiveName(name);
         e.unpacked = static_cast<uint32_t>(data->size());
         const std::string extension = AsciiLower(file.extension().string());
-        std::string packed = Stored(extension) ? std::string() : LzssEncode(*data);
-        if (!Stored(extension) && (packed.size() < data->size() || extension == ".bmp")) {
+        std::optional<std::string> spb;
+        if (extension == ".bmp") spb = AsSpb(*data);
+        std::string packed = spb || Stored(extension) ? std::string() : LzssEncode(*data);
+        if (spb) {
+            e.type = 1;
+            e.stored = std::move(*spb);
+        } else if (!Stored(extension) && (packed.size() < data->size() || extension == ".bmp")) {
             e.type = 2;  // an archived BMP must be compressed
             e.stored = std::move(packed);
         } else {

@@ -14,6 +14,7 @@
 #include "files/Codecs.h"
 #include "files/FileIO.h"
 #include "files/GameFiles.h"
+#include "graphics/Surface.h"
 #include "script/ScriptLoader.h"
 #include "text/ShiftJis.h"
 
@@ -181,8 +182,13 @@ int main(int argc, char** argv) {
             const std::string wanted = FoldArchiveName(Utf8ToSjis(args[2]));
             for (const PackedEntry& e : entries) {
                 if (e.name != wanted) continue;
-                if (e.type == 1)
-                    return Fail(args[2] + " is an SPB picture: it cannot be written out");
+                if (e.type == 1) {
+                    // An SPB picture comes out as the 24-bit BMP it was packed from.
+                    Surface picture;
+                    if (!SpbDecode(e.stored, picture) || !picture.WriteBmp(args[3]))
+                        return Fail("cannot write " + args[3]);
+                    return 0;
+                }
                 const std::string data = e.type == 2 ? LzssDecode(e.stored, e.unpacked) : e.stored;
                 return WritePlain(args[3], data) ? 0 : Fail("cannot write " + args[3]);
             }
