@@ -20,6 +20,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterWindowCommands(commands);
     RegisterWaitCommands(commands);
     RegisterTextCommands(commands);
+    RegisterDisplayCommands(commands);
     RegisterArchiveCommands(commands);
 }
 

@@ -37,6 +37,7 @@ void ResetMenu(Engine& e) {
         e.defs.Reset();
         e.textSettings.Reset();
         e.archives.folder.clear();
+        e.display.ResetLinkColours();
         e.settings.ResetScriptChoices();
         e.input.ClearPerPlayFlags();
         e.random.Seed(e.platform.Now());
@@ -44,6 +45,7 @@ void ResetMenu(Engine& e) {
         e.effects.ResetWindowEffect();
         // The script and the screen at the size its header line gives.
         LoadScript(e);
+        e.display.clickStr.clear();
         e.screen.CreateSurfaces();
         e.vars.ClearLocals();
         e.vars.ClearGlobals();  // no saved global variables yet
@@ -110,6 +112,7 @@ void RestartGame(Engine& e) {
     e.csv.Close();
     BuildArchiveIndex(e);
     ClearClickTrap(e);
+    e.display.StartPlay();
     e.backlog.recording = true;
     e.backlog.Clear();
     e.textWindow.Reset(e.screen.width, e.screen.height);

@@ -45,6 +45,7 @@ void RegisterEffectCommands(CommandTable& t);
 void RegisterWindowCommands(CommandTable& t);
 void RegisterWaitCommands(CommandTable& t);
 void RegisterTextCommands(CommandTable& t);
+void RegisterDisplayCommands(CommandTable& t);
 void RegisterArchiveCommands(CommandTable& t);
 
 }  // namespace tolv

@@ -80,21 +80,25 @@ void MarkRead(Engine& e) {
 }
 
 // Collects one display statement from ScriptPos with its variables
-// substituted; ScriptPos is left where the statement ends.
-std::string CollectDisplayStatement(Engine& e) {
+// substituted; ScriptPos is left where the statement ends. `ends` gets, for
+// every byte, the script position just after what it came from.
+std::string CollectDisplayStatement(Engine& e, std::vector<int32_t>& ends) {
     Script& s = e.script;
     std::string out;
+    ends.clear();
+    auto copy = [&] {
+        out.push_back(static_cast<char>(s.Cur()));
+        ++s.pos;
+        ends.push_back(s.pos);
+    };
+    auto mark = [&] { ends.resize(out.size(), s.pos); };
     bool inBraces = false;
     for (;;) {
         const unsigned char c = s.Cur();
         if (IsLeadByte(c)) {
-            out.push_back(static_cast<char>(c));
-            ++s.pos;
+            copy();
             // A lead byte cut off by the end of the line is copied alone.
-            if (s.Cur() != '\n' && s.Cur() != 0) {
-                out.push_back(static_cast<char>(s.Cur()));
-                ++s.pos;
-            }
+            if (s.Cur() != '\n' && s.Cur() != 0) copy();
             continue;
         }
         if (c == 0 || c == '\n') {
@@ -104,34 +108,33 @@ std::string CollectDisplayStatement(Engine& e) {
                     e.textWindow.cursor.line < e.textWindow.lines - e.display.pageThreshold;
                 out.push_back(room ? '@' : '\\');
             }
+            mark();
             break;
         }
         if (c == '{' || c == '}') {
             inBraces = c == '{';
-            out.push_back(static_cast<char>(c));
-            ++s.pos;
+            copy();
             continue;
         }
         if (inBraces) {
-            out.push_back(static_cast<char>(c));
-            ++s.pos;
+            copy();
             continue;
         }
         if (e.display.textGosub && (c == '@' || c == '\\')) {
-            out.push_back(static_cast<char>(c));
-            ++s.pos;
+            copy();
             break;
         }
         if (c == '$') {
             out += e.lexer.ReadStringTerm();
+            mark();
             continue;
         }
         if ((c == '%' || c == '?') && !(s.pos >= 2 && s.At(s.pos - 2) == '!')) {
             out += FullWidthNumber(e.lexer.ReadNumericTerm());
+            mark();
             continue;
         }
-        out.push_back(static_cast<char>(c));
-        ++s.pos;
+        copy();
     }
     return out;
 }
@@ -177,8 +180,9 @@ bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastT
             }
             textHookDone = false;
             lastTag = -1;
-            const std::string text = CollectDisplayStatement(e);
-            Interpret(e, text, 0);
+            std::vector<int32_t>& ends = e.display.scriptEnds;
+            const std::string text = CollectDisplayStatement(e, ends);
+            Interpret(e, text, &ends);
             if (e.requests.title) RestartGame(e);
         }
     }

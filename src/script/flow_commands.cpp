@@ -5,6 +5,7 @@
 #include "host/Engine.h"
 #include "script/StackChecks.h"
 #include "text/ShiftJis.h"
+#include "text/TextDrawing.h"
 #include "text/Waits.h"
 
 namespace tolv {
@@ -399,7 +400,21 @@ void cmdNoreturn(Engine& e) {
 
 // Carries out the line or page action a text-gosub deferred; none is pending
 // until display statements defer one.
-void cmdTexec(Engine&) {}
+// texec: what the textgosub wait put off, the page cleared or the line ended.
+void cmdTexec(Engine& e) {
+    DisplayState& d = e.display;
+    const WaitKind kind = d.pendingWait;
+    if (kind == WaitKind::None) return;
+    d.pendingWait = WaitKind::None;
+    TextWindow& w = e.textWindow;
+    if (kind == WaitKind::Page) {
+        w.cursor = TextCursor{};
+        e.backlog.CommitPage();
+        ClearTextPage(e);
+    } else if (d.pendingLastOnLine && w.cursor.column != 0) {
+        LineFeed(e);
+    }
+}
 
 }  // namespace
 

@@ -315,6 +315,45 @@ void ShowTextWindow(Engine& e) {
     RunWindowEffect(e, r);
 }
 
+void ShowTextArea(Engine& e) {
+    const TextWindow& w = e.textWindow;
+    ShowDisplayRect(e, w.left, w.top, w.right, w.bottom);
+}
+
+void DrawRuby(Engine& e, std::string_view ruby, int x, int y, int blockWidth, int rubyWidth,
+              int rubyHeight, const std::string& face) {
+    TextWindow& w = e.textWindow;
+    const int count = static_cast<int>(ruby.size()) / 2;
+    if (count == 0 || rubyWidth < 1 || rubyHeight < 1) return;
+    // The ruby font stands in for the line's while the ruby is drawn.
+    const int fontWidth = w.fontWidth, fontHeight = w.fontHeight;
+    const bool bold = w.bold;
+    const std::string lineFace = w.currentFace;
+    w.fontWidth = rubyWidth;
+    w.fontHeight = rubyHeight;
+    w.bold = true;
+    if (!face.empty()) w.currentFace = w.vertical ? "@" + face : face;
+    MakeLineFont(e);
+    if (w.vertical) {
+        const int p = std::max(blockWidth / count / 2, rubyHeight);
+        const int shift = (p - rubyHeight) / 2;
+        for (int i = 0; i < count; ++i)
+            DrawGlyph(e, ruby.substr(static_cast<size_t>(2 * i), 2), x + fontWidth,
+                      y + i * p + shift, false);
+    } else {
+        const int p = 2 * blockWidth / (static_cast<int>(ruby.size()) + 1);
+        const int shift = p > rubyWidth ? (p - rubyWidth) / 2 : 0;
+        for (int i = 0; i < count; ++i)
+            DrawGlyph(e, ruby.substr(static_cast<size_t>(2 * i), 2), x + i * p + shift,
+                      y - rubyHeight, false);
+    }
+    w.fontWidth = fontWidth;
+    w.fontHeight = fontHeight;
+    w.bold = bold;
+    w.currentFace = lineFace;
+    MakeLineFont(e);
+}
+
 void EraseTextWindow(Engine& e, bool always) {
     TextWindow& w = e.textWindow;
     if (!w.shown || (!always && w.eraseMode == 0)) return;
@@ -334,6 +373,8 @@ void ClearTextPage(Engine& e) {
     s.textLayer.name.clear();
     std::fill(s.textCoverage.begin(), s.textCoverage.end(), 0);
     w.currentFace = e.settings.fontFace;
+    e.display.ForgetButtons();
+    e.display.restOfPage = false;
     if (w.shown) {
         const Rect r{w.left, w.top, w.right + 2, w.bottom + 2};
         ComposeScreen(e, &r);

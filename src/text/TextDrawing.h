@@ -2,6 +2,7 @@
 // Drawing the text window: cells to pixels, one character through the glyph
 // buffer into the screen and the page's stores, the window's composition, and
 // showing, erasing and clearing it.
+#include <string>
 #include <string_view>
 
 #include "graphics/Rect.h"
@@ -42,6 +43,13 @@ void ComposeTextWindow(Engine& e, const Rect* area);
 void RunWindowEffect(Engine& e, const Rect& r);
 // Puts the window on the screen with the window effect.
 void ShowTextWindow(Engine& e);
+// Copies the window's rectangle from DisplayBuffer to the screen (what an
+// instant statement drew).
+void ShowTextArea(Engine& e);
+// Ruby text over (or beside) its base from (x, y): characters of the ruby
+// size in bold, spread over `blockWidth`.
+void DrawRuby(Engine& e, std::string_view ruby, int x, int y, int blockWidth, int rubyWidth,
+              int rubyHeight, const std::string& face);
 // Takes the window off the screen, keeping its page; `always` ignores the
 // erase mode (textoff, setwindow).
 void EraseTextWindow(Engine& e, bool always = false);

@@ -31,6 +31,22 @@ bool PlayerSkipping(Engine& e) {
     return e.input.skipMode || SkipKeyHeld(e);
 }
 
+void ClickWait(Engine& e) {
+    InputState& in = e.input;
+    Wait wait(e, WaitAccepts::Player);
+    wait.Turn(0);
+    in.leftClicked = in.rightClicked = false;
+    if (PlayerSkipping(e)) return;
+    for (;;) {
+        wait.Turn(5);
+        if (in.leftClicked) {
+            in.leftClicked = false;
+            return;
+        }
+        if (PlayerSkipping(e)) return;
+    }
+}
+
 WaitEnd TimedWait(Engine& e, uint32_t ms, bool clickable) {
     InputState& in = e.input;
     Wait wait(e, WaitAccepts::Input);

@@ -52,6 +52,11 @@ bool PlayerSkipping(Engine& e);
 // mode. Either kind ends when Enter is pressed and released during it.
 WaitEnd TimedWait(Engine& e, uint32_t ms, bool clickable);
 
+// ClickWait: until the player clicks (or presses Space or Enter) or skips;
+// a click before the wait does not count. The wait cursor, auto mode and
+// the system menu join it with the click-wait work.
+void ClickWait(Engine& e);
+
 // Jumps to an armed trap's label when its trap fires.
 inline void TrapCheck(Engine&) {}
 // Forgets the click trap's label.

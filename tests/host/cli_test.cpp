@@ -154,7 +154,7 @@ TEST(Cli, RunawayRunsEndAtTheWallLimit) {
 }
 
 TEST(Cli, TheReportKeepsTheNewestStatementsAndCountsTheRest) {
-    GameRun run = RunScript(Game("", "for %1 = 1 to 10005\n表示%1\nnext\nmesbox \"a\", \"b\""));
+    GameRun run = RunScript(Game("", "textspeed 0\nfor %1 = 1 to 10005\n表示%1\ntextclear\nnext\nmesbox \"a\", \"b\""));
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     EXPECT_EQ(run.Text().size(), 10000u);
     EXPECT_EQ(run.engine->display.transcript.dropped(), 5u);

@@ -23,21 +23,27 @@ TEST(DisplayStatement, NumericVariablesInFullWidthDigits) {
 
 TEST(DisplayStatement, StringsArraysAndBraces) {
     GameRun run =
-        RunScript(Game("dim ?1[2]", "mov $1, \"花\": mov ?1[2], 42\n$1と?1[2]\n{%1 $1}%1"));
-    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+        RunScript(Game("dim ?1[2]", "mov $1, \"花\": mov ?1[2], 42\n$1と?1[2]\n{%1,7}%1"));
+    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage() << run.ErrorTitle();
     ASSERT_EQ(run.Text().size(), 2u);
     EXPECT_EQ(run.Text()[0], "花と４２");
-    EXPECT_EQ(run.Text()[1], "{%1 $1}０");
+    // Braces reach the interpreter as written; it makes the assignment.
+    EXPECT_EQ(run.Text()[1], "{%1,7}０");
+    EXPECT_EQ(run.Num(1), 7);
 }
 
 TEST(DisplayStatement, TextGosubSplitsAtClickAndPageWaits) {
     TestGame game;
-    game.File("0.txt", Game("", "一行目@二行目\\\nあ{@}い"));
-    game.Before([](Engine& e) { e.display.textGosub = true; });
+    game.File("0.txt", Game("", "一行目@二行目\\\nあ{$1,@}い") + "*tg\nreturn\n");
+    game.Before([](Engine& e) {
+        e.display.textGosub = true;
+        e.display.textGosubLabel = "tg";
+    });
     GameRun run = game.Run();
-    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
-    const std::vector<std::string> want = {"一行目@", "二行目\\", "あ{@}い"};
+    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage() << run.ErrorTitle();
+    const std::vector<std::string> want = {"一行目@", "二行目\\", "あ{$1,@}い"};
     EXPECT_EQ(run.Text(), want);
+    EXPECT_EQ(run.Str(1), "@");
 }
 
 TEST(DisplayStatement, LinepageAppendsWaits) {
@@ -48,7 +54,8 @@ TEST(DisplayStatement, LinepageAppendsWaits) {
         e.display.linepage2 = true;
         e.display.pageThreshold = 16;  // the cursor's line 0 is not below 16 - 16
     });
-    GameRun run = game.Run();
+    GameRun run = game.Run("wait 1000\nclick\nwait 100\nclick\nwait 100\nclick\nwait 100\nclick\n");
+    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage() << run.ErrorTitle();
     const std::vector<std::string> want = {"あ\\\\", "い\\\\"};
     EXPECT_EQ(run.Text(), want);
 }
@@ -74,7 +81,7 @@ TEST(PretextRoutine, CalledBeforeLineStartTextOnly) {
     // Text after ":" on a command's line does not call the routine; "前" and
     // the tag do. The routine returns without taking the tag, so the tag is
     // then stepped over rather than handed over again.
-    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage() << run.ErrorTitle();
     const std::vector<std::string> text = {"後", "前", "台詞"};
     EXPECT_EQ(run.Text(), text);
     const std::vector<std::string> tags = {"", Utf8ToSjis("名前")};
@@ -86,7 +93,7 @@ TEST(PretextRoutine, CalledBeforeLineStartTextOnly) {
 
 TEST(Dispatch, UnderscoreForcesTheBuiltIn) {
     GameRun run = RunScript(Game("defsub mov", "mov %1, 5\n_mov %2, 6\nend\n*mov\ninc %3\nreturn"));
-    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage() << run.ErrorTitle();
     EXPECT_EQ(run.Num(1), 0);  // the user's mov ran, then returned to the arguments
     EXPECT_EQ(run.Num(3), 1);
     EXPECT_EQ(run.Num(2), 6);
@@ -102,7 +109,7 @@ TEST(Dispatch, DefineOnlyCommandOutsideDefine) {
 
 TEST(Dispatch, VoiceShortcuts) {
     GameRun run = RunScript(Game("", "v001a\ndvAbc\nmv_x2\nV9"));
-    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+    EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage() << run.ErrorTitle();
     std::vector<std::pair<SoundRequest::Kind, std::string>> got;
     for (const SoundRequest& r : run.engine->sound.requests)
         got.emplace_back(r.kind, r.path);
