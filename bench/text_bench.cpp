@@ -1,8 +1,10 @@
-// Text drawing speed: one character, and the window's composition.
+// Text drawing speed: one character, the window's composition, and
+// display statements.
 #include <benchmark/benchmark.h>
 
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "text/DisplayState.h"
 #include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 
@@ -21,6 +23,7 @@ struct TextEngine {
         e.screen.CreateTextLayer();
         e.textWindow.Reset(800, 600);
         e.textWindow.currentFace = Utf8ToSjis("ＭＳ ゴシック");
+        e.textWindow.shown = true;
         MakeLineFont(e);
     }
 };
@@ -72,5 +75,48 @@ void BM_ComposeTextWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ComposeTextWindow)->Unit(benchmark::kMicrosecond);
+
+// A page of 16 lines of 23 characters (the last line one short, so that no
+// line feed runs past the page), in one statement at speed 0.
+std::string FullPage() {
+    const std::string kanji = Utf8ToSjis("漢字仮名交文章表示速度計測用頁行列");
+    std::string page;
+    for (int i = 0; i < 16 * 23 - 1; ++i)
+        page += kanji.substr(static_cast<size_t>(i % (kanji.size() / 2)) * 2, 2);
+    return page + "/";
+}
+
+// Instant pages with every glyph drawn (outlines kept, as after the first page).
+void BM_InstantPage(benchmark::State& state) {
+    TextEngine t;
+    TextWindow& w = t.e.textWindow;
+    w.speed = 0;
+    const std::string page = FullPage();
+    for (auto _ : state) {
+        w.cursor = TextCursor{};
+        Interpret(t.e, page);
+    }
+    state.SetItemsProcessed(state.iterations() * (16 * 23 - 1));
+}
+BENCHMARK(BM_InstantPage)->Unit(benchmark::kMicrosecond);
+
+// The interpreter's own work a character: the same page in a one-pixel font,
+// so that drawing a glyph costs next to nothing.
+void BM_InterpretPerCharacter(benchmark::State& state) {
+    TextEngine t;
+    TextWindow& w = t.e.textWindow;
+    w.speed = 0;
+    w.fontWidth = w.fontHeight = 1;
+    w.pitchX = w.pitchY = 2;
+    w.bold = w.shadow = false;
+    MakeLineFont(t.e);
+    const std::string page = FullPage();
+    for (auto _ : state) {
+        w.cursor = TextCursor{};
+        Interpret(t.e, page);
+    }
+    state.SetItemsProcessed(state.iterations() * (16 * 23 - 1));
+}
+BENCHMARK(BM_InterpretPerCharacter)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

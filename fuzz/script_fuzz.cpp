@@ -9,9 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/Engine.h"
-#include "host/Startup.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "FuzzRun.h"
 
 using namespace tolv;
 namespace fs = std::filesystem;
@@ -38,27 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeadlessPlatform platform;
     platform.SetTimeLimit(3000);  // past start-up (505 ms), short enough for many inputs
     platform.SetWallLimit(100);
-    Engine engine(platform, folder, folder);
-    // Each input gets a fresh engine, but the screen's bitmaps keep their
-    // memory from input to input: allocating them afresh took most of a run.
-    static ScreenBuffers spare;
-    static Surface spareFrame;
-    ScreenBuffers& screen = engine.screen;
-    const auto surfaces = {&ScreenBuffers::display,    &ScreenBuffers::composition,
-                           &ScreenBuffers::background, &ScreenBuffers::snapshot,
-                           &ScreenBuffers::textLayer,  &ScreenBuffers::window};
-    for (auto member : surfaces) {
-        (screen.*member).pixels.swap((spare.*member).pixels);
-        (screen.*member).pixels.clear();  // memory kept, contents not
-    }
-    screen.textCoverage.swap(spare.textCoverage);
-    screen.textCoverage.clear();
-    platform.lastFrame.pixels.swap(spareFrame.pixels);
-    platform.lastFrame.pixels.clear();
-    RunEngine(engine);
-    for (auto member : surfaces)
-        (screen.*member).pixels.swap((spare.*member).pixels);
-    screen.textCoverage.swap(spare.textCoverage);
-    platform.lastFrame.pixels.swap(spareFrame.pixels);
+    RunFuzzGame(platform, folder);
     return 0;
 }

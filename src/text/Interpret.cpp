@@ -30,9 +30,12 @@ int HexDigit(unsigned char c) {
     return -1;
 }
 
+// Whether a table of two-byte characters holds `c` (two bytes).
 bool Holds(const std::string& table, std::string_view c) {
+    const char first = c[0], second = c[1];
+    const char* t = table.data();
     for (size_t i = 0; i + 1 < table.size(); i += 2) {
-        if (table.compare(i, 2, c) == 0) return true;
+        if (t[i] == first && t[i + 1] == second) return true;
     }
     return false;
 }

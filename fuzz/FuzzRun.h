@@ -1,0 +1,36 @@
+#pragma once
+// Runs a game folder on a fresh headless engine, as a fuzz target does for
+// each input. The screen's bitmaps keep their memory from input to input:
+// allocating them afresh took most of a run.
+#include <filesystem>
+
+#include "host/Engine.h"
+#include "host/Startup.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace tolv {
+
+inline void RunFuzzGame(HeadlessPlatform& platform, const std::filesystem::path& folder) {
+    Engine engine(platform, folder, folder);
+    static ScreenBuffers spare;
+    static Surface spareFrame;
+    ScreenBuffers& screen = engine.screen;
+    const auto surfaces = {&ScreenBuffers::display,    &ScreenBuffers::composition,
+                           &ScreenBuffers::background, &ScreenBuffers::snapshot,
+                           &ScreenBuffers::textLayer,  &ScreenBuffers::window};
+    for (auto member : surfaces) {
+        (screen.*member).pixels.swap((spare.*member).pixels);
+        (screen.*member).pixels.clear();  // memory kept, contents not
+    }
+    screen.textCoverage.swap(spare.textCoverage);
+    screen.textCoverage.clear();
+    platform.lastFrame.pixels.swap(spareFrame.pixels);
+    platform.lastFrame.pixels.clear();
+    RunEngine(engine);
+    for (auto member : surfaces)
+        (screen.*member).pixels.swap((spare.*member).pixels);
+    screen.textCoverage.swap(spare.textCoverage);
+    platform.lastFrame.pixels.swap(spareFrame.pixels);
+}
+
+}  // namespace tolv
