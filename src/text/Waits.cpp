@@ -34,7 +34,8 @@ bool PlayerSkipping(Engine& e) {
 void ClickWait(Engine& e) {
     InputState& in = e.input;
     Wait wait(e, WaitAccepts::Player);
-    wait.Turn(0);
+    // Clicks made before the wait (one that showed the rest of a line
+    // included) do not end it.
     in.leftClicked = in.rightClicked = false;
     if (PlayerSkipping(e)) return;
     for (;;) {

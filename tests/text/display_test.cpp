@@ -42,6 +42,10 @@ TEST(DisplayStatement, ClickAndPageWaits) {
     EXPECT_EQ(run.Str(1), "お");
     EXPECT_EQ(run.engine->textWindow.cursor.line, 1);
     EXPECT_EQ(run.engine->textWindow.cursor.column, 0);
+
+    // At speed 0 each listed click goes to the next click wait.
+    GameRun listed = RunScript(Game("", std::string(kWindow) + "\nあ@い@う"), "click\nclick\n");
+    EXPECT_EQ(listed.exit, ExitKind::End) << listed.ErrorMessage();
 }
 
 TEST(DisplayStatement, ClickstrWaitsAfterARun) {
