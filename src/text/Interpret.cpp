@@ -354,9 +354,11 @@ class StatementRun {
         if (w_.cursor.line >= LinesOnPage(w_)) Overflow(e_);
         if (d_.indent > 0) {
             Log('\n');
-            for (int i = 0; i < d_.indent; ++i)
+            // No more spaces than a backlog page holds.
+            const int spaces = std::min<int>(d_.indent, Backlog::kPageBytes / 2);
+            for (int i = 0; i < spaces; ++i)
                 Log("\x81\x40");  // "　"
-            w_.cursor.column += d_.indent;
+            w_.cursor.column = static_cast<int>(std::min<int64_t>(INT_MAX, int64_t{d_.indent}));
         }
         PlaceAtCursor();
     }
@@ -453,7 +455,8 @@ class StatementRun {
     void RubySlash() {
         Log('/');
         const int pitch = w_.vertical ? w_.pitchY : w_.pitchX;
-        blockWidth_ = extra_ + (baseBytes_ + 1) * pitch / 2;
+        blockWidth_ = static_cast<int>(
+            std::min<int64_t>(INT_MAX / 4, extra_ + (int64_t{baseBytes_} + 1) * pitch / 2));
         rubyState_ = 2;
         ++pos_;
     }
@@ -477,7 +480,7 @@ class StatementRun {
         ++pos_;
         const bool numbered = At(pos_) >= '0' && At(pos_) <= '9';
         const int number = numbered ? Digits() : d_.nextButton;
-        d_.nextButton = number + 1;
+        d_.nextButton = number < INT_MAX ? number + 1 : number;
         if (d_.buttons.size() >= DisplayState::kMaxButtons) {
             ReportScriptError(e_, "エラー", "テキストボタンは１ページに100個までです。");
         }

@@ -324,7 +324,11 @@ void DrawRuby(Engine& e, std::string_view ruby, int x, int y, int blockWidth, in
               int rubyHeight, const std::string& face) {
     TextWindow& w = e.textWindow;
     const int count = static_cast<int>(ruby.size()) / 2;
-    if (count == 0 || rubyWidth < 1 || rubyHeight < 1) return;
+    // Ruby larger than the screen has nowhere to go.
+    if (count == 0 || rubyWidth < 1 || rubyHeight < 1 || rubyWidth > e.screen.width ||
+        rubyHeight > e.screen.height) {
+        return;
+    }
     // The ruby font stands in for the line's while the ruby is drawn.
     const int fontWidth = w.fontWidth, fontHeight = w.fontHeight;
     const bool bold = w.bold;

@@ -218,9 +218,20 @@ TEST(DisplayStatement, Errors) {
     }
 }
 
+TEST(DisplayStatement, HugeNumbersStayInBounds) {
+    // An indent past the window puts the next character outside it.
+    GameRun run =
+        RunScript(Game("", std::string(kWindow) + "\nindent 2147483647\n一二三四五六七八九十一二"));
+    EXPECT_EQ(run.ErrorMessage(), "文字がウィンドウからはみ出ました");
+    GameRun ruby =
+        RunScript(Game("", std::string(kWindow) + "\nrubyon 2147483647, 2147483647\n(漢/かんじ)"));
+    EXPECT_EQ(ruby.exit, ExitKind::Error);
+}
+
 TEST(DisplayStatement, StatementsEndingInsideACode) {
     // None of these reads past the statement or fails.
-    for (const char* text : {"#12", "!", "!w", "!s", "&", "{}", "あ_", "!sd"}) {
+    for (const char* text : {"#12", "!", "!w", "!s", "&", "{}", "あ_", "!sd",
+                             "<99999999999ああ><いい>", "!s99999999999"}) {
         GameRun run = RunScript(Game("", std::string(kWindow) + "\n" + text));
         EXPECT_EQ(run.exit, ExitKind::End) << text << ": " << run.ErrorMessage();
     }
