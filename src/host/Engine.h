@@ -34,6 +34,7 @@
 #include "sound/SoundLayer.h"
 #include "text/Backlog.h"
 #include "text/DisplayState.h"
+#include "text/WaitState.h"
 #include "text/GlyphRenderer.h"
 #include "text/Kinsoku.h"
 #include "text/TextWindow.h"
@@ -101,6 +102,7 @@ class Engine {
     TextWindow textWindow;
     SoundLayer sound;
     InputState input;
+    WaitState waits;  // wait cursors, autoclick, timers and traps
     Backlog backlog;
     CsvFile csv;  // the open CSV file, if any
     CRandom random;

@@ -38,6 +38,9 @@ void ResetMenu(Engine& e) {
         e.textSettings.Reset();
         e.archives.folder.clear();
         e.display.ResetLinkColours();
+        e.waits.autoclick = false;  // the click waits' per-play flags
+        e.waits.clickVoice.clear();
+        e.waits.pageVoice.clear();
         e.settings.ResetScriptChoices();
         e.input.ClearPerPlayFlags();
         e.random.Seed(e.platform.Now());
@@ -46,6 +49,7 @@ void ResetMenu(Engine& e) {
         // The script and the screen at the size its header line gives.
         LoadScript(e);
         e.display.clickStr.clear();
+        e.waits.mouseCursor.clear();
         e.screen.CreateSurfaces();
         e.vars.ClearLocals();
         e.vars.ClearGlobals();  // no saved global variables yet
@@ -112,9 +116,11 @@ void RestartGame(Engine& e) {
     e.csv.Close();
     BuildArchiveIndex(e);
     ClearClickTrap(e);
+    e.waits.timerTrap.label.clear();
     e.display.StartPlay();
     e.backlog.recording = true;
     e.backlog.Clear();
+    ReloadWaitCursors(e);
     e.textWindow.Reset(e.screen.width, e.screen.height);
     e.textWindow.currentFace = e.settings.fontFace;
     e.screen.PaintBlack();

@@ -96,6 +96,12 @@ class Platform {
     // carried. `accepts` says what the caller's wait takes; a headless run
     // whose input is used up ends at a wait of `Player`.
     virtual std::optional<InputEvent> Pump(WaitAccepts accepts) = 0;
+    // Drops the left-button releases and characters queued before a wait
+    // began. Headless runs have no queue: their list decides.
+    virtual void DropQueuedClicks() {}
+    // Takes one queued left-button release without running the toolkit's
+    // event loop; false when there is none.
+    virtual bool TakeQueuedLeftRelease() { return false; }
 
     // The local date and time, for `date`, `time` and the like.
     virtual std::tm LocalTime() = 0;

@@ -7,7 +7,7 @@
 namespace tolv {
 
 struct SoundRequest {
-    enum class Kind { VoiceWave, VoiceChannel0, VoiceMp3 };
+    enum class Kind { VoiceWave, VoiceChannel0, VoiceMp3, ClickVoice };
     Kind kind;
     std::string path;  // Shift-JIS, with the backslash the script's format gives
 };
@@ -27,6 +27,13 @@ struct SoundLayer {
     void PlayVoiceMp3(const std::string& path) {
         requests.push_back({SoundRequest::Kind::VoiceMp3, path});
     }
+    // The click or page voice after a click wait (clickvoice).
+    void PlayClickVoice(const std::string& path) {
+        requests.push_back({SoundRequest::Kind::ClickVoice, path});
+    }
+    // Whether a voice is still playing (auto mode waits for it); nothing
+    // plays until the channels exist.
+    bool VoicePlaying() const { return false; }
     // Music, every channel and any video, at once.
     void StopAll() { ++stops; }
 };

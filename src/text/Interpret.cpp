@@ -409,7 +409,7 @@ class StatementRun {
             return;
         }
         d_.interruptedWait = kind;
-        ClickWait(e_);
+        ClickWait(e_, kind, x_, y_);
         d_.interruptedWait = WaitKind::None;
         MakeLineFont(e_);
         if (kind == WaitKind::Page) {
@@ -586,6 +586,7 @@ class StatementRun {
 
 void Interpret(Engine& e, const std::string& text, const std::vector<int32_t>* scriptEnds) {
     e.display.transcript.push_back(SjisToUtf8(text));
+    e.waits.statementCharacters = static_cast<int>(text.size() / 2);
     StatementRun(e, text, scriptEnds).Run();
 }
 

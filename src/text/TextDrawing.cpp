@@ -30,18 +30,6 @@ bool WindowArea(const Engine& e, const Rect* within, Rect& out) {
     return out.left <= out.right && out.top <= out.bottom;
 }
 
-// Copies a rectangle of DisplayBuffer to the window, cut to the screen.
-void ShowDisplayRect(Engine& e, int left, int top, int right, int bottom) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, e.screen.width - 1);
-    bottom = std::min(bottom, e.screen.height - 1);
-    if (left > right || top > bottom) return;
-    e.screen.window.Blit(left, top, right - left + 1, bottom - top + 1, e.screen.display, left,
-                         top);
-    e.platform.PresentRect(e.screen.window, left, top, right, bottom);
-}
-
 // The font file of a face ("@" of vertical faces left out).
 std::string FileOfFace(Engine& e, const std::string& face) {
     const std::string bare = !face.empty() && face[0] == '@' ? face.substr(1) : face;
@@ -313,6 +301,17 @@ void ShowTextWindow(Engine& e) {
     r.right = std::min(r.right, e.screen.width - 1);
     r.bottom = std::min(r.bottom, e.screen.height - 1);
     RunWindowEffect(e, r);
+}
+
+void ShowDisplayRect(Engine& e, int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, e.screen.width - 1);
+    bottom = std::min(bottom, e.screen.height - 1);
+    if (left > right || top > bottom) return;
+    e.screen.window.Blit(left, top, right - left + 1, bottom - top + 1, e.screen.display, left,
+                         top);
+    e.platform.PresentRect(e.screen.window, left, top, right, bottom);
 }
 
 void ShowTextArea(Engine& e) {

@@ -43,6 +43,8 @@ void ComposeTextWindow(Engine& e, const Rect* area);
 void RunWindowEffect(Engine& e, const Rect& r);
 // Puts the window on the screen with the window effect.
 void ShowTextWindow(Engine& e);
+// Copies a rectangle of DisplayBuffer to the screen, cut to it.
+void ShowDisplayRect(Engine& e, int left, int top, int right, int bottom);
 // Copies the window's rectangle from DisplayBuffer to the screen (what an
 // instant statement drew).
 void ShowTextArea(Engine& e);

@@ -31,26 +31,10 @@ bool PlayerSkipping(Engine& e) {
     return e.input.skipMode || SkipKeyHeld(e);
 }
 
-void ClickWait(Engine& e) {
-    InputState& in = e.input;
-    Wait wait(e, WaitAccepts::Player);
-    // Clicks made before the wait (one that showed the rest of a line
-    // included) do not end it.
-    in.leftClicked = in.rightClicked = false;
-    if (PlayerSkipping(e)) return;
-    for (;;) {
-        wait.Turn(5);
-        if (in.leftClicked) {
-            in.leftClicked = false;
-            return;
-        }
-        if (PlayerSkipping(e)) return;
-    }
-}
-
 WaitEnd TimedWait(Engine& e, uint32_t ms, bool clickable) {
     InputState& in = e.input;
     Wait wait(e, WaitAccepts::Input);
+    e.platform.DropQueuedClicks();
     const uint32_t deadline = e.platform.Now() + ms;
     if (e.requests.menuReset) throw WaitInterrupted{};
     bool enterDown = false;

@@ -18,7 +18,10 @@
 // to check: clean-up that must happen lives in destructors.
 #include <cstdint>
 
+#include <string_view>
+
 #include "platform/Platform.h"
+#include "text/DisplayState.h"
 
 namespace tolv {
 
@@ -52,15 +55,23 @@ bool PlayerSkipping(Engine& e);
 // mode. Either kind ends when Enter is pressed and released during it.
 WaitEnd TimedWait(Engine& e, uint32_t ms, bool clickable);
 
-// ClickWait: until the player clicks (or presses Space or Enter) or skips;
-// a click before the wait does not count. The wait cursor, auto mode and
-// the system menu join it with the click-wait work.
-void ClickWait(Engine& e);
+// ClickWait: until the player clicks (or presses Space or Enter) or skips,
+// autoclick's time passes, or auto mode's; a click before the wait does not
+// count. `cursor` chooses the wait cursor shown (none, click or page), `x`
+// and `y` are where the next character would go.
+void ClickWait(Engine& e, WaitKind cursor = WaitKind::None, int x = 0, int y = 0);
 
-// Jumps to an armed trap's label when its trap fires.
-inline void TrapCheck(Engine&) {}
+// The asynchronous state of a key (a Platform key name): up unless the
+// window has the focus and the key is held.
+bool KeyDown(Engine& e, std::string_view name);
+
+// TrapCheck: before each statement, jumps to the label of the timer trap
+// once its time has come, or of the click trap when the player clicked.
+void TrapCheck(Engine& e);
 // Forgets the click trap's label.
-inline void ClearClickTrap(Engine&) {}
+void ClearClickTrap(Engine& e);
+// The two wait cursors loaded again from their start tags, quietly.
+void ReloadWaitCursors(Engine& e);
 
 // After `return` from the right-click routine that interrupted a click or page
 // wait, runs that wait again. Nothing is interrupted until the system menu

@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -351,6 +352,19 @@ class DesktopPlatform : public Platform {
             if (std::filesystem::exists(dev, ec)) drives.emplace_back(dev);
         }
         return drives;
+    }
+    void DropQueuedClicks() override {
+        std::erase_if(queue_, [](const InputEvent& e) {
+            return e.kind == InputEvent::Kind::LeftUp || e.kind == InputEvent::Kind::Char;
+        });
+    }
+    bool TakeQueuedLeftRelease() override {
+        const auto it = std::find_if(queue_.begin(), queue_.end(), [](const InputEvent& e) {
+            return e.kind == InputEvent::Kind::LeftUp;
+        });
+        if (it == queue_.end()) return false;
+        queue_.erase(it);
+        return true;
     }
     std::optional<InputEvent> Pump(WaitAccepts) override {
         if (queue_.empty()) QApplication::processEvents();

@@ -1,0 +1,144 @@
+// The click wait: the wait cursor over the text, autoclick, auto mode, skip,
+// and the click voice afterwards.
+#include "graphics/DrawPicture.h"
+#include "graphics/ImageTag.h"
+#include "host/Engine.h"
+#include "host/WindowProcedure.h"
+#include "text/TextDrawing.h"
+#include "text/Waits.h"
+
+namespace tolv {
+namespace {
+
+// The wait cursor on the screen for the length of a wait: what lay under
+// it is kept and put back however the wait ends.
+class ShownCursor {
+  public:
+    ShownCursor(Engine& e, WaitCursor* cursor, int x, int y) : e_(e), x_(x), y_(y) {
+        if (!cursor || cursor->picture.Empty()) return;
+        cursor_ = cursor;
+        w_ = cursor->picture.VisibleWidth() + 1;
+        h_ = cursor->picture.height + 1;
+        under_.Create(w_, h_);
+        under_.Blit(0, 0, w_, h_, e.screen.display, x, y);
+    }
+    ~ShownCursor() {
+        if (!cursor_) return;
+        e_.screen.display.Blit(x_, y_, w_, h_, under_, 0, 0);
+        ShowDisplayRect(e_, x_, y_, x_ + w_ - 1, y_ + h_ - 1);
+    }
+    ShownCursor(const ShownCursor&) = delete;
+    ShownCursor& operator=(const ShownCursor&) = delete;
+
+    bool Shown() const { return cursor_ != nullptr; }
+
+    // The next cell once its wait has passed; a one-cell picture is never drawn.
+    void Animate() {
+        if (!cursor_) return;
+        Surface& p = cursor_->picture;
+        if (p.cellCount <= 1) return;
+        const uint32_t now = e_.platform.Now();
+        const size_t cell = static_cast<size_t>(p.currentCell);
+        const int wait = p.cellWait != -1            ? p.cellWait
+                         : cell < p.cellWaits.size() ? p.cellWaits[cell]
+                                                     : 0;
+        if (static_cast<int64_t>(now - p.animationClock) <= wait) return;
+        p.currentCell += p.animationStep;
+        if (p.currentCell < 0 || p.currentCell >= p.cellCount) {
+            if (p.animationMode == 1) {
+                p.currentCell = p.cellCount - 1;
+                p.animationClock = now;
+                return;
+            }
+            if (p.animationMode == 2) {
+                p.animationStep = -p.animationStep;
+                p.currentCell += 2 * p.animationStep;
+            } else {
+                p.currentCell = 0;
+            }
+        }
+        Surface& display = e_.screen.display;
+        display.Blit(x_, y_, w_, h_, under_, 0, 0);
+        const Rect own{x_, y_, x_ + w_ - 2, y_ + h_ - 2};
+        DrawPicture(p, display, &own, x_, y_, e_.screen.width, e_.screen.height);
+        ShowDisplayRect(e_, x_, y_, x_ + w_ - 1, y_ + h_ - 1);
+        p.animationClock = now;
+    }
+
+  private:
+    Engine& e_;
+    WaitCursor* cursor_ = nullptr;
+    int x_, y_;
+    int w_ = 0, h_ = 0;
+    Surface under_;
+};
+
+// The auto-mode wait: fixed, or per character of the statement when negative.
+int64_t AutoModeTime(const Engine& e) {
+    const int wait = e.settings.autoWait;
+    return wait >= 0 ? wait : -int64_t{wait} * e.waits.statementCharacters;
+}
+
+}  // namespace
+
+void ReloadWaitCursors(Engine& e) {
+    for (size_t slot = 0; slot < 2; ++slot) {
+        WaitCursor& c = e.waits.cursors[slot];
+        c = WaitCursor{};
+        c.tag = WaitState::kCursorTags[slot];
+        LoadTaggedPicture(e, c.tag, c.picture, true);
+    }
+}
+
+bool KeyDown(Engine& e, std::string_view name) {
+    return e.platform.KeyHeld(name);
+}
+
+void ClickWait(Engine& e, WaitKind kind, int x, int y) {
+    InputState& in = e.input;
+    WaitState& ws = e.waits;
+    e.platform.DropQueuedClicks();
+    in.leftClicked = in.rightClicked = false;
+    if (!ws.autoclick && PlayerSkipping(e)) return;
+    WaitCursor* cursor = nullptr;
+    if (kind != WaitKind::None) {
+        cursor = &ws.cursors[kind == WaitKind::Page ? 1 : 0];
+        x = cursor->relative ? x + cursor->offsetX : cursor->offsetX;
+        y = cursor->relative ? y + cursor->offsetY : cursor->offsetY;
+    }
+    {
+        ShownCursor shown(e, cursor, x, y);
+        const uint32_t start = e.platform.Now();
+        // Autoclick and auto mode end the wait by the clock: input may come or not.
+        const bool onClock = ws.autoclick || in.autoMode;
+        Wait wait(e, onClock ? WaitAccepts::Input : WaitAccepts::Player);
+        for (;;) {
+            const int64_t waited = static_cast<int32_t>(e.platform.Now() - start);
+            if (in.autoMode && !e.sound.VoicePlaying() && waited >= AutoModeTime(e)) break;
+            if (ws.autoclick && waited >= int64_t{ws.autoclickMs}) break;
+            wait.Turn(5);
+            if (!ws.autoclick) {
+                if (in.leftClicked) {
+                    in.leftClicked = false;
+                    break;
+                }
+                if (PlayerSkipping(e)) break;
+            }
+            if (shown.Shown() && !ws.autoclick && (in.rightClicked || KeyDown(e, "Escape"))) {
+                // The system menu's place: Escape is let go first. The menu
+                // itself comes with the system-menu work.
+                while (KeyDown(e, "Escape"))
+                    wait.Turn(0);
+                in.rightClicked = false;
+            }
+            shown.Animate();
+            if (e.requests.menuReset) return;
+        }
+    }
+    if (!in.skipMode) {
+        const std::string& voice = kind == WaitKind::Page ? ws.pageVoice : ws.clickVoice;
+        if (!voice.empty()) e.sound.PlayClickVoice(voice);
+    }
+}
+
+}  // namespace tolv
