@@ -21,6 +21,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterWaitCommands(commands);
     RegisterTextCommands(commands);
     RegisterDisplayCommands(commands);
+    RegisterTrapCommands(commands);
     RegisterArchiveCommands(commands);
 }
 

@@ -34,10 +34,10 @@
 #include "sound/SoundLayer.h"
 #include "text/Backlog.h"
 #include "text/DisplayState.h"
-#include "text/WaitState.h"
 #include "text/GlyphRenderer.h"
 #include "text/Kinsoku.h"
 #include "text/TextWindow.h"
+#include "text/WaitState.h"
 
 namespace tolv {
 

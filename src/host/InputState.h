@@ -28,6 +28,7 @@ struct InputState {
     int lastMessage = 0;
     int lastValue = 0;
     std::string lastKey;  // the key of the last key message ("Return", ...)
+    int mouseX = 0;       // the pointer in the window
     int mouseY = 0;
     int clickX = -1;
     int clickY = -1;

@@ -12,6 +12,7 @@ constexpr uint32_t kTimerPeriod = 30;
 
 void SetPosition(Engine& e, const InputEvent& ev) {
     e.input.lastValue = ev.x;
+    e.input.mouseX = ev.x;
     e.input.mouseY = ev.y;
 }
 
@@ -261,7 +262,7 @@ void RunMenuCommand(Engine& e, int id) {
             return;
         }
         case kMenuClickPage:
-            // Ignored while autoclick is in force, once the click waits exist.
+            if (e.waits.autoclick) return;  // autoclick decides every click wait
             m.Tick(kMenuClickPage);
             s.pageMode = true;
             break;
@@ -332,6 +333,7 @@ void CloseSequence(Engine& e) {
         return;
     }
     e.requests.quit = true;
+    e.waits.autoclick = false;
     e.input.autoMode = false;
     e.input.skipMode = false;
     if (e.releaseInstanceLock) e.releaseInstanceLock();

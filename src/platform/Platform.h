@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -102,6 +103,11 @@ class Platform {
     // Takes one queued left-button release without running the toolkit's
     // event loop; false when there is none.
     virtual bool TakeQueuedLeftRelease() { return false; }
+    // The pointer's picture from a Windows cursor file; none = the arrow.
+    // False when the file cannot be read as a cursor.
+    virtual bool SetPointerFile(const std::filesystem::path* /*file*/) { return true; }
+    // Moves the pointer to a position in the window's picture, where allowed.
+    virtual void MovePointer(int /*x*/, int /*y*/) {}
 
     // The local date and time, for `date`, `time` and the like.
     virtual std::tm LocalTime() = 0;

@@ -46,6 +46,7 @@ void RegisterWindowCommands(CommandTable& t);
 void RegisterWaitCommands(CommandTable& t);
 void RegisterTextCommands(CommandTable& t);
 void RegisterDisplayCommands(CommandTable& t);
+void RegisterTrapCommands(CommandTable& t);
 void RegisterArchiveCommands(CommandTable& t);
 
 }  // namespace tolv

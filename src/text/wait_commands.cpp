@@ -1,7 +1,15 @@
-// The timed waits: wait and delay.
+// The commands of click waits, timed waits, timers, the player's modes,
+// the wait cursors and the mouse.
 #include <algorithm>
 
+#include "graphics/ImageTag.h"
 #include "host/Engine.h"
+#include "host/MenuBar.h"
+#include "host/Startup.h"
+#include "host/WindowProcedure.h"
+#include "script/Arguments.h"
+#include "script/CommandTable.h"
+#include "text/TextDrawing.h"
 #include "text/Waits.h"
 
 namespace tolv {
@@ -10,6 +18,12 @@ namespace {
 // A negative time waits no time.
 uint32_t ReadMilliseconds(Engine& e) {
     return static_cast<uint32_t>(std::max(0, e.lexer.ReadExpr()));
+}
+
+int32_t ReadNumberThenComma(Engine& e) {
+    const int32_t v = e.lexer.ReadExpr();
+    e.lexer.ExpectComma();
+    return v;
 }
 
 // wait ms: a click does not shorten it; pressing and releasing Enter does.
@@ -22,11 +36,194 @@ void cmdDelay(Engine& e) {
     TimedWait(e, ReadMilliseconds(e), true);
 }
 
+// What click, lrclick and clickpos do once the wait is over.
+void AfterClick(Engine& e) {
+    if (e.requests.title) RestartGame(e);
+}
+
+void cmdClick(Engine& e) {
+    ClickWait(e);
+    AfterClick(e);
+}
+
+// lrclick: a left (1) or right (0) click, for getret.
+void cmdLrclick(Engine& e) {
+    InputState& in = e.input;
+    in.leftClicked = in.rightClicked = false;
+    Wait wait(e, WaitAccepts::Player);
+    while (!(wait.Turn(5) && (in.leftClicked || in.rightClicked))) {
+    }
+    e.waits.lrclickResult = in.leftClicked ? 1 : 0;
+    in.leftClicked = in.rightClicked = false;
+    AfterClick(e);
+}
+
+void cmdClickclear(Engine& e) {
+    e.input.clickX = e.input.clickY = -1;
+}
+
+void cmdClickpos(Engine& e) {
+    const int x = ReadNumericDestination(e, "clickposの第一引数は数字変数です。");
+    e.lexer.ExpectComma();
+    const int y = ReadNumericDestination(e, "clickposの第ニ引数は数字変数です。");
+    ClickWait(e);
+    AfterClick(e);
+    e.vars.num[static_cast<size_t>(x)] = e.input.clickX;
+    e.vars.num[static_cast<size_t>(y)] = e.input.clickY;
+    e.vars.ApplyIntLimits();
+}
+
+void cmdGetmousepos(Engine& e) {
+    const int x = ReadNumericDestination(e, "getmouseposの第一引数は数字変数です。");
+    e.lexer.ExpectComma();
+    const int y = ReadNumericDestination(e, "getmouseposの第ニ引数は数字変数です。");
+    e.vars.num[static_cast<size_t>(x)] = e.input.mouseX;
+    e.vars.num[static_cast<size_t>(y)] = e.input.mouseY;
+}
+
+void cmdAutoclick(Engine& e) {
+    const int32_t ms = e.lexer.ReadExpr();
+    e.waits.autoclick = ms > 0;
+    e.waits.autoclickMs = static_cast<uint32_t>(std::max(ms, 0));
+    PostCommand(e, kMenuClickDefault);
+}
+
+void cmdAutomodeTime(Engine& e) {
+    e.settings.autoWait = e.lexer.ReadExpr();
+}
+
+void cmdAutomodeTime2(Engine& e) {
+    PlayerSettings& s = e.settings;
+    s.autoWaitMin = ReadNumberThenComma(e);
+    s.autoWait = ReadNumberThenComma(e);
+    s.autoWaitMax = e.lexer.ReadExpr();
+}
+
+void cmdResettimer(Engine& e) {
+    e.waits.timerBase = e.platform.Now();
+}
+
+// waittimer ms: until ms after the timer base.
+void cmdWaittimer(Engine& e) {
+    const uint32_t target = e.waits.timerBase + static_cast<uint32_t>(e.lexer.ReadExpr());
+    Wait wait(e, WaitAccepts::Input);
+    wait.Turn(2);
+    while (static_cast<int32_t>(e.platform.Now() - target) < 0)
+        wait.Turn(5);
+}
+
+// A variable that takes a number the command works out.
+void StoreIn(Engine& e, const char* message, int32_t value) {
+    const int n = ReadNumericDestination(e, message);
+    e.vars.num[static_cast<size_t>(n)] = value;
+    e.vars.ApplyIntLimits();
+}
+
+void cmdGettimer(Engine& e) {
+    StoreIn(e, "gettimerの引数は数字変数です。",
+            static_cast<int32_t>(e.platform.Now() - e.waits.timerBase));
+}
+
+void cmdSkipoff(Engine& e) {
+    e.input.skipMode = e.input.autoMode = false;
+}
+
+void cmdIsskip(Engine& e) {
+    StoreIn(e, "isskipの引数は数字変数です。", e.input.autoMode ? 2 : e.input.skipMode ? 1 : 0);
+}
+
+void cmdIsfull(Engine& e) {
+    StoreIn(e, "isfullの引数は数字変数です。", e.window.fullScreen ? 1 : 0);
+}
+
+void cmdCheckpage(Engine& e) {
+    const int n = ReadNumericDestination(e, "checkpageの第一引数は数字変数です。");
+    e.lexer.ExpectComma();
+    const int32_t pages = e.lexer.ReadExpr();
+    e.vars.num[static_cast<size_t>(n)] = e.backlog.Holds(pages) ? 1 : 0;
+}
+
+// setcursor, abssetcursor: slot, tag, x, y.
+void SetCursor(Engine& e, bool relative) {
+    const int32_t slot = ReadNumberThenComma(e);
+    if (slot != 0 && slot != 1) {
+        ReportScriptError(e, "エラー", "カーソルは０（通常）と１（クリック消去用）です。");
+    }
+    const std::string tag = e.lexer.ReadStringExpr();
+    e.lexer.ExpectComma();
+    WaitCursor& c = e.waits.cursors[static_cast<size_t>(slot)];
+    c.offsetX = ReadNumberThenComma(e);
+    c.offsetY = e.lexer.ReadExpr();
+    c.relative = relative;
+    c.tag = tag.substr(0, 255);
+    LoadTaggedPicture(e, c.tag, c.picture);
+}
+
+void cmdSetcursor(Engine& e) {
+    SetCursor(e, true);
+}
+void cmdAbssetcursor(Engine& e) {
+    SetCursor(e, false);
+}
+
+void cmdClickvoice(Engine& e) {
+    e.waits.clickVoice = e.lexer.ReadStringExpr();
+    e.lexer.ExpectComma();
+    e.waits.pageVoice = e.lexer.ReadStringExpr();
+}
+
+// The pixel position of the next character cell (without the ruby offset).
+void cmdGetcursorpos(Engine& e) {
+    const char* message = "getcurposの第１，２引数は数字変数です。";
+    const int x = ReadNumericDestination(e, message);
+    e.lexer.ExpectComma();
+    const int y = ReadNumericDestination(e, message);
+    const TextWindow& w = e.textWindow;
+    const TextCursor& c = w.cursor;
+    if (w.vertical) {
+        e.vars.num[static_cast<size_t>(x)] = w.originX + (w.columns - c.line - 1) * w.pitchX;
+        e.vars.num[static_cast<size_t>(y)] = w.originY + c.column * w.pitchY;
+    } else {
+        e.vars.num[static_cast<size_t>(x)] = w.originX + c.column * w.pitchX;
+        e.vars.num[static_cast<size_t>(y)] = w.originY + c.line * w.pitchY;
+    }
+}
+
+void cmdGetnextline(Engine& e) {
+    const char* message = "getnextlineの第１，２引数は数字変数です。";
+    const int x = ReadNumericDestination(e, message);
+    e.lexer.ExpectComma();
+    const int y = ReadNumericDestination(e, message);
+    const TextWindow& w = e.textWindow;
+    e.vars.num[static_cast<size_t>(x)] = w.originX;
+    e.vars.num[static_cast<size_t>(y)] = w.originY + (w.cursor.line + 1) * w.pitchY;
+}
+
 }  // namespace
 
 void RegisterWaitCommands(CommandTable& t) {
     t.Add("wait", cmdWait);
     t.Add("delay", cmdDelay);
+    t.Add("click", cmdClick);
+    t.Add("lrclick", cmdLrclick);
+    t.Add("clickclear", cmdClickclear);
+    t.Add("clickpos", cmdClickpos);
+    t.Add("getmousepos", cmdGetmousepos);
+    t.Add("autoclick", cmdAutoclick);
+    t.Add("automode_time", cmdAutomodeTime);
+    t.Add("automode_time2", cmdAutomodeTime2);
+    t.Add("resettimer", cmdResettimer);
+    t.Add("waittimer", cmdWaittimer);
+    t.Add("gettimer", cmdGettimer);
+    t.Add("skipoff", cmdSkipoff);
+    t.Add("isskip", cmdIsskip);
+    t.Add("isfull", cmdIsfull);
+    t.Add("checkpage", cmdCheckpage);
+    t.Add("setcursor", cmdSetcursor);
+    t.Add("abssetcursor", cmdAbssetcursor);
+    t.Add("clickvoice", cmdClickvoice, true);
+    t.Add("getcursorpos", cmdGetcursorpos);
+    t.Add("getnextline", cmdGetnextline);
 }
 
 }  // namespace tolv

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QSlider>
 #include <QThread>
@@ -33,6 +35,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "graphics/Surface.h"
 #include "host/MenuBar.h"
@@ -55,6 +58,15 @@ class GameWidget : public QWidget {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     QImage frame;
+    // Escape and Return as the widget last saw them (KeyHeld).
+    std::set<int> held;
+    // Where a picture position lies in the widget, for moving the pointer.
+    QPoint ToWidget(int x, int y) const {
+        const QRect t = Target();
+        if (frame.isNull() || frame.width() == 0 || frame.height() == 0) return QPoint(x, y);
+        return QPoint(t.x() + x * t.width() / frame.width(),
+                      t.y() + y * t.height() / frame.height());
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -77,7 +89,12 @@ class GameWidget : public QWidget {
         e.value = ev->angleDelta().y() / 120;
         if (e.value != 0) queue_.push_back(e);
     }
+    void focusOutEvent(QFocusEvent* ev) override {
+        held.clear();
+        QWidget::focusOutEvent(ev);
+    }
     void keyPressEvent(QKeyEvent* ev) override {
+        if (!ev->isAutoRepeat()) held.insert(ev->key());
         if (ev->isAutoRepeat() && ev->text().isEmpty()) return;
         // The accelerator: Alt+Enter sends menu command 40029.
         if ((ev->key() == Qt::Key_Return || ev->key() == Qt::Key_Enter) &&
@@ -97,7 +114,9 @@ class GameWidget : public QWidget {
         }
     }
     void keyReleaseEvent(QKeyEvent* ev) override {
-        if (!ev->isAutoRepeat()) queue_.push_back(KeyEvent(InputEvent::Kind::KeyUp, ev));
+        if (ev->isAutoRepeat()) return;
+        held.erase(ev->key());
+        queue_.push_back(KeyEvent(InputEvent::Kind::KeyUp, ev));
     }
 
   private:
@@ -263,7 +282,29 @@ class DesktopPlatform : public Platform {
         if (name == "Ctrl") return mods & Qt::ControlModifier;
         if (name == "Alt") return mods & Qt::AltModifier;
         if (name == "Shift") return mods & Qt::ShiftModifier;
+        if (name == "Escape") return widget_->held.count(Qt::Key_Escape) > 0;
+        if (name == "Return" || name == "Enter") {
+            return widget_->held.count(Qt::Key_Return) + widget_->held.count(Qt::Key_Enter) > 0;
+        }
         return false;
+    }
+    bool SetPointerFile(const std::filesystem::path* file) override {
+        if (!widget_) return false;
+        if (!file) {
+            widget_->unsetCursor();
+            return true;
+        }
+        // Qt reads Windows cursor files through its ICO reader.
+        QPixmap picture(QString::fromStdString(file->string()), "CUR");
+        if (picture.isNull()) picture.load(QString::fromStdString(file->string()));
+        if (picture.isNull()) return false;
+        widget_->setCursor(QCursor(picture, 0, 0));
+        return true;
+    }
+    void MovePointer(int x, int y) override {
+        if (widget_ && window_ && window_->isActiveWindow()) {
+            QCursor::setPos(widget_->mapToGlobal(widget_->ToWidget(x, y)));
+        }
     }
     std::optional<int> ChooseFromList(std::string_view title, const std::vector<std::string>& items,
                                       int selected) override {

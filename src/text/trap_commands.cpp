@@ -1,0 +1,168 @@
+// The trap commands: trap, lr_trap, r_trap, trap2, lr_trap2, timertrap and
+// lr_trap_value; and the mouse pointer's commands.
+#include "files/Archive.h"
+#include "files/GameFiles.h"
+#include "host/Engine.h"
+#include "script/Arguments.h"
+#include "script/CommandTable.h"
+#include "script/Labels.h"
+#include "text/Ascii.h"
+#include "text/Waits.h"
+
+namespace tolv {
+namespace {
+
+// A label, or one of the words off, stop and resume.
+struct TrapArgument {
+    std::string label;
+    std::string word;
+};
+
+TrapArgument ReadTrapArgument(Engine& e, const char* message) {
+    e.lexer.SkipBlanks();
+    const unsigned char c = e.script.Cur();
+    TrapArgument a;
+    if (c == '*' || c == '$' || c == '"') {
+        a.label = e.lexer.ReadLabel();
+        return a;
+    }
+    a.word = AsciiLower(e.lexer.ReadWord());
+    if (a.word != "off" && a.word != "stop" && a.word != "resume") {
+        ReportScriptError(e, "エラー", message);
+    }
+    return a;
+}
+
+// off, stop and resume on a trap's label and state.
+void TrapWord(Engine& e, const std::string& word, std::string& label, TrapState& state) {
+    if (word == "off") {
+        label.clear();
+    } else if (word == "stop") {
+        state = TrapState::Stopped;
+    } else {
+        const bool fired = state == TrapState::FiredWhileStopped;
+        state = TrapState::Armed;
+        if (fired && !label.empty()) {
+            const std::string target = std::move(label);
+            label.clear();
+            GotoLabel(e, target);
+        }
+    }
+}
+
+enum Flag { kLr = 1, kClearLr = 2, kR = 4, kClearR = 8, kSkip = 16, kClearSkip = 32 };
+
+void SetClickTrap(Engine& e, int flags) {
+    const TrapArgument a = ReadTrapArgument(
+        e, "trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。");
+    ClickTrap& t = e.waits.clickTrap;
+    if (a.label.empty()) {
+        TrapWord(e, a.word, t.label, t.state);
+        return;
+    }
+    t.label = a.label;
+    e.waits.timerTrap.active = false;
+    e.platform.DropQueuedClicks();
+    t.state = TrapState::Armed;
+    if (flags & kLr) t.lrRight = true;
+    if (flags & kClearLr) t.lrRight = false;
+    if (flags & kR) t.rRight = true;
+    if (flags & kClearR) t.rRight = false;
+    if (flags & kSkip) t.onSkip = true;
+    if (flags & kClearSkip) t.onSkip = false;
+}
+
+void cmdTrap(Engine& e) {
+    SetClickTrap(e, kClearLr | kClearR | kClearSkip);
+}
+void cmdLrTrap(Engine& e) {
+    SetClickTrap(e, kLr | kClearR);
+}
+void cmdRTrap(Engine& e) {
+    SetClickTrap(e, kR | kClearLr);
+}
+void cmdTrap2(Engine& e) {
+    SetClickTrap(e, kSkip);
+}
+void cmdLrTrap2(Engine& e) {
+    SetClickTrap(e, kLr | kSkip | kClearR);
+}
+
+void cmdTimertrap(Engine& e) {
+    const TrapArgument a = ReadTrapArgument(e,
+                                            "timertrap命令の第一パラメータは、offもしくは*ラベル名"
+                                            "もしくはstopもしくはresumeです。");
+    TimerTrap& t = e.waits.timerTrap;
+    if (a.label.empty()) {
+        TrapWord(e, a.word, t.label, t.state);
+        return;
+    }
+    e.lexer.ExpectComma();
+    const int32_t ms = e.lexer.ReadExpr();
+    t.active = true;
+    t.label = a.label;
+    t.state = TrapState::Armed;
+    t.deadline = e.platform.Now() + static_cast<uint32_t>(std::max(ms, 0));
+}
+
+// lr_trap_value %v: the next click stores 1 (left) or 0 (right) in %v.
+void cmdLrTrapValue(Engine& e) {
+    e.lexer.SkipBlanks();
+    InputState& in = e.input;
+    if (e.script.Cur() != '%') {
+        if (AsciiLower(e.lexer.ReadWord()) != "off") {
+            ReportScriptError(e, "エラー", "getclick命令の引数は数字変数です");
+        }
+        in.clickResultArmed = false;
+        return;
+    }
+    const int n = ReadNumericDestination(e, "getclick命令の引数は数字変数です");
+    in.clickResultVar = n;
+    in.clickResultArmed = true;
+    e.vars.num[static_cast<size_t>(n)] = 0;
+}
+
+// mousecursor off | file: the pointer's picture, from a Windows cursor file.
+void cmdMousecursor(Engine& e) {
+    e.lexer.SkipBlanks();
+    const unsigned char c = e.script.Cur();
+    if (c != '"' && c != '$') {
+        if (AsciiLower(e.lexer.ReadWord()) != "off") {
+            ReportScriptError(e, "エラー", "mousecursorのパラメータは、offかファイル名です。");
+        }
+        e.waits.mouseCursor.clear();
+        e.platform.SetPointerFile(nullptr);
+        return;
+    }
+    const std::string name = e.lexer.ReadStringExpr();
+    auto file = FindGameFile(e.gameFolder, name);
+    if (!file) file = ExtractToTemp(e, name);
+    if (!file) ReportScriptError(e, "エラー", "カーソルファイルが見つかりません。");
+    e.waits.mouseCursor = name;
+    e.platform.SetPointerFile(&*file);
+}
+
+void cmdMovemousecursor(Engine& e) {
+    const int32_t x = e.lexer.ReadExpr();
+    e.lexer.ExpectComma();
+    const int32_t y = e.lexer.ReadExpr();
+    e.input.mouseX = x;
+    e.input.mouseY = y;
+    e.platform.MovePointer(x, y);
+}
+
+}  // namespace
+
+void RegisterTrapCommands(CommandTable& t) {
+    t.Add("trap", cmdTrap);
+    t.Add("lr_trap", cmdLrTrap);
+    t.Add("r_trap", cmdRTrap);
+    t.Add("trap2", cmdTrap2);
+    t.Add("lr_trap2", cmdLrTrap2);
+    t.Add("timertrap", cmdTimertrap);
+    t.Add("lr_trap_value", cmdLrTrapValue);
+    t.Add("mousecursor", cmdMousecursor);
+    t.Add("movemousecursor", cmdMovemousecursor);
+}
+
+}  // namespace tolv
