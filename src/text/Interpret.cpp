@@ -40,6 +40,12 @@ bool Holds(const std::string& table, std::string_view c) {
     return false;
 }
 
+// A position moved on by a pitch, held inside what an int takes.
+int Advance(int position, int pitch) {
+    return static_cast<int>(
+        std::clamp<int64_t>(int64_t{position} + pitch, INT_MIN / 2, INT_MAX / 2));
+}
+
 [[noreturn]] void Overflow(Engine& e) {
     ReportScriptError(e, "エラー", "文字が枠をはみ出してしまいました。");
 }
@@ -297,9 +303,9 @@ class StatementRun {
         Ahead ahead(text_, pos_);
         const std::string_view first = ahead.Next();
         if (w_.vertical) {
-            y_ += w_.pitchY;
+            y_ = Advance(y_, w_.pitchY);
         } else {
-            x_ += w_.pitchX;
+            x_ = Advance(x_, w_.pitchX);
         }
         ++w_.cursor.column;
         int m = 0;
@@ -312,9 +318,12 @@ class StatementRun {
                 next = ahead.Next();
             }
         }
+        // Worked out in 64 bits: a window's pitches and sizes may be anything.
         const bool beyond = w_.vertical
-                                ? y_ + m * w_.pitchY > w_.originY + w_.pitchY * (w_.lines - 1)
-                                : x_ + m * w_.pitchX > w_.originX + w_.pitchX * (w_.columns - 1);
+                                ? int64_t{y_} + int64_t{m} * w_.pitchY >
+                                      w_.originY + int64_t{w_.pitchY} * (int64_t{w_.lines} - 1)
+                                : int64_t{x_} + int64_t{m} * w_.pitchX >
+                                      w_.originX + int64_t{w_.pitchX} * (int64_t{w_.columns} - 1);
         if (beyond) Wrap();
 
         const bool mayWait = !noClickstr_;
@@ -437,12 +446,14 @@ class StatementRun {
         }
         baseBytes_ = static_cast<int>(slash - pos_ - 1);
         rubyText_ = text_.substr(slash + 1, close - slash - 1);
-        const int base = baseBytes_ / 2 * (w_.vertical ? w_.fontHeight : w_.fontWidth);
-        const int ruby =
-            static_cast<int>(rubyText_.size()) / 2 * (w_.vertical ? rubyHeight_ : rubyWidth_);
+        const int64_t base = int64_t{baseBytes_} / 2 * (w_.vertical ? w_.fontHeight : w_.fontWidth);
+        const int64_t ruby =
+            static_cast<int64_t>(rubyText_.size()) / 2 * (w_.vertical ? rubyHeight_ : rubyWidth_);
         rubyX_ = x_;
         rubyY_ = y_;
-        extra_ = ruby > base ? ruby - base : 0;
+        // A ruby wider than any screen is cut to what an int holds; its
+        // characters then fall outside the window, which is an error.
+        extra_ = static_cast<int>(std::clamp<int64_t>(ruby - base, 0, INT_MAX / 4));
         if (w_.vertical) {
             y_ += extra_ / 2;
         } else {

@@ -1,6 +1,7 @@
 #include "text/TextDrawing.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "graphics/Compose.h"
@@ -179,15 +180,25 @@ void RunWindowEffect(Engine& e, const Rect& r) {
     RunEffect(e, we.type, we.duration, we.picture, &r);
 }
 
+namespace {
+
+// A pixel coordinate worked out in 64 bits, held inside what an int takes
+// (cells far outside the screen stay far outside it).
+int PixelAt(int64_t origin, int64_t pitch, int64_t cells, int64_t extra = 0) {
+    return static_cast<int>(
+        std::clamp<int64_t>(origin + pitch * cells + extra, INT_MIN / 2, INT_MAX / 2));
+}
+
+}  // namespace
+
 Point CellToPixel(const TextWindow& w, int column, int line) {
     if (!w.vertical) {
-        Point p{w.originX + w.pitchX * column, w.originY + w.pitchY * line};
-        if (w.ruby) p.y += w.pitchY - w.fontHeight;
-        return p;
+        return Point{PixelAt(w.originX, w.pitchX, column),
+                     PixelAt(w.originY, w.pitchY, line, w.ruby ? w.pitchY - w.fontHeight : 0)};
     }
-    Point p{w.originX + w.pitchX * (w.columns - line - 1), w.originY + w.pitchY * column};
-    if (w.ruby) p.x += w.fontWidth - w.pitchX;
-    return p;
+    return Point{PixelAt(w.originX, w.pitchX, int64_t{w.columns} - line - 1,
+                         w.ruby ? w.fontWidth - w.pitchX : 0),
+                 PixelAt(w.originY, w.pitchY, column)};
 }
 
 void MakeLineFont(Engine& e) {
