@@ -48,7 +48,8 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
     std::istringstream lines(text);
     std::string line;
     int number = 0;
-    std::optional<uint32_t> pin;  // from an `at` line, for the actions of the next one
+    std::optional<uint32_t> pin;     // from an `at` line, for the actions of the next one
+    int pointerX = 0, pointerY = 0;  // clicks land where the last `move` left the pointer
     for (;;) {
         if (!std::getline(lines, line)) {
             if (pin) {
@@ -75,8 +76,10 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
         if (verb == "click" || verb == "rclick") {
             const bool left = verb == "click";
             a.input = Make(left ? InputEvent::Kind::LeftDown : InputEvent::Kind::RightDown);
+            a.input.x = pointerX;
+            a.input.y = pointerY;
             out.push_back(a);
-            a.input = Make(left ? InputEvent::Kind::LeftUp : InputEvent::Kind::RightUp);
+            a.input.kind = left ? InputEvent::Kind::LeftUp : InputEvent::Kind::RightUp;
         } else if (verb == "key") {
             if (!IsKeyName(rest)) return bad("unknown key name");
             a.input = Make(InputEvent::Kind::Key);
@@ -116,6 +119,8 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
             if (!ParseInt(xs, a.input.x) || !ParseInt(ys, a.input.y) || !extra.empty()) {
                 return bad("move needs X Y");
             }
+            pointerX = a.input.x;
+            pointerY = a.input.y;
         } else if (verb == "wheel") {
             a.input = Make(InputEvent::Kind::Wheel);
             if (!ParseInt(rest, a.input.value)) return bad("wheel needs a number");
