@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws the demo's pictures into arc/ (packed into arc.tva by the build):
-window.bmp, the text window's background."""
+window.bmp, the text window's background, and cursor0.bmp and cursor1.bmp,
+the click-wait and page-wait cursors (three 16 x 16 cells each; the
+top-left pixel, black, is the transparent colour)."""
 import os
 import struct
 
@@ -31,6 +33,26 @@ def window(x, y, width=600, height=130):
     return (shade // 3, shade // 2, shade + 40)
 
 
+def click_cursor(x, y):
+    # A downward triangle that sinks a pixel a cell.
+    cell, x = divmod(x, 16)
+    top = 4 + cell
+    if top <= y < top + 7 and abs(x - 7.5) <= (top + 7 - y):
+        return (255, 230, 120)
+    return (0, 0, 0)
+
+
+def page_cursor(x, y):
+    # A page whose corner folds further a cell.
+    cell, x = divmod(x, 16)
+    fold = 3 + 2 * cell
+    if 3 <= x <= 12 and 2 <= y <= 13 and not (x > 12 - fold and y < 2 + fold - (12 - x)):
+        return (160, 220, 255)
+    return (0, 0, 0)
+
+
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, "arc", "window.bmp"), 600, 130, window)
+    write_bmp(os.path.join(here, "arc", "cursor0.bmp"), 48, 16, click_cursor)
+    write_bmp(os.path.join(here, "arc", "cursor1.bmp"), 48, 16, page_cursor)

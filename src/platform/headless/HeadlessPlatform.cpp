@@ -271,6 +271,12 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
             case ScriptedAction::Kind::Input: {
                 InputEvent ev = front.input;
                 actions_.pop_front();
+                // A `key` is held from its press to its release.
+                if (ev.kind == InputEvent::Kind::Key) held_.push_back(ev.key);
+                if (ev.kind == InputEvent::Kind::KeyUp) {
+                    const auto it = std::find(held_.begin(), held_.end(), ev.key);
+                    if (it != held_.end()) held_.erase(it);
+                }
                 return ev;
             }
         }
