@@ -20,6 +20,10 @@ struct ScreenBuffers {
     Surface snapshot;                   // EffectSnapshot
     Surface textLayer;                  // TextLayer
     std::vector<uint8_t> textCoverage;  // TextCoverageMap, one byte a pixel
+    // Nothing drawn into TextLayer since it was last cleared: the window's
+    // composition then has no text to blend. Whatever writes TextLayer or
+    // TextCoverageMap clears it.
+    bool textBlank = true;
     Surface screenshot;                 // ScreenshotBuffer, made on demand
     Surface window;   // what the window shows now (effects draw here step by step)
     Rect updateRect;  // UpdateRect; all zero = empty
@@ -36,12 +40,14 @@ struct ScreenBuffers {
     void CreateTextLayer() {
         textLayer.Create(width, height);
         textCoverage.assign(static_cast<size_t>(width) * height, 0);
+        textBlank = true;
     }
     // Paints every screen buffer black and clears the text coverage.
     void PaintBlack() {
         for (Surface* s : {&display, &composition, &background, &snapshot, &textLayer, &window})
             std::fill(s->pixels.begin(), s->pixels.end(), 0);
         std::fill(textCoverage.begin(), textCoverage.end(), 0);
+        textBlank = true;
     }
 
     // Widens UpdateRect to hold the rectangle, then cuts it to the screen.

@@ -103,6 +103,7 @@ void BlendCoverage(Engine& e, const std::vector<uint8_t>& k, int x, int y, bool 
     const bool shadowRight = w.shadow && !custom;
     const int i0 = std::max(0, -x), i1 = std::min(fw, W - x);  // the columns on the screen
     if (i0 >= i1) return;
+    s.textBlank = false;
     // Each row is done byte by byte without branches: the coverage spread
     // over the three bytes of its pixel, and the one-pixel shadow a pixel
     // casts on its right neighbour applied before that neighbour's own
@@ -254,7 +255,7 @@ void ComposeTextWindow(Engine& e, const Rect* within) {
             }
         }
     }
-    if (w.textHidden || e.backlogShowing) return;
+    if (w.textHidden || e.backlogShowing || s.textBlank) return;
     const int W = s.width, H = s.height;
     auto coverageRow = [&](int y) {
         return s.textCoverage.data() + static_cast<size_t>(H - 1 - y) * W;
@@ -386,6 +387,7 @@ void ClearTextPage(Engine& e) {
     std::fill(s.textLayer.pixels.begin(), s.textLayer.pixels.end(), 0);
     s.textLayer.name.clear();
     std::fill(s.textCoverage.begin(), s.textCoverage.end(), 0);
+    s.textBlank = true;
     w.currentFace = e.settings.fontFace;
     e.display.ForgetButtons();
     e.display.restOfPage = false;

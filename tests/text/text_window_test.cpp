@@ -154,6 +154,7 @@ TEST(ComposeTextWindow, BackgroundsTextAndHiddenText) {
     s.composition.Fill(0x808080);
     s.textCoverage[static_cast<size_t>(s.height - 1 - 20) * s.width + 30] = 255;
     s.textLayer.Row(20)[90] = 200;
+    s.textBlank = false;  // written by hand here
     ComposeTextWindow(st.e, nullptr);
     EXPECT_EQ(s.composition.Row(20)[90], 200);
     EXPECT_EQ(s.composition.Row(20)[93], 0);  // the shadow to its right
