@@ -75,6 +75,38 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     EXPECT_EQ(engine.input.clickX, 30);
     EXPECT_EQ(engine.input.clickY, 40);
 
+    // Queued releases: dropped before a wait, or taken by the trap check.
+    engine.input.leftClicked = false;
+    QApplication::sendEvent(picture, &release);
+    platform->DropQueuedClicks();
+    EXPECT_FALSE(PumpMessage(engine, WaitAccepts::Input) && engine.input.leftClicked);
+    QApplication::sendEvent(picture, &release);
+    EXPECT_TRUE(platform->TakeQueuedLeftRelease());
+    EXPECT_FALSE(platform->TakeQueuedLeftRelease());
+
+    // Escape held, as the widget saw it, and only while the window is active.
+    window->activateWindow();
+    QApplication::processEvents();
+    QKeyEvent escapeDown(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(picture, &escapeDown);
+    EXPECT_EQ(platform->KeyHeld("Escape"), window->isActiveWindow());
+    QKeyEvent escapeUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(picture, &escapeUp);
+    EXPECT_FALSE(platform->KeyHeld("Escape"));
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QApplication::processEvents();
+        QApplication::sendEvent(picture, &escapeDown);
+        if (!window->isActiveWindow()) EXPECT_FALSE(platform->KeyHeld("Escape"));
+        QApplication::sendEvent(picture, &escapeUp);
+    }
+    window->activateWindow();
+    QApplication::processEvents();
+    while (PumpMessage(engine, WaitAccepts::Input)) {
+    }
+
     // Alt+Enter enters full screen and leaves it again.
     for (bool full : {true, false}) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::AltModifier);
