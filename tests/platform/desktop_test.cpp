@@ -99,7 +99,9 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
         other.activateWindow();
         QApplication::processEvents();
         QApplication::sendEvent(picture, &escapeDown);
-        if (!window->isActiveWindow()) EXPECT_FALSE(platform->KeyHeld("Escape"));
+        if (!window->isActiveWindow()) {
+            EXPECT_FALSE(platform->KeyHeld("Escape"));
+        }
         QApplication::sendEvent(picture, &escapeUp);
     }
     window->activateWindow();
