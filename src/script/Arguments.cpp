@@ -46,6 +46,12 @@ int ReadStringDestination(Engine& e, const std::string& message, bool numberIsEx
     return ReadDestination(e, kStringVar, message, "構文エラー", numberIsExpression).number;
 }
 
+int32_t ReadNumberThenComma(Engine& e) {
+    const int32_t v = e.lexer.ReadExpr();
+    e.lexer.ExpectComma();
+    return v;
+}
+
 void StoreNumeric(Engine& e, int n, int32_t value) {
     e.vars.num[n] = value;
     e.vars.ApplyIntLimits();

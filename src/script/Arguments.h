@@ -28,6 +28,8 @@ int ReadStringDestination(Engine& e, const std::string& message, bool numberIsEx
 
 // A store into a numeric variable followed by the variable limits.
 void StoreNumeric(Engine& e, int n, int32_t value);
+// A numeric argument followed by its comma.
+int32_t ReadNumberThenComma(Engine& e);
 // A store into a string variable; longer than 2047 bytes is a script error.
 void StoreString(Engine& e, int n, std::string value);
 

@@ -12,12 +12,6 @@
 namespace tolv {
 namespace {
 
-int32_t ReadNumberThenComma(Engine& e) {
-    const int32_t v = e.lexer.ReadExpr();
-    e.lexer.ExpectComma();
-    return v;
-}
-
 // Nothing more on the command's line.
 bool AtLineEnd(Engine& e) {
     e.lexer.SkipBlanks();

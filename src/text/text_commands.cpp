@@ -6,6 +6,7 @@
 #include "graphics/Effects.h"
 #include "graphics/PictureFiles.h"
 #include "host/Engine.h"
+#include "script/Arguments.h"
 #include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 
@@ -13,12 +14,6 @@ namespace tolv {
 namespace {
 
 constexpr size_t kMaxFaceBytes = 255;
-
-int32_t ReadNumberThenComma(Engine& e) {
-    const int32_t v = e.lexer.ReadExpr();
-    e.lexer.ExpectComma();
-    return v;
-}
 
 // Loads a window picture; a missing or unreadable one is the loader's error.
 void LoadWindowPicture(Engine& e, const std::string& name) {

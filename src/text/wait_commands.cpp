@@ -20,12 +20,6 @@ uint32_t ReadMilliseconds(Engine& e) {
     return static_cast<uint32_t>(std::max(0, e.lexer.ReadExpr()));
 }
 
-int32_t ReadNumberThenComma(Engine& e) {
-    const int32_t v = e.lexer.ReadExpr();
-    e.lexer.ExpectComma();
-    return v;
-}
-
 // wait ms: a click does not shorten it; pressing and releasing Enter does.
 void cmdWait(Engine& e) {
     TimedWait(e, ReadMilliseconds(e), false);
