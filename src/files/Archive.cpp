@@ -279,6 +279,13 @@ bool CopyStored(Engine& e, const FoundEntry& found, const std::filesystem::path&
     return false;
 }
 
+std::optional<std::string> ReadEntry(Engine& e, const FoundEntry& found) {
+    if (found.entry.type == 1) return std::nullopt;
+    auto stored = ReadStored(e, found);
+    if (!stored || found.entry.type == 0) return stored;
+    return LzssDecode(*stored, found.entry.unpacked);
+}
+
 bool LoadArchivePicture(Engine& e, const FoundEntry& found, Surface& out) {
     if (found.entry.type == 0) ReportScriptError(e, "エラー", "BMPが圧縮されていません");
     auto stored = ReadStored(e, found);

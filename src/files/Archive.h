@@ -65,6 +65,10 @@ std::optional<FoundEntry> FindEntry(Engine& e, std::string_view sjisName);
 // nullopt when no archive holds it.
 std::optional<std::filesystem::path> ExtractToTemp(Engine& e, std::string_view sjisName);
 
+// An entry's bytes as the file held them (LZSS unpacked); nullopt when the
+// entry cannot be true or be read, or is an SPB picture.
+std::optional<std::string> ReadEntry(Engine& e, const FoundEntry& found);
+
 // LoadArchivePicture: an archived BMP (SPB or LZSS) into `out`. A stored
 // BMP is the error "BMPが圧縮されていません"; false when the entry cannot
 // be read or decoded.

@@ -157,7 +157,8 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
         s.name = tag;
         return;
     }
-    if (!LoadPictureFile(e, t.file, s)) {
+    bool alphaLayout = false;
+    if (!LoadPictureFile(e, t.file, s, t.cellsGiven ? t.cellCount : 1, &alphaLayout)) {
         if (!quiet) {
             ReportScriptError(e, "ロードエラー",
                               Format("ファイル%sを開けません。", SjisToUtf8(t.file).c_str()));
@@ -165,7 +166,10 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
         s.Create(2, 2);
     }
     s.name = tag;
-    s.mode = t.modeGiven ? t.mode : TransparencyMode::LeftUp;
+    // A PNG with transparency is in alpha mode unless the tag says otherwise.
+    s.mode = t.modeGiven   ? t.mode
+             : alphaLayout ? TransparencyMode::Alpha
+                           : TransparencyMode::LeftUp;
     s.keyRed = t.keyRed;
     s.keyGreen = t.keyGreen;
     s.keyBlue = t.keyBlue;

@@ -1,22 +1,90 @@
 #include "graphics/PictureFiles.h"
 
+#include <filesystem>
 #include <string>
 
 #include "files/Archive.h"
+#include "files/Codecs.h"
+#include "files/FileIO.h"
 #include "files/GameFiles.h"
+#include "graphics/ImageDecoders.h"
 #include "graphics/Surface.h"
 #include "host/Engine.h"
+#include "text/Ascii.h"
 
 namespace tolv {
+namespace {
 
-bool LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out) {
-    const std::string name(sjisName);
-    if (auto path = FindGameFile(e.gameFolder, name)) {
-        return out.LoadBmp(*path) == BmpError::None;
+// The text after the last ".", lower-cased.
+std::string Extension(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string()
+                                         : AsciiLower(std::string(name.substr(dot + 1)));
+}
+
+// Pictures larger than this are refused before they are read.
+constexpr uint64_t kMaxPictureFile = 256u << 20;
+
+// Decodes picture bytes by extension.
+bool DecodeBytes(const std::string& extension, const std::string& bytes, Surface& out, int cells,
+                 bool* alphaLayout) {
+    bool alpha = false;
+    bool ok = false;
+    if (extension == "bmp") {
+        ok = out.LoadBmpBytes(bytes) == BmpError::None;
+    } else if (extension == "jpg" || extension == "jpeg") {
+        ok = DecodeJpeg(bytes, out);
+    } else if (extension == "png") {
+        ok = DecodePng(bytes, out, cells, alpha);
+    } else if (extension == "spb") {
+        ok = SpbDecode(bytes, out);
     }
-    if (!e.archives.on) return false;
-    auto found = FindEntry(e, name);
-    return found && LoadArchivePicture(e, *found, out);
+    if (alphaLayout) *alphaLayout = ok && alpha;
+    return ok;
+}
+
+// A loose file's bytes; an SPB picture is read through the enciphered file
+// layer with the game's key.
+std::optional<std::string> ReadLoose(Engine& e, const std::filesystem::path& path,
+                                     const std::string& extension) {
+    if (extension != "spb") return ReadWholeFile(path, kMaxPictureFile);
+    CryptHandle* h = CryptOpen(path, "rb", e.dataKey, &e.blockKeys);
+    if (!h) return std::nullopt;
+    std::string bytes(static_cast<size_t>(std::min<int64_t>(h->size, kMaxPictureFile)), '\0');
+    const bool read =
+        bytes.empty() || CryptRead(bytes.data(), static_cast<int64_t>(bytes.size()), 1, h) > 0;
+    CryptClose(h);
+    if (!read) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+bool LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, int cells,
+                     bool* alphaLayout) {
+    if (alphaLayout) *alphaLayout = false;
+    const std::string name(sjisName);
+    const std::string extension = Extension(name);
+    if (auto path = FindGameFile(e.gameFolder, name)) {
+        if (extension == "bmp") return out.LoadBmp(*path) == BmpError::None;
+        auto bytes = ReadLoose(e, *path, extension);
+        return bytes && DecodeBytes(extension, *bytes, out, cells, alphaLayout);
+    }
+    if (e.archives.on) {
+        if (auto found = FindEntry(e, name)) {
+            if (extension == "bmp") return LoadArchivePicture(e, *found, out);
+            auto bytes = ReadEntry(e, *found);
+            return bytes && DecodeBytes(extension, *bytes, out, cells, alphaLayout);
+        }
+    }
+    // What an archive plug-in can copy out.
+    if (auto copy = ExtractToTemp(e, name)) {
+        auto bytes = ReadLoose(e, *copy, extension);
+        std::error_code ec;
+        std::filesystem::remove(*copy, ec);
+        return bytes && DecodeBytes(extension, *bytes, out, cells, alphaLayout);
+    }
+    return false;
 }
 
 }  // namespace tolv

@@ -1,0 +1,189 @@
+// JPEG and PNG pictures: decoded against the libraries' own output, laid out
+// as the engine draws them, and loaded through image tags.
+#include <gtest/gtest.h>
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+#include "TestGame.h"
+#include "graphics/ImageDecoders.h"
+#include "graphics/ImageTag.h"
+#include "graphics/Surface.h"
+
+namespace tolv::test {
+namespace {
+
+// A w x h picture with no two pixels alike and no symmetry, as RGB rows from the top.
+std::vector<uint8_t> Pattern(int w, int h) {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            rgb.push_back(static_cast<uint8_t>(x * 30 + 10));
+            rgb.push_back(static_cast<uint8_t>(y * 50 + 5));
+            rgb.push_back(static_cast<uint8_t>(x * y * 7));
+        }
+    }
+    return rgb;
+}
+
+std::string JpegOf(const std::vector<uint8_t>& rgb, int w, int h, bool progressive) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(w);
+    info.image_height = static_cast<JDIMENSION>(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(rgb.data() + info.next_scanline * w * 3);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string out(reinterpret_cast<char*>(buffer), size);
+    free(buffer);
+    return out;
+}
+
+// libjpeg's own decode to RGB, rows from the top.
+std::vector<uint8_t> LibjpegDecode(const std::string& jpeg) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    std::vector<uint8_t> rgb(info.output_width * info.output_height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rgb.data() + info.output_scanline * info.output_width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return rgb;
+}
+
+std::string PngOf(const std::vector<uint8_t>& pixels, int w, int h, png_uint_32 format,
+                  const std::vector<uint8_t>* colourMap = nullptr) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = format;
+    if (colourMap) image.colormap_entries = static_cast<png_uint_32>(colourMap->size() / 3);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0,
+                              colourMap ? colourMap->data() : nullptr);
+    std::string out(size, '\0');
+    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0,
+                                          colourMap ? colourMap->data() : nullptr));
+    out.resize(size);
+    return out;
+}
+
+// Pixel (x, y) from the top as "r,g,b".
+std::string At(const Surface& s, int x, int y) {
+    const uint8_t* p = s.Row(y) + x * 3;
+    return std::to_string(p[2]) + "," + std::to_string(p[1]) + "," + std::to_string(p[0]);
+}
+
+TEST(Jpeg, TheLibrarysOwnPixelsInBlueGreenRedRowsBottomUp) {
+    const int w = 7, h = 5;
+    for (bool progressive : {false, true}) {
+        const std::string jpeg = JpegOf(Pattern(w, h), w, h, progressive);
+        const std::vector<uint8_t> want = LibjpegDecode(jpeg);
+        Surface s;
+        ASSERT_TRUE(DecodeJpeg(jpeg, s));
+        ASSERT_EQ(s.width, w);
+        ASSERT_EQ(s.height, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = want.data() + (y * w + x) * 3;
+                EXPECT_EQ(At(s, x, y), std::to_string(p[0]) + "," + std::to_string(p[1]) + "," +
+                                           std::to_string(p[2]))
+                    << x << "," << y;
+            }
+        }
+        // Cut short, or not a JPEG: refused, the Surface released.
+        EXPECT_FALSE(DecodeJpeg(jpeg.substr(0, jpeg.size() / 3), s));
+        EXPECT_TRUE(s.Empty());
+    }
+    Surface s;
+    EXPECT_FALSE(DecodeJpeg("not a jpeg", s));
+}
+
+TEST(Png, ColoursPalettesAndTheAlphaLayout) {
+    Surface s;
+    bool alpha = true;
+    ASSERT_TRUE(DecodePng(PngOf(Pattern(3, 2), 3, 2, PNG_FORMAT_RGB), s, 1, alpha));
+    EXPECT_FALSE(alpha);
+    EXPECT_EQ(s.bitsPerPixel, 24);
+    EXPECT_EQ(At(s, 2, 1), "70,55,14");
+    EXPECT_EQ(At(s, 0, 0), "10,5,0");
+
+    // A palette picture stays 8-bit with its palette.
+    const std::vector<uint8_t> map = {255, 0, 0, 0, 0, 255};
+    ASSERT_TRUE(DecodePng(PngOf({0, 1, 1, 0}, 2, 2, PNG_FORMAT_RGB_COLORMAP, &map), s, 1, alpha));
+    EXPECT_EQ(s.bitsPerPixel, 8);
+    EXPECT_EQ(s.Row(0)[1], 1);
+    EXPECT_EQ(s.palette[1 * 4 + 0], 255);  // blue of entry 1
+    EXPECT_EQ(s.palette[0 * 4 + 2], 255);  // red of entry 0
+
+    // With transparency, two cells of 2 pixels: each cell's colours, then
+    // its mask (255 - alpha).
+    std::vector<uint8_t> rgba;
+    for (int x = 0; x < 4; ++x)
+        rgba.insert(rgba.end(), {static_cast<uint8_t>(10 * x), 0, 0, static_cast<uint8_t>(60 * x)});
+    ASSERT_TRUE(DecodePng(PngOf(rgba, 4, 1, PNG_FORMAT_RGBA), s, 2, alpha));
+    EXPECT_TRUE(alpha);
+    ASSERT_EQ(s.width, 8);
+    const std::vector<std::string> row = {"0,0,0",  "10,0,0", "255,255,255", "195,195,195",
+                                          "20,0,0", "30,0,0", "135,135,135", "75,75,75"};
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(At(s, x, 0), row[static_cast<size_t>(x)]) << x;
+    EXPECT_FALSE(DecodePng("\x89PNG\r\n\x1a\n", s, 1, alpha));
+}
+
+TEST(ImageTag, JpegAndPngFilesThroughTags) {
+    TestGame game;
+    game.RawFile("bg.jpg", JpegOf(Pattern(7, 5), 7, 5, false));
+    std::vector<uint8_t> rgba(4 * 4 * 1, 200);
+    game.RawFile("btn.png", PngOf(rgba, 4, 1, PNG_FORMAT_RGBA));
+    game.RawFile("plain.png", PngOf(Pattern(3, 2), 3, 2, PNG_FORMAT_RGB));
+    game.File("0.txt", Game("", ""));
+    GameRun run = game.Run();
+    Engine& e = *run.engine;
+    Surface s;
+    LoadTaggedPicture(e, ":c;BG.JPG", s);
+    EXPECT_EQ(s.width, 7);
+    EXPECT_EQ(s.mode, TransparencyMode::Copy);
+    LoadTaggedPicture(e, "btn.png", s);
+    EXPECT_EQ(s.mode, TransparencyMode::Alpha);  // its transparency chooses alpha mode
+    EXPECT_EQ(s.width, 8);
+    LoadTaggedPicture(e, ":c/2,100,0;btn.png", s);  // a tag's own mode stands
+    EXPECT_EQ(s.mode, TransparencyMode::Copy);
+    EXPECT_EQ(s.cellCount, 2);
+    EXPECT_EQ(s.width, 8);
+    LoadTaggedPicture(e, ":l;plain.png", s);
+    EXPECT_EQ(s.mode, TransparencyMode::LeftUp);
+    EXPECT_EQ(At(s, 2, 1), "70,55,14");
+}
+
+}  // namespace
+}  // namespace tolv::test
