@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/ImageTag.h"
 #include "graphics/MulTable.h"
-#include "graphics/PictureFiles.h"
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
 #include "text/ShiftJis.h"
@@ -197,7 +197,8 @@ void Slide(Engine& e, int d, int type) {
 // The rule picture tiled over the whole EffectSnapshot; a missing one is a script error.
 void TileRulePicture(Engine& e, const std::string& name) {
     Surface rule;
-    if (!LoadPictureFile(e, name, rule) || rule.bitsPerPixel != 24) {
+    LoadPicture(e, name, rule);
+    if (rule.Empty() || rule.bitsPerPixel != 24) {
         ReportScriptError(e, "ロードエラー",
                           Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
     }

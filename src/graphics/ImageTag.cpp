@@ -1,10 +1,13 @@
 #include "graphics/ImageTag.h"
 
+#include <algorithm>
 #include <climits>
 
+#include "graphics/ImageDecoders.h"
 #include "graphics/PictureFiles.h"
 #include "host/Engine.h"
 #include "text/ShiftJis.h"
+#include "text/TextDrawing.h"
 
 namespace tolv {
 namespace {
@@ -19,16 +22,16 @@ int Hex(char c) {
 class TagReader {
   public:
     explicit TagReader(std::string_view t) : t_(t) {}
-    char Peek() const { return i_ < t_.size() ? t_[i_] : '\0'; }
+    char Peek(size_t ahead = 0) const { return i_ + ahead < t_.size() ? t_[i_ + ahead] : '\0'; }
     bool AtEnd() const { return i_ >= t_.size(); }
-    void Skip() { ++i_; }
+    void Skip(size_t n = 1) { i_ += n; }
     void SkipBlanks() {
         while (Peek() == ' ' || Peek() == '\t')
             ++i_;
     }
     bool Number(int& out) {
         SkipBlanks();
-        bool negative = Peek() == '-';
+        const bool negative = Peek() == '-';
         if (negative) ++i_;
         if (Peek() < '0' || Peek() > '9') return false;
         long long v = 0;
@@ -46,6 +49,17 @@ class TagReader {
         ++i_;
         return true;
     }
+    // Six hex digits as 0xRRGGBB.
+    bool Colour(int& rgb) {
+        rgb = 0;
+        for (int k = 0; k < 6; ++k) {
+            const int h = Hex(Peek());
+            if (h < 0) return false;
+            rgb = rgb << 4 | h;
+            ++i_;
+        }
+        return true;
+    }
     std::string_view Rest() const { return t_.substr(std::min(i_, t_.size())); }
 
   private:
@@ -53,10 +67,38 @@ class TagReader {
     size_t i_ = 0;
 };
 
+// "<" b n / rgb r,g,b ... ">".
+bool ReadPrefix(TagReader& r, ImageTag& out) {
+    r.Skip();  // "<"
+    for (;;) {
+        while (r.Peek() == ' ' || r.Peek() == ',' || r.Peek() == '\t')
+            r.Skip();
+        const char c = r.Peek();
+        if (c == '>') {
+            r.Skip();
+            return true;
+        }
+        const bool rgb = (c == 'r' || c == 'R') && (r.Peek(1) == 'g' || r.Peek(1) == 'G') &&
+                         (r.Peek(2) == 'b' || r.Peek(2) == 'B');
+        if (rgb) {
+            r.Skip(3);
+            if (!r.Number(out.factors[0]) || !r.Expect(',') || !r.Number(out.factors[1]) ||
+                !r.Expect(',') || !r.Number(out.factors[2])) {
+                return false;
+            }
+        } else if (c == 'b' || c == 'B') {
+            r.Skip();
+            if (!r.Number(out.brightness)) return false;
+        } else {
+            return false;
+        }
+    }
+}
+
 // "/" count "," (wait | "<" waits ">") "," mode.
 bool ReadCells(TagReader& r, ImageTag& out) {
     r.Skip();  // "/"
-    if (!r.Number(out.cellCount) || !r.Expect(',')) return false;
+    if (!r.Number(out.cellCount) || out.cellCount < 1 || !r.Expect(',')) return false;
     if (r.Expect('<')) {
         out.cellWait = -1;
         for (int i = 0; i < out.cellCount; ++i) {
@@ -70,9 +112,157 @@ bool ReadCells(TagReader& r, ImageTag& out) {
         return false;
     }
     if (!r.Expect(',') || !r.Number(out.animationMode)) return false;
-    if (out.cellCount < 1) out.cellCount = 1;
     out.cellsGiven = true;
     return true;
+}
+
+bool Suppressed(const Engine& e) {
+    return e.pictures.jpegMode || e.pictures.noLoadError;
+}
+
+// A StringPicture: ":s" [/w,h,p[,t];] colours text. Each cell holds the
+// text in one colour on black, then its mask (255 - coverage).
+bool RenderStringPicture(Engine& e, std::string_view spec, Surface& s) {
+    TagReader r(spec);
+    const TextWindow& w = e.textWindow;
+    SpriteFont font = e.textSettings.spriteFont;
+    int style = w.glyphStyle;
+    if (r.Peek() == '/') {
+        r.Skip();
+        int fw = 0, fh = 0, p = 0;
+        if (!r.Number(fw) || !r.Expect(',') || !r.Number(fh) || !r.Expect(',') || !r.Number(p)) {
+            return false;
+        }
+        if (r.Expect(',') && !r.Number(style)) return false;
+        if (!r.Expect(';')) return false;
+        font.face = w.currentFace;
+        font.width = fw;
+        font.height = fh;
+        font.pitchX = fw + p;
+        font.bold = w.bold;
+        font.shadow = w.shadow;
+    }
+    std::vector<int> colours;
+    while (r.Peek() == '#' && colours.size() < 11) {
+        r.Skip();
+        int rgb = 0;
+        if (!r.Colour(rgb)) return false;
+        colours.push_back(rgb);
+    }
+    if (colours.empty()) {
+        ReportScriptError(e, "エラー", "画像タグ:sの次は色指定#rrggbbです。");
+    }
+    std::string text(r.Rest());
+    if (text.size() > 1 && text[0] == '$') {
+        const int n = std::atoi(text.c_str() + 1);
+        text = n >= 0 && n < VariableStore::kCount ? e.vars.str[static_cast<size_t>(n)] : "";
+    }
+    const bool own = font.width != -1;
+    const int cw = own ? font.width : w.fontWidth, ch = own ? font.height : w.fontHeight;
+    const int advance = own ? font.pitchX : w.pitchX;
+    const bool shadow = own ? font.shadow : w.shadow;
+    int d = static_cast<int>(text.size()) * advance / 2 + (advance < cw ? cw - advance : 0);
+    int eh = ch;
+    if (shadow && style == 0) {
+        if (w.shadowDistanceOn) {
+            d += w.shadowDx;
+            eh += w.shadowDy;
+        } else {
+            d += 1;
+        }
+    }
+    if (style == 2) {
+        d += 2;
+        eh += 2;
+    }
+    const int n = static_cast<int>(colours.size());
+    if (d < 1 || eh < 1 || eh > kMaxPictureSide || int64_t{2} * d * n > kMaxPictureSide)
+        return false;
+    s.Create(2 * d * n, eh);
+    Surface mask;
+    mask.Create(d, eh);
+    DrawStringLine(e, mask, text, 0, 0, 0xFFFFFF, font, style);
+    for (int j = 0; j < n; ++j) {
+        DrawStringLine(e, s, text, 2 * d * j, 0, colours[static_cast<size_t>(j)], font, style);
+        for (int y = 0; y < eh; ++y) {
+            const uint8_t* m = mask.Row(y);
+            uint8_t* out = s.Row(y) + (2 * d * j + d) * 3;
+            for (int b = 0; b < d * 3; ++b)
+                out[b] = static_cast<uint8_t>(255 - m[b]);
+        }
+    }
+    s.cellCount = n;
+    s.cellWait = 16777215;
+    s.animationMode = 3;
+    s.mode = TransparencyMode::Alpha;
+    s.premultiplied = true;
+    return true;
+}
+
+// The mask file's visible part beside the picture: twice as wide, alpha.
+void MergeMask(Engine& e, const std::string& maskTag, Surface& s) {
+    if (s.cellCount > 1) {
+        ReportScriptError(e, "エラー",
+                          "画像指定タグ:mファイル名のときは複数セル画像はサポートしていません。");
+    }
+    Surface mask;
+    LoadPicture(e, maskTag, mask);
+    const int w = s.VisibleWidth(), h = s.height;
+    Surface merged;
+    merged.Create(2 * w, h);
+    merged.Fill(0xFFFFFF);  // a mask smaller than the picture leaves white: transparent
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            auto pixel = [](const Surface& p, int px, int py, uint8_t* out) {
+                if (p.bitsPerPixel == 8) {
+                    const uint8_t* entry = &p.palette[p.Row(py)[px] * 4u];
+                    std::copy(entry, entry + 3, out);
+                } else {
+                    std::copy(p.Row(py) + px * 3, p.Row(py) + px * 3 + 3, out);
+                }
+            };
+            pixel(s, x, y, merged.Row(y) + x * 3);
+            if (x < mask.VisibleWidth() && y < mask.height && !mask.Empty())
+                pixel(mask, x, y, merged.Row(y) + (w + x) * 3);
+        }
+    }
+    const std::string name = s.name;
+    s.pixels.swap(merged.pixels);
+    s.width = merged.width;
+    s.height = merged.height;
+    s.stride = merged.stride;
+    s.bitsPerPixel = 24;
+    s.palette.clear();
+    s.colorsUsed = 0;
+    s.name = name;
+    s.mode = TransparencyMode::Alpha;
+}
+
+// <b n> over the first cell, then <rgb r,g,b>.
+void Tint(Engine& e, const ImageTag& t, Surface& s) {
+    if (t.brightness < 0 && t.factors[0] < 0) return;
+    auto scale = [](uint8_t c, int f) {
+        return static_cast<uint8_t>(std::min(255, c * std::clamp(f, 0, 255) / 255));
+    };
+    const int w = std::min(s.VisibleWidth(), s.width);
+    if (t.brightness >= 0 && s.bitsPerPixel == 24) {
+        for (int y = 0; y < s.height; ++y)
+            for (int b = 0; b < w * 3; ++b)
+                s.Row(y)[b] = scale(s.Row(y)[b], t.brightness);
+    }
+    if (t.factors[0] >= 0) {
+        if (s.bitsPerPixel != 24) {
+            ReportScriptError(e, "エラー", "フルカラー画像以外ではフィルタはかけられません");
+        }
+        for (int y = 0; y < s.height; ++y) {
+            uint8_t* p = s.Row(y);
+            for (int x = 0; x < w; ++x) {
+                p[x * 3] = scale(p[x * 3], t.factors[2]);
+                p[x * 3 + 1] = scale(p[x * 3 + 1], t.factors[1]);
+                p[x * 3 + 2] = scale(p[x * 3 + 2], t.factors[0]);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -83,11 +273,13 @@ bool ParseImageTag(std::string_view tag, ImageTag& out) {
         out.placeholder = true;
         return true;
     }
-    if (tag.empty() || tag[0] != ':') {
-        out.file = std::string(tag);
+    TagReader r(tag);
+    if (r.Peek() == '<' && !ReadPrefix(r, out)) return false;
+    if (r.Peek() != ':') {
+        out.file = std::string(r.Rest());
         return true;
     }
-    TagReader r(tag.substr(1));
+    r.Skip();
     r.SkipBlanks();
     const char m = r.Peek();
     r.Skip();
@@ -109,22 +301,28 @@ bool ParseImageTag(std::string_view tag, ImageTag& out) {
             set(TransparencyMode::Alpha);
             break;
         case '#': {
-            int rgb[6];
-            for (int& h : rgb) {
-                h = Hex(r.Peek());
-                if (h < 0) return false;
-                r.Skip();
-            }
+            int rgb = 0;
+            if (!r.Colour(rgb)) return false;
             set(TransparencyMode::ColourKey);
-            out.keyRed = rgb[0] * 16 + rgb[1];
-            out.keyGreen = rgb[2] * 16 + rgb[3];
-            out.keyBlue = rgb[4] * 16 + rgb[5];
+            out.keyRed = rgb >> 16;
+            out.keyGreen = rgb >> 8 & 0xFF;
+            out.keyBlue = rgb & 0xFF;
             break;
         }
         case '!':
             if (!r.Number(out.keyIndex)) return false;
             set(TransparencyMode::ColourKey);
             break;
+        case 'm':
+            while (!r.AtEnd() && r.Peek() != '/' && r.Peek() != ';') {
+                out.mask.push_back(r.Peek());
+                r.Skip();
+            }
+            break;
+        case 's':
+            out.stringPicture = true;
+            out.file = std::string(r.Rest());
+            return true;
         default:
             break;  // the default transparency stays
     }
@@ -142,34 +340,54 @@ bool ParseImageTag(std::string_view tag, ImageTag& out) {
 }
 
 void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet) {
-    if (!s.Empty() && s.name == tag) {
+    if (!s.name.empty() && s.name == tag) {
         s.currentCell = 0;
         return;
     }
     s.Reset();
+    s.name = tag;
+    s.mode = e.pictures.defaultTransparency;
     ImageTag t;
     if (!ParseImageTag(tag, t)) ReportScriptError(e, "タグエラー", "タグの指定がおかしいです。");
-    s.name = tag;
     s.animationClock = e.platform.Now();
+    if (t.stringPicture) {
+        if (!RenderStringPicture(e, t.file, s)) {
+            ReportScriptError(e, "タグエラー", "タグの指定がおかしいです。");
+        }
+        s.name = tag;
+        return;
+    }
     if (t.placeholder) {
         s.Create(1, 1);
         s.mode = TransparencyMode::LeftUp;
         s.name = tag;
         return;
     }
+    if (e.fileLogOn) e.fileLog.Add(t.file);
     bool alphaLayout = false;
-    if (!LoadPictureFile(e, t.file, s, t.cellsGiven ? t.cellCount : 1, &alphaLayout)) {
-        if (!quiet) {
-            ReportScriptError(e, "ロードエラー",
-                              Format("ファイル%sを開けません。", SjisToUtf8(t.file).c_str()));
+    const PictureLoad result =
+        LoadPictureFile(e, t.file, s, t.cellsGiven ? t.cellCount : 1, &alphaLayout);
+    const std::string shown = SjisToUtf8(t.file);
+    const bool missing = result != PictureLoad::Loaded && result != PictureLoad::Undecodable;
+    if (missing) {
+        s.Release();
+        if (quiet) {
+            s.Create(2, 2);
+        } else if (!Suppressed(e)) {
+            if (result == PictureLoad::MissingInTva) {
+                ReportScriptError(
+                    e, "エラー",
+                    Format("TVAアーカイブからファイル%sがみつかりません", shown.c_str()));
+            }
+            ReportScriptError(e, "ロードエラー", Format("ファイル%sを開けません。", shown.c_str()));
         }
-        s.Create(2, 2);
     }
     s.name = tag;
-    // A PNG with transparency is in alpha mode unless the tag says otherwise.
-    s.mode = t.modeGiven   ? t.mode
-             : alphaLayout ? TransparencyMode::Alpha
-                           : TransparencyMode::LeftUp;
+    if (t.modeGiven) {
+        s.mode = t.mode;
+    } else if (alphaLayout) {
+        s.mode = TransparencyMode::Alpha;  // a transparent PNG, unless the tag says otherwise
+    }
     s.keyRed = t.keyRed;
     s.keyGreen = t.keyGreen;
     s.keyBlue = t.keyBlue;
@@ -181,6 +399,30 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
         s.animationMode = t.animationMode;
     }
     s.currentCell = 0;
+    if (!t.mask.empty() && !s.Empty()) MergeMask(e, t.mask, s);
+    if (s.Empty()) {
+        // A missing file under noloaderror or jpegmode leaves nothing to draw
+        // and the game goes on; a file that is there but unreadable does not.
+        if (e.pictures.jpegMode || (missing && e.pictures.noLoadError)) return;
+        ReportScriptError(e, "エラー", "ロード失敗!");
+    }
+    Tint(e, t, s);
+}
+
+void LoadPicture(Engine& e, const std::string& tag, Surface& s, bool quiet) {
+    LoadTaggedPicture(e, tag, s, quiet);
+    if (!e.pictures.jpegMode || !s.Empty()) return;
+    // ".bmp" read as ".jpg": after the last ".", a "b" first becomes "j",
+    // then an "m" next "p", then a "p" next "g".
+    std::string retry = tag;
+    const size_t dot = retry.rfind('.');
+    if (dot != std::string::npos) {
+        const char from[3] = {'b', 'm', 'p'}, to[3] = {'j', 'p', 'g'};
+        for (size_t k = 0; k < 3 && dot + 1 + k < retry.size(); ++k)
+            if (retry[dot + 1 + k] == from[k]) retry[dot + 1 + k] = to[k];
+    }
+    LoadTaggedPicture(e, retry, s, quiet);
+    if (s.Empty()) ReportScriptError(e, "ロードエラー(JPEGMODE)", SjisToUtf8(retry));
 }
 
 }  // namespace tolv

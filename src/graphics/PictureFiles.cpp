@@ -60,21 +60,37 @@ std::optional<std::string> ReadLoose(Engine& e, const std::filesystem::path& pat
 
 }  // namespace
 
-bool LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, int cells,
-                     bool* alphaLayout) {
+PictureLoad LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, int cells,
+                            bool* alphaLayout) {
     if (alphaLayout) *alphaLayout = false;
     const std::string name(sjisName);
     const std::string extension = Extension(name);
+    auto decoded = [&](const std::optional<std::string>& bytes) {
+        return bytes && DecodeBytes(extension, *bytes, out, cells, alphaLayout)
+                   ? PictureLoad::Loaded
+                   : PictureLoad::Undecodable;
+    };
     if (auto path = FindGameFile(e.gameFolder, name)) {
-        if (extension == "bmp") return out.LoadBmp(*path) == BmpError::None;
-        auto bytes = ReadLoose(e, *path, extension);
-        return bytes && DecodeBytes(extension, *bytes, out, cells, alphaLayout);
+        if (extension == "bmp") {
+            return out.LoadBmp(*path) == BmpError::None ? PictureLoad::Loaded
+                                                        : PictureLoad::Undecodable;
+        }
+        return decoded(ReadLoose(e, *path, extension));
     }
     if (e.archives.on) {
-        if (auto found = FindEntry(e, name)) {
-            if (extension == "bmp") return LoadArchivePicture(e, *found, out);
-            auto bytes = ReadEntry(e, *found);
-            return bytes && DecodeBytes(extension, *bytes, out, cells, alphaLayout);
+        const std::string last3 = AsciiLower(name.substr(name.size() < 3 ? 0 : name.size() - 3));
+        auto found = FindEntry(e, name);
+        if (last3 == "bmp") {
+            if (!found) return PictureLoad::MissingInTva;
+            return LoadArchivePicture(e, *found, out) ? PictureLoad::Loaded
+                                                      : PictureLoad::Undecodable;
+        }
+        if (last3 == "jpg" || last3 == "png") {
+            if (found) return decoded(ReadEntry(e, *found));
+            if (last3 == "jpg") return PictureLoad::MissingInTva;
+        } else if (found) {
+            // Other formats need a picture plug-in, which is not loaded yet.
+            return PictureLoad::NoPlugin;
         }
     }
     // What an archive plug-in can copy out.
@@ -82,9 +98,9 @@ bool LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, int cel
         auto bytes = ReadLoose(e, *copy, extension);
         std::error_code ec;
         std::filesystem::remove(*copy, ec);
-        return bytes && DecodeBytes(extension, *bytes, out, cells, alphaLayout);
+        return decoded(bytes);
     }
-    return false;
+    return PictureLoad::Missing;
 }
 
 }  // namespace tolv

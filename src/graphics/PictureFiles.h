@@ -2,18 +2,38 @@
 // Finding a picture file by name and decoding it by its extension: loose in
 // the game folder first, then in the archives, then a copy an archive
 // plug-in makes. BMP, JPEG, PNG and SPB are read here.
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "graphics/Surface.h"
 
 namespace tolv {
 
 class Engine;
-struct Surface;
 
-// Loads the picture named `sjisName` into `out`; false when it is nowhere or
-// cannot be decoded. A BMP stored uncompressed in an archive is the script
-// error of archive pictures. A PNG with transparency comes laid out for
-// alpha mode over `cells` cells, and `alphaLayout` (when given) says so.
-bool LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, int cells = 1,
-                     bool* alphaLayout = nullptr);
+// What the script sets about loading pictures.
+struct PictureSettings {
+    static constexpr size_t kMaxPlugins = 50;
+    TransparencyMode defaultTransparency = TransparencyMode::LeftUp;  // transmode
+    std::vector<std::string> plugins;  // spi: "plug-in|extension", lower case
+    bool jpegMode = false;             // jpegmode
+    bool noLoadError = false;          // noloaderror
+};
+
+enum class PictureLoad {
+    Loaded,
+    Undecodable,   // found, but not a picture the engine reads
+    Missing,       // nowhere
+    MissingInTva,  // a .jpg or .bmp name the archives do not hold
+    NoPlugin,      // archived, but no picture plug-in for its extension
+};
+
+// Loads the picture named `sjisName` into `out`. A BMP stored uncompressed
+// in an archive is the script error of archive pictures. A PNG with
+// transparency comes laid out for alpha mode over `cells` cells, and
+// `alphaLayout` (when given) says so.
+PictureLoad LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, int cells = 1,
+                            bool* alphaLayout = nullptr);
 
 }  // namespace tolv

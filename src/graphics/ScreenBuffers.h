@@ -24,9 +24,9 @@ struct ScreenBuffers {
     // composition then has no text to blend. Whatever writes TextLayer or
     // TextCoverageMap clears it.
     bool textBlank = true;
-    Surface screenshot;                 // ScreenshotBuffer, made on demand
-    Surface window;   // what the window shows now (effects draw here step by step)
-    Rect updateRect;  // UpdateRect; all zero = empty
+    Surface screenshot;  // ScreenshotBuffer, made on demand
+    Surface window;      // what the window shows now (effects draw here step by step)
+    Rect updateRect;     // UpdateRect; all zero = empty
 
     // Creates the buffers in start-up order at the current screen size.
     void CreateSurfaces() {

@@ -22,6 +22,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterTextCommands(commands);
     RegisterDisplayCommands(commands);
     RegisterTrapCommands(commands);
+    RegisterPictureCommands(commands);
     RegisterArchiveCommands(commands);
 }
 

@@ -33,6 +33,7 @@
 #include "script/Variables.h"
 #include "sound/SoundLayer.h"
 #include "text/Backlog.h"
+#include "graphics/PictureFiles.h"
 #include "text/DisplayState.h"
 #include "text/GlyphRenderer.h"
 #include "text/Kinsoku.h"
@@ -88,6 +89,7 @@ class Engine {
     Kinsoku kinsoku;
     MenuBar menu = MenuBar::Resource();  // the bar the window shows (IDR_MENU until customised)
     DisplayState display;                // its settings; its tag log belongs to the play
+    PictureSettings pictures;            // transmode, spi, jpegmode, noloaderror
     bool defineMode = false;             // DefineMode of the running loop
     bool defineEnded = false;            // set by `game`
 
@@ -111,6 +113,7 @@ class Engine {
     // Global data, kept across plays (written with the settings).
     ReadMarks readMarks;
     NameLog fileLog;   // FileLog
+    bool fileLogOn = false;  // filelog: picture loads are recorded
     NameLog labelLog;  // LabelLog
 
     bool IsUserCommand(const std::string& name) const { return defs.userCommands.count(name) != 0; }

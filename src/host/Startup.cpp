@@ -37,6 +37,7 @@ void ResetMenu(Engine& e) {
         e.defs.Reset();
         e.textSettings.Reset();
         e.archives.folder.clear();
+        e.pictures.jpegMode = e.pictures.noLoadError = false;
         e.display.ResetLinkColours();
         e.waits.autoclick = false;  // the click waits' per-play flags
         e.waits.clickVoice.clear();
@@ -50,11 +51,13 @@ void ResetMenu(Engine& e) {
         LoadScript(e);
         e.display.clickStr.clear();
         e.waits.mouseCursor.clear();
+        e.pictures.defaultTransparency = TransparencyMode::LeftUp;
         e.screen.CreateSurfaces();
         e.vars.ClearLocals();
         e.vars.ClearGlobals();  // no saved global variables yet
         e.screen.CreateTextLayer();
         e.archives.plugins.clear();
+        e.pictures.plugins.clear();
         e.vars.ResetDefinitions();  // limits, arrays, aliases
         e.effects.ResetTable();
         ResetMenu(e);

@@ -47,6 +47,7 @@ void RegisterWaitCommands(CommandTable& t);
 void RegisterTextCommands(CommandTable& t);
 void RegisterDisplayCommands(CommandTable& t);
 void RegisterTrapCommands(CommandTable& t);
+void RegisterPictureCommands(CommandTable& t);
 void RegisterArchiveCommands(CommandTable& t);
 
 }  // namespace tolv

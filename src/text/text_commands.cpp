@@ -4,7 +4,7 @@
 
 #include "graphics/Compose.h"
 #include "graphics/Effects.h"
-#include "graphics/PictureFiles.h"
+#include "graphics/ImageTag.h"
 #include "host/Engine.h"
 #include "script/Arguments.h"
 #include "text/ShiftJis.h"
@@ -18,13 +18,8 @@ constexpr size_t kMaxFaceBytes = 255;
 // Loads a window picture; a missing or unreadable one is the loader's error.
 void LoadWindowPicture(Engine& e, const std::string& name) {
     TextWindow& w = e.textWindow;
-    if (!LoadPictureFile(e, name, w.picture)) {
-        w.picture.Release();
-        ReportScriptError(e, "ロードエラー",
-                          Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
-    }
+    LoadPicture(e, name, w.picture);
     w.picture.mode = TransparencyMode::Copy;
-    w.picture.name = name;
 }
 
 // "#rrggbb" or a picture name: the window's background.

@@ -8,6 +8,8 @@
 // clang-format on
 #include <png.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "graphics/ImageDecoders.h"
 #include "graphics/ImageTag.h"
 #include "graphics/Surface.h"
+#include "platform/RunEnd.h"
 
 namespace tolv::test {
 namespace {
@@ -183,6 +186,147 @@ TEST(ImageTag, JpegAndPngFilesThroughTags) {
     LoadTaggedPicture(e, ":l;plain.png", s);
     EXPECT_EQ(s.mode, TransparencyMode::LeftUp);
     EXPECT_EQ(At(s, 2, 1), "70,55,14");
+}
+
+// A 24-bit BMP of `cells` cells of 2 x 2, cell k all grey 100 + 50k.
+void WriteCells(TestGame& game, const std::string& name, int cells) {
+    Surface s;
+    s.Create(2 * cells, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2 * cells; ++x)
+            std::fill(s.Row(y) + x * 3, s.Row(y) + x * 3 + 3,
+                      static_cast<uint8_t>(100 + 50 * (x / 2)));
+    s.WriteBmp(game.Folder() / name);
+}
+
+TEST(ImageTag, TheTableOfTags) {
+    TestGame game;
+    WriteCells(game, "bg.bmp", 1);
+    WriteCells(game, "btn.bmp", 3);
+    WriteCells(game, "two.bmp", 2);
+    game.RawFile("x.jpg", JpegOf(Pattern(3, 3), 3, 3, false));
+    game.File("0.txt", Game("jpegmode", ""));
+    GameRun run = game.Run();
+    Engine& e = *run.engine;
+    struct Case {
+        const char* tag;
+        TransparencyMode mode;
+        int cells, wait, animation, width;
+    };
+    const Case cases[] = {
+        {":c;bg.bmp", TransparencyMode::Copy, 1, 0, 0, 2},
+        {":a/3,100,0;btn.bmp", TransparencyMode::Alpha, 3, 100, 0, 6},
+        {":a/2,<100,300>,0;two.bmp", TransparencyMode::Alpha, 2, -1, 0, 4},
+        {":l/4,50,3;btn.bmp", TransparencyMode::LeftUp, 4, 16777215, 3, 6},
+        {"bg.bmp", TransparencyMode::LeftUp, 1, 0, 0, 2},
+        {":#ff0000;bg.bmp", TransparencyMode::ColourKey, 1, 0, 0, 2},
+        {"x.bmp", TransparencyMode::LeftUp, 1, 0, 0, 3},  // jpegmode finds x.jpg
+        {"*layer", TransparencyMode::LeftUp, 1, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Surface s;
+        LoadPicture(e, c.tag, s);
+        EXPECT_EQ(s.mode, c.mode) << c.tag;
+        EXPECT_EQ(s.cellCount, c.cells) << c.tag;
+        EXPECT_EQ(s.cellWait, c.wait) << c.tag;
+        EXPECT_EQ(s.animationMode, c.animation) << c.tag;
+        EXPECT_EQ(s.width, c.width) << c.tag;
+    }
+    Surface list;
+    LoadPicture(e, ":a/2,<100,300>,0;two.bmp", list);
+    EXPECT_EQ(list.cellWaits, (std::vector<int>{100, 300}));
+    // b128 darkens the first cell only: 100 -> 50, 150 stays.
+    Surface dark;
+    LoadPicture(e, "<b128>:c/2,0,0;two.bmp", dark);
+    EXPECT_EQ(dark.Row(0)[0], 100 * 128 / 255);
+    EXPECT_EQ(dark.Row(0)[2 * 3], 150);
+    Surface tinted;
+    LoadPicture(e, "<rgb 255,0,128>:c;bg.bmp", tinted);
+    EXPECT_EQ(At(tinted, 0, 0), "100,0,50");
+    // The same tag again only rewinds.
+    dark.currentCell = 1;
+    LoadPicture(e, "<b128>:c/2,0,0;two.bmp", dark);
+    EXPECT_EQ(dark.currentCell, 0);
+    EXPECT_EQ(dark.Row(0)[0], 100 * 128 / 255);  // not darkened twice
+    // A string picture: two cells of 5 characters x 24 / 2 = 60 pixels plus
+    // the one-pixel shadow, each followed by its mask.
+    Surface text;
+    LoadPicture(e, ":s/24,24,0;#ffffff#ffff00Start", text);
+    EXPECT_EQ(text.cellCount, 2);
+    EXPECT_EQ(text.width, 2 * 2 * 61);
+    EXPECT_EQ(text.height, 24);
+    EXPECT_EQ(text.mode, TransparencyMode::Alpha);
+    EXPECT_EQ(text.animationMode, 3);
+}
+
+TEST(ImageTag, Messages) {
+    TestGame game;
+    WriteCells(game, "two.bmp", 2);
+    game.RawFile("broken.bmp", "BM not really");
+    Surface palette;
+    palette.Create(2, 2, 8);
+    palette.WriteBmp(game.Folder() / "eight.bmp");
+    game.File("0.txt", Game("", ""));
+    struct Case {
+        const char* tag;
+        const char* title;
+        const char* message;
+    };
+    const Case cases[] = {
+        {":c/0,1,0;two.bmp", "タグエラー", "タグの指定がおかしいです。"},
+        {":c/2,<100>,0;two.bmp", "タグエラー", "タグの指定がおかしいです。"},
+        {":a/2,100,0", "タグエラー", "タグの指定がおかしいです。"},
+        {"<q5>two.bmp", "タグエラー", "タグの指定がおかしいです。"},
+        {"none.bmp", "ロードエラー", "ファイルnone.bmpを開けません。"},
+        {"broken.bmp", "エラー", "ロード失敗!"},
+        {":s;Start", "エラー", "画像タグ:sの次は色指定#rrggbbです。"},
+        {":mtwo.bmp/2,0,0;two.bmp", "エラー",
+         "画像指定タグ:mファイル名のときは複数セル画像はサポートしていません。"},
+        {"<rgb 1,2,3>eight.bmp", "エラー", "フルカラー画像以外ではフィルタはかけられません"},
+    };
+    for (const Case& c : cases) {
+        GameRun run = game.Run();
+        Surface s;
+        EXPECT_THROW(LoadPicture(*run.engine, c.tag, s), RunEnd) << c.tag;
+        ASSERT_TRUE(run.engine->error) << c.tag;
+        EXPECT_EQ(run.engine->error->title, c.title) << c.tag;
+        EXPECT_EQ(run.engine->error->message, c.message) << c.tag;
+    }
+    // noloaderror passes over a missing file and leaves nothing to draw; an
+    // unreadable one is still an error.
+    GameRun run = game.Run();
+    run.engine->pictures.noLoadError = true;
+    Surface s;
+    LoadPicture(*run.engine, "none.bmp", s);
+    EXPECT_TRUE(s.Empty());
+    EXPECT_THROW(LoadPicture(*run.engine, "broken.bmp", s), RunEnd);
+    // jpegmode: the retried name is the message.
+    GameRun jpeg = game.Run();
+    jpeg.engine->pictures.jpegMode = true;
+    EXPECT_THROW(LoadPicture(*jpeg.engine, "none.bmp", s), RunEnd);
+    EXPECT_EQ(jpeg.engine->error->title, "ロードエラー(JPEGMODE)");
+    EXPECT_EQ(jpeg.engine->error->message, "none.jpg");
+}
+
+TEST(ImageTag, ArchivedNamesInCapitals) {
+    TestGame source;
+    WriteCells(source, "bg.bmp", 1);
+    source.RawFile("photo.jpg", JpegOf(Pattern(4, 2), 4, 2, false));
+    TestGame game;
+    ASSERT_EQ(
+        std::system((std::string(TOLVARINE_PACK_BINARY) + " archive " + source.Folder().string() +
+                     " " + (game.Folder() / "arc.tva").string() + " >/dev/null 2>&1")
+                        .c_str()),
+        0);
+    game.File("0.txt", Game("tva", ""));
+    GameRun run = game.Run();
+    Surface s;
+    LoadPicture(*run.engine, ":c;BG.BMP", s);
+    EXPECT_EQ(s.width, 2);
+    LoadPicture(*run.engine, "Photo.JPG", s);
+    EXPECT_EQ(s.width, 4);
+    EXPECT_THROW(LoadPicture(*run.engine, "gone.bmp", s), RunEnd);
+    EXPECT_EQ(run.engine->error->message, "TVAアーカイブからファイルgone.bmpがみつかりません");
 }
 
 }  // namespace

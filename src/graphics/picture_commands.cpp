@@ -1,0 +1,45 @@
+// The picture-loading settings: transmode, spi, jpegmode and noloaderror.
+#include "host/Engine.h"
+#include "script/CommandTable.h"
+#include "text/Ascii.h"
+
+namespace tolv {
+namespace {
+
+// transmode leftup | copy | alpha; any other word changes nothing.
+void cmdTransmode(Engine& e) {
+    const std::string word = AsciiLower(e.lexer.ReadWord());
+    TransparencyMode& mode = e.pictures.defaultTransparency;
+    if (word == "leftup") mode = TransparencyMode::LeftUp;
+    if (word == "copy") mode = TransparencyMode::Copy;
+    if (word == "alpha") mode = TransparencyMode::Alpha;
+}
+
+// spi "plug-in|extension": a picture plug-in for an extension.
+void cmdSpi(Engine& e) {
+    const std::string registration = AsciiLower(e.lexer.ReadStringExpr());
+    auto& plugins = e.pictures.plugins;
+    if (plugins.size() >= PictureSettings::kMaxPlugins) {
+        ReportScriptError(e, "エラー", "SPI設定が多すぎます。");
+    }
+    plugins.push_back(registration);
+}
+
+void cmdJpegmode(Engine& e) {
+    e.pictures.jpegMode = true;
+}
+
+void cmdNoloaderror(Engine& e) {
+    e.pictures.noLoadError = true;
+}
+
+}  // namespace
+
+void RegisterPictureCommands(CommandTable& t) {
+    t.Add("transmode", cmdTransmode, true);
+    t.Add("spi", cmdSpi, true);
+    t.Add("jpegmode", cmdJpegmode, true);
+    t.Add("noloaderror", cmdNoloaderror, true);
+}
+
+}  // namespace tolv
