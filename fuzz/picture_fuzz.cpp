@@ -1,0 +1,44 @@
+// Any bytes as a JPEG, PNG, BMP or SPB picture in memory, and as an image
+// tag: a picture, a refusal or a tag error; never a crash, a read past the
+// input or an unbounded allocation.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "files/Codecs.h"
+#include "graphics/ImageDecoders.h"
+#include "graphics/ImageTag.h"
+#include "graphics/Surface.h"
+
+using namespace tolv;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    Surface s;
+    bool alpha = false;
+    switch (data[0] % 5) {
+        case 0:
+            DecodeJpeg(bytes, s);
+            break;
+        case 1:
+            DecodePng(bytes, s, 1 + data[0] / 5 % 4, alpha);
+            break;
+        case 2:
+            s.LoadBmpBytes(bytes);
+            break;
+        case 3: {
+            // SPB pictures of 4,096 pixels at most, so that a run stays quick.
+            auto at = [&](size_t i) {
+                return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0xFF;
+            };
+            if (int64_t{at(0) << 8 | at(1)} * (at(2) << 8 | at(3)) <= 4096) SpbDecode(bytes, s);
+            break;
+        }
+        default: {
+            ImageTag tag;
+            ParseImageTag(bytes, tag);
+        }
+    }
+    return 0;
+}
