@@ -263,6 +263,7 @@ TEST(ImageTag, Messages) {
     TestGame game;
     WriteCells(game, "two.bmp", 2);
     game.RawFile("broken.bmp", "BM not really");
+    game.RawFile("broken.jpg", "\xFF\xD8 not really");
     Surface palette;
     palette.Create(2, 2, 8);
     palette.WriteBmp(game.Folder() / "eight.bmp");
@@ -279,6 +280,7 @@ TEST(ImageTag, Messages) {
         {"<q5>two.bmp", "タグエラー", "タグの指定がおかしいです。"},
         {"none.bmp", "ロードエラー", "ファイルnone.bmpを開けません。"},
         {"broken.bmp", "エラー", "ロード失敗!"},
+        {"broken.jpg", "エラー", "JPEGがロード出来ません。OLEが使えません"},
         {":s;Start", "エラー", "画像タグ:sの次は色指定#rrggbbです。"},
         {":mtwo.bmp/2,0,0;two.bmp", "エラー",
          "画像指定タグ:mファイル名のときは複数セル画像はサポートしていません。"},
