@@ -1,6 +1,7 @@
-// Any bytes as a JPEG, PNG, BMP or SPB picture in memory, and as an image
-// tag: a picture, a refusal or a tag error; never a crash, a read past the
-// input or an unbounded allocation.
+// Any bytes as a JPEG, PNG, BMP or SPB picture in memory, as a picture
+// plug-in's result, and as an image tag: a picture, a refusal or a tag error; never a crash, a read
+// past the input or an unbounded allocation.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "files/Codecs.h"
 #include "graphics/ImageDecoders.h"
 #include "graphics/ImageTag.h"
+#include "graphics/PluginPicture.h"
 #include "graphics/Surface.h"
 
 using namespace tolv;
@@ -17,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     Surface s;
     bool alpha = false;
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
         case 0:
             DecodeJpeg(bytes, s);
             break;
@@ -33,6 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0xFF;
             };
             if (int64_t{at(0) << 8 | at(1)} * (at(2) << 8 | at(3)) <= 4096) SpbDecode(bytes, s);
+            break;
+        }
+        case 4: {
+            // A picture plug-in's result: header and palette, then pixels.
+            const size_t split = std::min<size_t>(bytes.size(), 40 + data[0] / 6 * 4);
+            SurfaceFromPluginPicture(bytes.substr(0, split), bytes.substr(split), s);
             break;
         }
         default: {

@@ -16,6 +16,7 @@
 #include "TestGame.h"
 #include "graphics/ImageDecoders.h"
 #include "graphics/ImageTag.h"
+#include "graphics/PluginPicture.h"
 #include "graphics/Surface.h"
 #include "platform/RunEnd.h"
 
@@ -161,6 +162,54 @@ TEST(Png, ColoursPalettesAndTheAlphaLayout) {
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(At(s, x, 0), row[static_cast<size_t>(x)]) << x;
     EXPECT_FALSE(DecodePng("\x89PNG\r\n\x1a\n", s, 1, alpha));
+}
+
+// A plug-in's result as GetPicture gives it: the info header and palette,
+// then the pixels.
+std::string InfoHeader(int width, int height, int bits, uint32_t used) {
+    std::string h;
+    auto put = [&h](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            h.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+    };
+    put(40, 4);
+    put(static_cast<uint32_t>(width), 4);
+    put(static_cast<uint32_t>(height), 4);
+    put(1, 2);
+    put(static_cast<uint32_t>(bits), 2);
+    put(0, 4);  // compression
+    put(0, 4);
+    put(0, 4);
+    put(0, 4);
+    put(used, 4);
+    put(0, 4);
+    return h;
+}
+
+TEST(PluginPicture, HeadersPalettesAndImpossibleResults) {
+    Surface s;
+    // 24-bit, 2 x 2 bottom-up: rows of 6 bytes padded to 8.
+    const std::string pixels("\x01\x02\x03\x04\x05\x06\0\0\x07\x08\x09\x0A\x0B\x0C\0\0", 16);
+    ASSERT_TRUE(SurfaceFromPluginPicture(InfoHeader(2, 2, 24, 0), pixels, s));
+    EXPECT_EQ(s.width, 2);
+    EXPECT_EQ(At(s, 0, 0), "9,8,7");  // the top line is the second row given
+    // 8-bit with two colours used: the palette comes along.
+    std::string info = InfoHeader(3, 1, 8, 2);
+    info += std::string("\x10\x20\x30\0\x40\x50\x60\0", 8);
+    ASSERT_TRUE(SurfaceFromPluginPicture(info, std::string("\1\0\1\0", 4), s));
+    EXPECT_EQ(s.bitsPerPixel, 8);
+    EXPECT_EQ(s.palette[4], 0x40);
+    // Results that cannot be true: refused, nothing kept.
+    for (const auto& [header, bytes] :
+         {std::pair{InfoHeader(2, 2, 24, 0), std::string(15, '\0')},
+          std::pair{InfoHeader(0, 2, 24, 0), std::string(16, '\0')},
+          std::pair{InfoHeader(40000, 1, 24, 0), std::string(16, '\0')},
+          std::pair{InfoHeader(3, 1, 8, 300), std::string(4, '\0')},
+          std::pair{InfoHeader(3, 1, 8, 2), std::string(4, '\0')},
+          std::pair{std::string(12, '\0'), std::string()}}) {
+        EXPECT_FALSE(SurfaceFromPluginPicture(header, bytes, s));
+        EXPECT_TRUE(s.Empty());
+    }
 }
 
 TEST(ImageTag, JpegAndPngFilesThroughTags) {
