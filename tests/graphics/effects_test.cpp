@@ -2,6 +2,8 @@
 // frames, speeds, skipping, shaking and the print command.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstring>
 
 #include "TestGame.h"
@@ -70,6 +72,28 @@ TEST(RunEffect, EveryTypeEndsOnTheRightPicture) {
             EXPECT_EQ(st.e->screen.updateRect, (Rect{0, 0, 319, 239}));
         }
     }
+}
+
+TEST(RunEffect, ARulePictureFromTheArchive) {
+    TestGame source;
+    Surface rule;
+    rule.Create(16, 8);
+    for (int x = 0; x < 16; ++x)
+        rule.Row(3)[x * 3] = static_cast<uint8_t>(x * 16);
+    rule.WriteBmp(source.Folder() / "rule.bmp");
+    TestGame game;
+    ASSERT_EQ(
+        std::system((std::string(TOLVARINE_PACK_BINARY) + " archive " + source.Folder().string() +
+                     " " + (game.Folder() / "arc.tva").string() + " >/dev/null 2>&1")
+                        .c_str()),
+        0);
+    game.File("0.txt", ";mode320\n" + Game("tva", ""));
+    GameRun run = game.Run();
+    Engine& e = *run.engine;
+    e.requests.Clear();
+    Stage::Paint(e.screen.composition, 91);
+    RunEffect(e, 18, 160, "RULE.BMP", nullptr);
+    EXPECT_EQ(e.screen.display.pixels, e.screen.composition.pixels);
 }
 
 TEST(RunEffect, CrossFadeFramesBlendAlternateBytes) {
