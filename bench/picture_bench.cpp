@@ -20,6 +20,7 @@
 #include "graphics/ImageDecoders.h"
 #include "graphics/ImageTag.h"
 #include "graphics/Surface.h"
+#include "host/Allocator.h"
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 
@@ -188,7 +189,9 @@ struct ArchivedBmp {
     ~ArchivedBmp() { fs::remove_all(folder); }
 };
 
+// As the program runs it (KeepLargeBuffers).
 void BM_ArchivedBmp800x600(benchmark::State& state) {
+    KeepLargeBuffers();
     ArchivedBmp game;
     HeadlessPlatform platform;
     Engine e(platform, game.folder, game.folder);

@@ -16,6 +16,7 @@
 #include "files/FileIO.h"
 #include "files/GameFiles.h"
 #include "graphics/PngWriter.h"
+#include "host/Allocator.h"
 #include "host/Engine.h"
 #include "host/InstanceLock.h"
 #include "host/Startup.h"
@@ -202,6 +203,7 @@ int RunDesktop(int& argc, char** argv, const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tolv::KeepLargeBuffers();
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
