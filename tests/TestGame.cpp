@@ -1,5 +1,8 @@
 #include "TestGame.h"
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -69,6 +72,12 @@ GameRun RunScript(const std::string& utf8Script, const std::string& events) {
     TestGame game;
     game.File("0.txt", utf8Script);
     return game.Run(events);
+}
+
+int RunPackTool(const std::string& args) {
+    const int status =
+        std::system((std::string(TOLVARINE_PACK_BINARY) + " " + args + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string Game(const std::string& define, const std::string& start) {

@@ -49,6 +49,9 @@ void RunStatements(Engine& e, const std::string& utf8);
 
 // A game whose whole script is "0.txt" with the given UTF-8 text.
 GameRun RunScript(const std::string& utf8Script, const std::string& events = "");
+// Runs tolvarine-pack with the arguments (output dropped); its exit status.
+int RunPackTool(const std::string& args);
+
 // Wraps statements into "*define / game / *start ... end".
 std::string Game(const std::string& define, const std::string& start);
 

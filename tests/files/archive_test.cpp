@@ -226,12 +226,6 @@ TEST(Archives, PicturesPackedWithSpbOrLzss) {
 namespace tolv::test {
 namespace {
 
-int Pack(const std::string& args) {
-    const int status =
-        std::system((std::string(TOLVARINE_PACK_BINARY) + " " + args + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(PackTool, ArchivesThatTheEngineReads) {
     TestGame source;
     source.File("notes/Read Me.txt", "hello");
@@ -250,8 +244,8 @@ TEST(PackTool, ArchivesThatTheEngineReads) {
         TestGame game;
         const std::string flags =
             std::string(leading & 1 ? " --tv2" : "") + (leading & 2 ? " --tv3" : "");
-        ASSERT_EQ(Pack("archive " + source.Folder().string() + " " +
-                       (game.Folder() / "arc.tva").string() + flags),
+        ASSERT_EQ(RunPackTool("archive " + source.Folder().string() + " " +
+                              (game.Folder() / "arc.tva").string() + flags),
                   0);
         const std::string define =
             std::string(leading & 1 ? "tv2\n" : "") + (leading & 2 ? "tv3\n" : "") + "tva";
@@ -273,20 +267,20 @@ TEST(PackTool, ArchivesThatTheEngineReads) {
         EXPECT_EQ(back.bitsPerPixel, 8);
         EXPECT_EQ(back.pixels, paletted.pixels);
         const auto pictureOut = game.Folder() / "pic.out.bmp";
-        ASSERT_EQ(Pack("extract " + (game.Folder() / "arc.tva").string() + " pic.bmp " +
-                       pictureOut.string() + flags),
+        ASSERT_EQ(RunPackTool("extract " + (game.Folder() / "arc.tva").string() + " pic.bmp " +
+                              pictureOut.string() + flags),
                   0);
         ASSERT_EQ(back.LoadBmp(pictureOut), BmpError::None);
         EXPECT_EQ(back.pixels, picture.pixels);
         // The tool lists the archive and writes an entry back out.
         const auto out = game.Folder() / "photo.out";
-        ASSERT_EQ(Pack("extract " + (game.Folder() / "arc.tva").string() + " PHOTO.JPG " +
-                       out.string() + flags),
+        ASSERT_EQ(RunPackTool("extract " + (game.Folder() / "arc.tva").string() + " PHOTO.JPG " +
+                              out.string() + flags),
                   0);
         EXPECT_EQ(*ReadWholeFile(out), std::string(300, 'j'));
-        EXPECT_EQ(Pack("list " + (game.Folder() / "arc.tva").string() + flags), 0);
+        EXPECT_EQ(RunPackTool("list " + (game.Folder() / "arc.tva").string() + flags), 0);
     }
-    EXPECT_NE(Pack("archive /nonexistent/folder /tmp/x.tva"), 0);
+    EXPECT_NE(RunPackTool("archive /nonexistent/folder /tmp/x.tva"), 0);
 }
 
 }  // namespace

@@ -82,11 +82,9 @@ TEST(RunEffect, ARulePictureFromTheArchive) {
         rule.Row(3)[x * 3] = static_cast<uint8_t>(x * 16);
     rule.WriteBmp(source.Folder() / "rule.bmp");
     TestGame game;
-    ASSERT_EQ(
-        std::system((std::string(TOLVARINE_PACK_BINARY) + " archive " + source.Folder().string() +
-                     " " + (game.Folder() / "arc.tva").string() + " >/dev/null 2>&1")
-                        .c_str()),
-        0);
+    ASSERT_EQ(RunPackTool("archive " + source.Folder().string() + " " +
+                          (game.Folder() / "arc.tva").string()),
+              0);
     game.File("0.txt", ";mode320\n" + Game("tva", ""));
     GameRun run = game.Run();
     Engine& e = *run.engine;

@@ -364,11 +364,9 @@ TEST(ImageTag, ArchivedNamesInCapitals) {
     WriteCells(source, "bg.bmp", 1);
     source.RawFile("photo.jpg", JpegOf(Pattern(4, 2), 4, 2, false));
     TestGame game;
-    ASSERT_EQ(
-        std::system((std::string(TOLVARINE_PACK_BINARY) + " archive " + source.Folder().string() +
-                     " " + (game.Folder() / "arc.tva").string() + " >/dev/null 2>&1")
-                        .c_str()),
-        0);
+    ASSERT_EQ(RunPackTool("archive " + source.Folder().string() + " " +
+                          (game.Folder() / "arc.tva").string()),
+              0);
     game.File("0.txt", Game("tva", ""));
     GameRun run = game.Run();
     Surface s;
