@@ -2,7 +2,6 @@
 // layer: the index, lookups, the leading bytes, extraction and the file
 // commands that reach archived files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include "TestGame.h"
 #include "files/Archive.h"

@@ -2,8 +2,6 @@
 // frames, speeds, skipping, shaking and the print command.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <cstring>
 
 #include "TestGame.h"
