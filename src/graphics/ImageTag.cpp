@@ -130,8 +130,8 @@ bool Suppressed(const Engine& e) {
 
 // A StringPicture: ":s" [/w,h,p[,t];] colours text. Each cell holds the
 // text in one colour on black, then its mask (255 - coverage).
-bool RenderStringPicture(Engine& e, std::string_view spec, Surface& s) {
-    TagReader r(spec);
+bool RenderStringPicture(Engine& e, std::string_view description, Surface& s) {
+    TagReader r(description);
     const TextWindow& w = e.textWindow;
     SpriteFont font = e.textSettings.spriteFont;
     int style = w.glyphStyle;
