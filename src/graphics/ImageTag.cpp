@@ -6,7 +6,6 @@
 #include "graphics/ImageDecoders.h"
 #include "graphics/PictureFiles.h"
 #include "host/Engine.h"
-#include "text/Ascii.h"
 #include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 
@@ -115,13 +114,6 @@ bool ReadCells(TagReader& r, ImageTag& out) {
     if (!r.Expect(',') || !r.Number(out.animationMode)) return false;
     out.cellsGiven = true;
     return true;
-}
-
-bool IsJpegName(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    const std::string extension = AsciiLower(std::string_view(name).substr(dot + 1));
-    return extension == "jpg" || extension == "jpeg";
 }
 
 bool Suppressed(const Engine& e) {
@@ -377,7 +369,8 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
         LoadPictureFile(e, t.file, s, t.cellsGiven ? t.cellCount : 1, &alphaLayout);
     const std::string shown = SjisToUtf8(t.file);
     const bool missing = result != PictureLoad::Loaded && result != PictureLoad::Undecodable;
-    if (result == PictureLoad::Undecodable && IsJpegName(t.file)) {
+    const std::string extension = PictureExtension(t.file);
+    if (result == PictureLoad::Undecodable && (extension == "jpg" || extension == "jpeg")) {
         ReportScriptError(e, "エラー", "JPEGがロード出来ません。OLEが使えません");
     }
     if (missing) {

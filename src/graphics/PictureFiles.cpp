@@ -15,13 +15,6 @@
 namespace tolv {
 namespace {
 
-// The text after the last ".", lower-cased.
-std::string Extension(std::string_view name) {
-    const size_t dot = name.rfind('.');
-    return dot == std::string_view::npos ? std::string()
-                                         : AsciiLower(std::string(name.substr(dot + 1)));
-}
-
 // Pictures larger than this are refused before they are read.
 constexpr uint64_t kMaxPictureFile = 256u << 20;
 
@@ -60,11 +53,16 @@ std::optional<std::string> ReadLoose(Engine& e, const std::filesystem::path& pat
 
 }  // namespace
 
+std::string PictureExtension(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string() : AsciiLower(name.substr(dot + 1));
+}
+
 PictureLoad LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, int cells,
                             bool* alphaLayout) {
     if (alphaLayout) *alphaLayout = false;
     const std::string name(sjisName);
-    const std::string extension = Extension(name);
+    const std::string extension = PictureExtension(name);
     auto decoded = [&](const std::optional<std::string>& bytes) {
         return bytes && DecodeBytes(extension, *bytes, out, cells, alphaLayout)
                    ? PictureLoad::Loaded

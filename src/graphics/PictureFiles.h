@@ -21,6 +21,9 @@ struct PictureSettings {
     bool noLoadError = false;          // noloaderror
 };
 
+// The text after a name's last ".", lower-cased ("" without one).
+std::string PictureExtension(std::string_view name);
+
 enum class PictureLoad {
     Loaded,
     Undecodable,   // found, but not a picture the engine reads

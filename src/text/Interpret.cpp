@@ -30,16 +30,6 @@ int HexDigit(unsigned char c) {
     return -1;
 }
 
-// Whether a table of two-byte characters holds `c` (two bytes).
-bool Holds(const std::string& table, std::string_view c) {
-    const char first = c[0], second = c[1];
-    const char* t = table.data();
-    for (size_t i = 0; i + 1 < table.size(); i += 2) {
-        if (t[i] == first && t[i + 1] == second) return true;
-    }
-    return false;
-}
-
 // A position moved on by a pitch, held inside what an int takes.
 int Advance(int position, int pitch) {
     return static_cast<int>(
@@ -312,7 +302,8 @@ class StatementRun {
         if (e_.kinsoku.on) {
             std::string_view current = first, next = ahead.Next();
             while (!current.empty() && !next.empty() &&
-                   (Holds(e_.kinsoku.lineEnd, current) || Holds(e_.kinsoku.lineStart, next))) {
+                   (TableHolds(e_.kinsoku.lineEnd, current) ||
+                    TableHolds(e_.kinsoku.lineStart, next))) {
                 ++m;
                 current = next;
                 next = ahead.Next();
@@ -329,8 +320,9 @@ class StatementRun {
         const bool mayWait = !noClickstr_;
         noClickstr_ = false;
         if (d_.clickStr.empty() || !mayWait || ahead.WaitBeforeFirst()) return;
-        if (!first.empty() && Holds(d_.clickStr, first)) return;  // the wait goes after the run
-        if (!Holds(d_.clickStr, twoBytes)) return;
+        if (!first.empty() && TableHolds(d_.clickStr, first))
+            return;  // the wait goes after the run
+        if (!TableHolds(d_.clickStr, twoBytes)) return;
         const bool click = w_.cursor.line < LinesOnPage(w_) - d_.pageThreshold;
         // A textgosub routine returns to just after this character.
         if (!d_.textGosubLabel.empty() && ends_ && pos_ - 1 < ends_->size()) {

@@ -3,16 +3,15 @@
 #include "text/ShiftJis.h"
 
 namespace tolv {
-namespace {
 
-bool Holds(const std::string& table, std::string_view c) {
+bool TableHolds(const std::string& table, std::string_view c) {
+    const char first = c[0], second = c[1];
+    const char* t = table.data();
     for (size_t i = 0; i + 1 < table.size(); i += 2) {
-        if (table.compare(i, 2, c) == 0) return true;
+        if (t[i] == first && t[i + 1] == second) return true;
     }
     return false;
 }
-
-}  // namespace
 
 void Kinsoku::Reset() {
     on = true;
@@ -24,7 +23,7 @@ int Kinsoku::Count(const std::vector<std::string_view>& ahead) const {
     if (!on) return 0;
     int m = 0;
     for (size_t i = 0; i + 1 < ahead.size(); ++i) {
-        if (!Holds(lineEnd, ahead[i]) && !Holds(lineStart, ahead[i + 1])) break;
+        if (!TableHolds(lineEnd, ahead[i]) && !TableHolds(lineStart, ahead[i + 1])) break;
         ++m;
     }
     return m;

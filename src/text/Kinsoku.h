@@ -21,6 +21,9 @@ struct Kinsoku {
     int Count(const std::vector<std::string_view>& ahead) const;
 };
 
+// Whether a table of two-byte characters holds `c` (two bytes).
+bool TableHolds(const std::string& table, std::string_view c);
+
 // The two-byte characters among the next 128 characters of `text` from
 // `pos`, stopping at a NUL, a line feed or "\".
 std::vector<std::string_view> TwoByteCharactersAhead(std::string_view text, size_t pos);
