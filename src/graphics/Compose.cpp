@@ -1,9 +1,11 @@
 #include "graphics/Compose.h"
 
+#include <climits>
 #include <cstring>
 
 #include "graphics/DrawPicture.h"
 #include "graphics/MulTable.h"
+#include "graphics/NumberDisplays.h"
 #include "host/Engine.h"
 #include "text/TextDrawing.h"
 
@@ -11,7 +13,8 @@ namespace tolv {
 namespace {
 
 bool CoversScreen(int x, int y, const Surface& s, int width, int height) {
-    return x <= 0 && y <= 0 && x + s.VisibleWidth() >= width && y + s.height >= height;
+    return x <= 0 && y <= 0 && int64_t{x} + s.VisibleWidth() >= width &&
+           int64_t{y} + s.height >= height;
 }
 
 // A full-screen opaque picture on top makes the background copy pointless.
@@ -135,7 +138,8 @@ void ApplyFilters(Engine& e, const Rect& r) {
 
 void DrawBars(Engine& e, const Rect& r) {
     for (const BarDisplay& bar : e.scene.bars) {
-        if (bar.x == -1 || bar.maximum == 0) continue;
+        // A maximum of 0 or below draws no fill.
+        if (bar.x == -1 || bar.maximum <= 0) continue;
         if (bar.x > r.right || bar.x + bar.width < r.left || bar.y > r.bottom ||
             bar.y + bar.height < r.top) {
             continue;
@@ -179,10 +183,18 @@ void ComposeScreen(Engine& e, const Rect* rect) {
     if (e.textWindow.composed && !scene.windowback) ComposeTextWindow(e, &r);
 }
 
+void AddPictureRect(Engine& e, int x, int y, const Surface& picture) {
+    // Worked out wide: a picture may have been moved to the ends of the int range.
+    auto held = [](int64_t v) {
+        return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+    };
+    e.screen.AddUpdateRect(x, y, held(int64_t{x} + picture.VisibleWidth() + 1),
+                           held(int64_t{y} + picture.height + 1));
+}
+
 void AddSpriteRect(Engine& e, int n) {
-    const SpriteSlot& s = e.scene.sprites[n];
-    e.screen.AddUpdateRect(s.x, s.y, s.x + s.picture.VisibleWidth() + 1,
-                           s.y + s.picture.height + 1);
+    const SpriteSlot& s = e.scene.sprites[static_cast<size_t>(n)];
+    AddPictureRect(e, s.x, s.y, s.picture);
 }
 
 }  // namespace tolv

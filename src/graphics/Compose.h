@@ -4,6 +4,7 @@
 namespace tolv {
 
 class Engine;
+struct Surface;
 
 // Rebuilds CompositionBuffer inside the rectangle (none = the whole screen):
 // background, lower sprites, standing pictures, upper sprites, colour filters,
@@ -11,6 +12,9 @@ class Engine;
 // DisplayBuffer or UpdateRect.
 void ComposeScreen(Engine& e, const Rect* rect);
 
+// Marks a picture's rectangle at (x, y) in UpdateRect: its visible width and
+// height, one pixel more each way.
+void AddPictureRect(Engine& e, int x, int y, const Surface& picture);
 // Marks sprite n's rectangle in UpdateRect.
 void AddSpriteRect(Engine& e, int n);
 

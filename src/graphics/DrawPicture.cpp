@@ -112,23 +112,28 @@ void DrawPicture(Surface& source, Surface& target, const Rect* clip, int x, int 
 
     const int alpha = source.alpha < 0 ? -1 : std::min(source.alpha, 255);
     const int visible = source.VisibleWidth();
-    int w = visible;
-    int h = source.height;
-    int sx = source.currentCell * source.CellWidth();
-    int sy = 0;
-    if (x < c.left) {
-        w -= c.left - x;
-        sx += c.left - x;
-        x = c.left;
+    // Worked out wide: a sprite may stand anywhere in the int range.
+    int64_t wide = visible, high = source.height;
+    int64_t fromX = int64_t{source.currentCell} * source.CellWidth(), fromY = 0;
+    int64_t px = x, py = y;
+    if (px < c.left) {
+        wide -= c.left - px;
+        fromX += c.left - px;
+        px = c.left;
     }
-    if (y < c.top) {
-        h -= c.top - y;
-        sy += c.top - y;
-        y = c.top;
+    if (py < c.top) {
+        high -= c.top - py;
+        fromY += c.top - py;
+        py = c.top;
     }
-    if (x + w - 1 > c.right) w = c.right - x + 1;
-    if (y + h - 1 > c.bottom) h = c.bottom - y + 1;
-    if (w <= 0 || h <= 0) return;
+    if (px + wide - 1 > c.right) wide = c.right - px + 1;
+    if (py + high - 1 > c.bottom) high = c.bottom - py + 1;
+    if (wide <= 0 || high <= 0) return;
+    // Inside the target now, so every value fits an int.
+    const int w = static_cast<int>(wide), h = static_cast<int>(high);
+    const int sx = static_cast<int>(fromX), sy = static_cast<int>(fromY);
+    x = static_cast<int>(px);
+    y = static_cast<int>(py);
 
     const int bytes = paletted ? 1 : 3;
     // The key: the top-left or top-right pixel of the whole bitmap, or the set colour.

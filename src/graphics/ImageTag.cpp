@@ -8,6 +8,7 @@
 #include "host/Engine.h"
 #include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
+#include "text/TextSprite.h"
 
 namespace tolv {
 namespace {
@@ -178,24 +179,11 @@ bool RenderStringPicture(Engine& e, std::string_view description, Surface& s) {
     const int n = static_cast<int>(colours.size());
     if (d < 1 || eh < 1 || eh > kMaxPictureSide || int64_t{2} * d * n > kMaxPictureSide)
         return false;
-    s.Create(2 * d * n, eh);
-    Surface mask;
-    mask.Create(d, eh);
-    DrawStringLine(e, mask, text, 0, 0, 0xFFFFFF, font, style);
-    for (int j = 0; j < n; ++j) {
-        DrawStringLine(e, s, text, 2 * d * j, 0, colours[static_cast<size_t>(j)], font, style);
-        for (int y = 0; y < eh; ++y) {
-            const uint8_t* m = mask.Row(y);
-            uint8_t* out = s.Row(y) + (2 * d * j + d) * 3;
-            for (int b = 0; b < d * 3; ++b)
-                out[b] = static_cast<uint8_t>(255 - m[b]);
-        }
-    }
-    s.cellCount = n;
+    MakeColourCells(s, d, eh, colours, [&](Surface& target, int x, int colour) {
+        DrawStringLine(e, target, text, x, 0, colour, font, style);
+    });
     s.cellWait = 16777215;
     s.animationMode = 3;
-    s.mode = TransparencyMode::Alpha;
-    s.premultiplied = true;
     return true;
 }
 

@@ -25,6 +25,15 @@ struct StandingPicture {
     Surface picture;
 };
 
+// A standing picture's place on the screen comes from a centre line and the
+// base line its feet stand on.
+inline int StandingX(int centre, const Surface& p) {
+    return centre - p.VisibleWidth() / 2;
+}
+inline int StandingY(int baseLine, const Surface& p) {
+    return baseLine - p.height;
+}
+
 struct BarDisplay {
     int x = -1;  // -1 = slot empty
     int y = 0;
@@ -57,7 +66,9 @@ enum StandingSlot { kLeft = 0, kCentre = 1, kRight = 2 };
 struct Scene {
     static constexpr int kSprites = 1000;
     std::array<SpriteSlot, kSprites> sprites;
-    std::array<StandingPicture, 3> standing;  // left, centre, right
+    std::array<StandingPicture, 3> standing;       // left, centre, right
+    std::array<int, 3> centres = {160, 320, 480};  // humanpos
+    int baseLine = 480;                            // underline
     int humanz = 499;
     std::string humanorder;  // empty = left, centre, right
     bool allHidden = false;  // allsphide
@@ -75,6 +86,12 @@ struct Scene {
     // the overlays are left out.
     bool modeSaya = false;
     bool composingErasedView = false;
+
+    // The standing pictures' centres and base line for a screen size.
+    void ResetStandingGeometry(int screenWidth, int screenHeight) {
+        centres = {screenWidth / 4, screenWidth / 2, 3 * (screenWidth / 4)};
+        baseLine = screenHeight;
+    }
 
     // What every game start forgets: sprites, standing pictures, overlays,
     // the standing-picture order, hidden sprites, the filters; the background
@@ -99,12 +116,5 @@ struct Scene {
         monocro = false;
     }
 };
-
-class Engine;
-struct Rect;
-
-// Draws the number displays that meet the rectangle. Their digits are drawn
-// with the glyph renderer and join here when it is built.
-inline void DrawNumberDisplays(Engine&, const Rect&) {}
 
 }  // namespace tolv

@@ -24,6 +24,8 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterTrapCommands(commands);
     RegisterPictureCommands(commands);
     RegisterArchiveCommands(commands);
+    RegisterSceneCommands(commands);
+    RegisterSpriteCommands(commands);
 }
 
 }  // namespace tolv

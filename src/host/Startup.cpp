@@ -49,6 +49,7 @@ void ResetMenu(Engine& e) {
         e.effects.ResetWindowEffect();
         // The script and the screen at the size its header line gives.
         LoadScript(e);
+        e.scene.ResetStandingGeometry(e.screen.width, e.screen.height);
         e.display.clickStr.clear();
         e.waits.mouseCursor.clear();
         e.pictures.defaultTransparency = TransparencyMode::LeftUp;

@@ -40,6 +40,35 @@ std::string Quote(const std::string& utf8) {
     return out + "\"";
 }
 
+// The background's name, the standing pictures by position letter and the
+// loaded sprites by number.
+std::string SceneJson(const Scene& scene) {
+    std::string j =
+        "  \"background\": " + Quote(SjisToUtf8(scene.backgroundName)) + ",\n  \"standing\": {";
+    const char* sep = "";
+    const char* letters[3] = {"l", "c", "r"};
+    for (size_t i = 0; i < 3; ++i) {
+        const StandingPicture& p = scene.standing[i];
+        if (p.name.empty()) continue;
+        j += sep + Quote(letters[i]) + ": {\"name\": " + Quote(SjisToUtf8(p.name)) +
+             ", \"x\": " + std::to_string(p.x) + ", \"y\": " + std::to_string(p.y) + "}";
+        sep = ", ";
+    }
+    j += "},\n  \"sprites\": {";
+    sep = "";
+    for (size_t n = 0; n < scene.sprites.size(); ++n) {
+        const SpriteSlot& s = scene.sprites[n];
+        if (s.name.empty()) continue;
+        j += sep + Quote(std::to_string(n)) + ": {\"name\": " + Quote(SjisToUtf8(s.name)) +
+             ", \"x\": " + std::to_string(s.x) + ", \"y\": " + std::to_string(s.y) +
+             ", \"visible\": " + (s.visible ? "true" : "false") +
+             ", \"cell\": " + std::to_string(s.picture.currentCell) +
+             ", \"alpha\": " + std::to_string(s.picture.alpha) + "}";
+        sep = ", ";
+    }
+    return j + "}";
+}
+
 }  // namespace
 
 const char* ExitKindName(ExitKind kind) {
@@ -119,7 +148,8 @@ std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<Sho
     j += "],\n  \"dropped\": {\"text\": " + std::to_string(e.display.transcript.dropped()) +
          ", \"boxes\": " + std::to_string(boxes.dropped()) + "}";
     j += ",\n  \"screen\": [" + std::to_string(e.screen.width) + ", " +
-         std::to_string(e.screen.height) + "]\n}\n";
+         std::to_string(e.screen.height) + "],\n";
+    j += SceneJson(e.scene) + "\n}\n";
     return j;
 }
 

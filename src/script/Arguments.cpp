@@ -65,4 +65,17 @@ void StoreString(Engine& e, int n, std::string value) {
     e.vars.str[n] = std::move(value);
 }
 
+int ReadColourArgument(Engine& e, const char* message) {
+    Script& s = e.script;
+    e.lexer.SkipBlanks();
+    if (s.Cur() == '#') {
+        const int colour = static_cast<int>(e.lexer.ParseColour(s.Ptr() + 1));
+        s.pos += 7;
+        return colour;
+    }
+    const std::string text = e.lexer.ReadStringExpr();
+    if (text.empty() || text[0] != '#') ReportScriptError(e, "エラー", message);
+    return static_cast<int>(e.lexer.ParseColour(text.c_str() + 1));
+}
+
 }  // namespace tolv

@@ -30,6 +30,9 @@ int ReadStringDestination(Engine& e, const std::string& message, bool numberIsEx
 void StoreNumeric(Engine& e, int n, int32_t value);
 // A numeric argument followed by its comma.
 int32_t ReadNumberThenComma(Engine& e);
+// #rrggbb written as it is, or a string expression giving it, as 0xRRGGBB;
+// `message` (title "エラー") when it does not start with "#".
+int ReadColourArgument(Engine& e, const char* message);
 // A store into a string variable; longer than 2047 bytes is a script error.
 void StoreString(Engine& e, int n, std::string value);
 

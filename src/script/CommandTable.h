@@ -49,5 +49,7 @@ void RegisterDisplayCommands(CommandTable& t);
 void RegisterTrapCommands(CommandTable& t);
 void RegisterPictureCommands(CommandTable& t);
 void RegisterArchiveCommands(CommandTable& t);
+void RegisterSceneCommands(CommandTable& t);
+void RegisterSpriteCommands(CommandTable& t);
 
 }  // namespace tolv

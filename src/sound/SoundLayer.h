@@ -7,9 +7,10 @@
 namespace tolv {
 
 struct SoundRequest {
-    enum class Kind { VoiceWave, VoiceChannel0, VoiceMp3, ClickVoice };
+    enum class Kind { VoiceWave, VoiceChannel0, VoiceMp3, ClickVoice, Effect };
     Kind kind;
     std::string path;  // Shift-JIS, with the backslash the script's format gives
+    int channel = 0;   // the sound-effect channel of Effect
 };
 
 struct SoundLayer {
@@ -30,6 +31,11 @@ struct SoundLayer {
     // The click or page voice after a click wait (clickvoice).
     void PlayClickVoice(const std::string& path) {
         requests.push_back({SoundRequest::Kind::ClickVoice, path});
+    }
+    // A file on a sound-effect channel (an extended button's "S"); an empty
+    // name stops the channel.
+    void PlayEffect(int channel, const std::string& path) {
+        requests.push_back({SoundRequest::Kind::Effect, path, channel});
     }
     // Whether a voice is still playing (auto mode waits for it); nothing
     // plays until the channels exist.

@@ -1,5 +1,6 @@
 // The click wait: the wait cursor over the text, autoclick, auto mode, skip,
 // and the click voice afterwards.
+#include "graphics/Animation.h"
 #include "graphics/DrawPicture.h"
 #include "graphics/ImageTag.h"
 #include "host/Engine.h"
@@ -36,33 +37,15 @@ class ShownCursor {
     void Animate() {
         if (!cursor_) return;
         Surface& p = cursor_->picture;
-        if (p.cellCount <= 1) return;
         const uint32_t now = e_.platform.Now();
-        const size_t cell = static_cast<size_t>(p.currentCell);
-        const int wait = p.cellWait != -1            ? p.cellWait
-                         : cell < p.cellWaits.size() ? p.cellWaits[cell]
-                                                     : 0;
-        if (static_cast<int64_t>(now - p.animationClock) <= wait) return;
-        p.currentCell += p.animationStep;
-        if (p.currentCell < 0 || p.currentCell >= p.cellCount) {
-            if (p.animationMode == 1) {
-                p.currentCell = p.cellCount - 1;
-                p.animationClock = now;
-                return;
-            }
-            if (p.animationMode == 2) {
-                p.animationStep = -p.animationStep;
-                p.currentCell += 2 * p.animationStep;
-            } else {
-                p.currentCell = 0;
-            }
-        }
+        const CellAdvance step = AdvanceCell(p, now);
+        if (step == CellAdvance::Stopped) p.animationClock = now;
+        if (step != CellAdvance::Changed) return;
         Surface& display = e_.screen.display;
         display.Blit(x_, y_, w_, h_, under_, 0, 0);
         const Rect own{x_, y_, x_ + w_ - 2, y_ + h_ - 2};
         DrawPicture(p, display, &own, x_, y_, e_.screen.width, e_.screen.height);
         ShowDisplayRect(e_, x_, y_, x_ + w_ - 1, y_ + h_ - 1);
-        p.animationClock = now;
     }
 
   private:
@@ -131,6 +114,7 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
                     wait.Turn(0);
                 in.rightClicked = false;
             }
+            AnimationStep(e);
             shown.Animate();
             if (e.requests.menuReset) return;
         }

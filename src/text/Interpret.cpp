@@ -5,6 +5,7 @@
 #include <climits>
 #include <string_view>
 
+#include "graphics/Animation.h"
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
 #include "script/Labels.h"
@@ -345,6 +346,7 @@ class StatementRun {
                 restOfLine_ = true;
                 if (d_.clickSkipPage) d_.restOfPage = true;
             }
+            AnimationStep(e_);
         }
     }
 

@@ -56,24 +56,8 @@ void RenderIntoGlyphBuffer(Engine& e, std::string_view chars) {
     if (e.textWindow.bold) e.glyphs.RenderInto(g, chars, 1);
 }
 
-// The 3x3 filter: the coverage of every output pixel, rows from the top.
-std::vector<uint8_t> Coverage(const Surface& g, int width, int height) {
-    std::vector<uint8_t> k(static_cast<size_t>(width) * height);
-    for (int j = 0; j < height; ++j) {
-        const uint8_t* r0 = g.Row(3 * j);
-        const uint8_t* r1 = g.Row(3 * j + 1);
-        const uint8_t* r2 = g.Row(3 * j + 2);
-        for (int i = 0; i < width; ++i) {
-            const int c = 9 * i;  // the blue byte of column 3i
-            const int sum = r0[c] + 2 * r0[c + 3] + r0[c + 6] + 2 * r1[c] + 4 * r1[c + 3] +
-                            2 * r1[c + 6] + r2[c] + 2 * r2[c + 3] + r2[c + 6];
-            k[static_cast<size_t>(j) * width + i] = static_cast<uint8_t>(sum >> 4);
-        }
-    }
-    return k;
-}
 std::vector<uint8_t> Coverage(const Engine& e) {
-    return Coverage(e.screen.glyph, e.textWindow.fontWidth, e.textWindow.fontHeight);
+    return FilteredCoverage(e.screen.glyph, e.textWindow.fontWidth, e.textWindow.fontHeight);
 }
 
 // Darkens a screen pixel by the coverage: M(byte, 255 - k).
@@ -482,6 +466,21 @@ void DrawTextString(Engine& e, std::string_view text, int column, int line, int 
     w.blue = savedBlue;
 }
 
+std::vector<uint8_t> FilteredCoverage(const Surface& g, int width, int height) {
+    std::vector<uint8_t> k(static_cast<size_t>(width) * height);
+    for (int j = 0; j < height; ++j) {
+        const uint8_t* r0 = g.Row(3 * j);
+        const uint8_t* r1 = g.Row(3 * j + 1);
+        const uint8_t* r2 = g.Row(3 * j + 2);
+        for (int i = 0; i < width; ++i) {
+            const int c = 9 * i;  // the blue byte of column 3i
+            const int sum = r0[c] + 2 * r0[c + 3] + r0[c + 6] + 2 * r1[c] + 4 * r1[c + 3] +
+                            2 * r1[c + 6] + r2[c] + 2 * r2[c + 3] + r2[c + 6];
+            k[static_cast<size_t>(j) * width + i] = static_cast<uint8_t>(sum >> 4);
+        }
+    }
+    return k;
+}
 void DrawStringLine(Engine& e, Surface& target, std::string_view text, int x, int y, int colour,
                     const SpriteFont& font, int style) {
     const TextWindow& w = e.textWindow;
@@ -515,7 +514,7 @@ void DrawStringLine(Engine& e, Surface& target, std::string_view text, int x, in
             std::fill(glyph.pixels.begin(), glyph.pixels.end(), 0);
             e.glyphs.RenderInto(glyph, c, 0);
             if (glyphFont.bold) e.glyphs.RenderInto(glyph, c, 1);
-            const std::vector<uint8_t> k = Coverage(glyph, cw, ch);
+            const std::vector<uint8_t> k = FilteredCoverage(glyph, cw, ch);
             for (int j = 0; j < ch; ++j) {
                 for (int i2 = 0; i2 < cw; ++i2) {
                     const unsigned kk = k[static_cast<size_t>(j) * cw + i2];

@@ -4,6 +4,7 @@
 // showing, erasing and clearing it.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/Rect.h"
 
@@ -57,6 +58,11 @@ void DrawRuby(Engine& e, std::string_view ruby, int x, int y, int blockWidth, in
 void EraseTextWindow(Engine& e, bool always = false);
 // A new page: the cursor home, the stores cleared, the next face in force.
 void ClearTextPage(Engine& e);
+
+// The 3x3 filter of characters drawn three times larger: the coverage of
+// every output pixel of a width x height area (rows from the top), each
+// taking the blue bytes of the 3 x 3 block under it weighted 1-2-1 by 1-2-1.
+std::vector<uint8_t> FilteredCoverage(const Surface& g, int width, int height);
 
 // The string-picture rasteriser: one line of characters drawn into a
 // 24-bit picture at (x, y) in the font given (width -1: the text window's),

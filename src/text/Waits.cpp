@@ -1,5 +1,6 @@
 #include "text/Waits.h"
 
+#include "graphics/Animation.h"
 #include "host/Engine.h"
 #include "host/StopSignals.h"
 #include "host/WindowProcedure.h"
@@ -38,7 +39,8 @@ WaitEnd TimedWait(Engine& e, uint32_t ms, bool clickable) {
     const uint32_t deadline = e.platform.Now() + ms;
     if (e.requests.menuReset) throw WaitInterrupted{};
     bool enterDown = false;
-    while (static_cast<int32_t>(deadline - e.platform.Now()) > 0) {
+    // One pass at least: a wait of 0 still lets the animations step once.
+    do {
         if (wait.Turn(2)) {
             if (clickable && in.lastMessage == kMsgLeftUp) return WaitEnd::Player;
             if (clickable && SkipKeyHeld(e)) return WaitEnd::Player;
@@ -48,7 +50,8 @@ WaitEnd TimedWait(Engine& e, uint32_t ms, bool clickable) {
                 return WaitEnd::Player;
         }
         if (clickable && in.skipMode) return WaitEnd::Player;
-    }
+        AnimationStep(e);
+    } while (static_cast<int32_t>(deadline - e.platform.Now()) > 0);
     return WaitEnd::Done;
 }
 

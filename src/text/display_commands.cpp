@@ -19,21 +19,6 @@ bool AtLineEnd(Engine& e) {
     return c == '\n' || c == 0 || c == ':' || c == ';';
 }
 
-// #rrggbb written as it is, or a string expression giving it; `message`
-// when it does not start with "#".
-int ReadColourArgument(Engine& e, const char* message) {
-    Script& s = e.script;
-    e.lexer.SkipBlanks();
-    if (s.Cur() == '#') {
-        const int colour = static_cast<int>(e.lexer.ParseColour(s.Ptr() + 1));
-        s.pos += 7;
-        return colour;
-    }
-    const std::string text = e.lexer.ReadStringExpr();
-    if (text.empty() || text[0] != '#') ReportScriptError(e, "エラー", message);
-    return static_cast<int>(e.lexer.ParseColour(text.c_str() + 1));
-}
-
 void cmdPuttext(Engine& e) {
     const std::string text = e.lexer.ReadStringExpr();
     Interpret(e, text);

@@ -2,7 +2,9 @@
 // the wait cursors and the mouse.
 #include <algorithm>
 
+#include "graphics/Animation.h"
 #include "graphics/ImageTag.h"
+#include "graphics/SceneCommands.h"
 #include "host/Engine.h"
 #include "host/MenuBar.h"
 #include "host/Startup.h"
@@ -45,8 +47,8 @@ void cmdLrclick(Engine& e) {
     InputState& in = e.input;
     in.leftClicked = in.rightClicked = false;
     Wait wait(e, WaitAccepts::Player);
-    while (!(wait.Turn(5) && (in.leftClicked || in.rightClicked))) {
-    }
+    while (!(wait.Turn(5) && (in.leftClicked || in.rightClicked)))
+        AnimationStep(e);
     e.waits.lrclickResult = in.leftClicked ? 1 : 0;
     in.leftClicked = in.rightClicked = false;
     AfterClick(e);
@@ -102,8 +104,51 @@ void cmdWaittimer(Engine& e) {
     const uint32_t target = e.waits.timerBase + static_cast<uint32_t>(e.lexer.ReadExpr());
     Wait wait(e, WaitAccepts::Input);
     wait.Turn(2);
-    while (static_cast<int32_t>(e.platform.Now() - target) < 0)
+    while (static_cast<int32_t>(e.platform.Now() - target) < 0) {
         wait.Turn(5);
+        AnimationStep(e);
+    }
+}
+
+// spwait n: until sprite n's animation has run once: a run-once animation
+// (mode 1) to its last cell, a repeating one (mode 0) to its last cell, a
+// back-and-forth one (mode 2) back to cell 0; then the last cell's time.
+// A sprite that does not animate (hidden, one cell, another mode) is not
+// waited for: its cell would never change.
+void cmdSpwait(Engine& e) {
+    SpriteSlot& s = e.scene.sprites[static_cast<size_t>(ReadSpriteNumber(e))];
+    Surface& p = s.picture;
+    const int mode = p.animationMode;
+    if (s.name.empty() || !s.visible || p.cellCount <= 1 || mode < 0 || mode > 2) return;
+    // A clickable wait that skip mode ends before its animation step: the
+    // step is taken here too, or skipping would never see the cell change.
+    auto step = [&e] {
+        TimedWait(e, 0, true);
+        AnimationStep(e);
+    };
+    if (mode != 1 && p.currentCell == 0) {
+        while (p.currentCell == 0)
+            step();
+    }
+    const int end = mode == 2 ? 0 : p.cellCount - 1;
+    while (p.currentCell != end)
+        step();
+    if (mode == 1) {
+        TimedWait(e, CurrentCellWait(p), true);
+        return;
+    }
+    // The last cell's time, without wrapping round meanwhile.
+    const uint32_t last = CurrentCellWait(p);
+    {
+        struct KeepCellWait {
+            Surface& p;
+            int saved;
+            ~KeepCellWait() { p.cellWait = saved; }
+        } keep{p, p.cellWait};
+        p.cellWait = 99999;
+        TimedWait(e, last, true);
+    }
+    p.animationClock = 0;
 }
 
 // A variable that takes a number the command works out.
@@ -206,6 +251,7 @@ void RegisterWaitCommands(CommandTable& t) {
     t.Add("autoclick", cmdAutoclick);
     t.Add("automode_time", cmdAutomodeTime);
     t.Add("automode_time2", cmdAutomodeTime2);
+    t.Add("spwait", cmdSpwait);
     t.Add("resettimer", cmdResettimer);
     t.Add("waittimer", cmdWaittimer);
     t.Add("gettimer", cmdGettimer);

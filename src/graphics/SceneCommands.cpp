@@ -1,0 +1,24 @@
+#include "graphics/SceneCommands.h"
+
+#include "host/Engine.h"
+#include "text/TextDrawing.h"
+
+namespace tolv {
+
+int CheckSpriteNumber(Engine& e, int32_t n) {
+    if (n < 0 || n >= Scene::kSprites) {
+        ReportScriptError(e, "エラー", Format("スプライト番号%dは0～999です。", n));
+    }
+    return n;
+}
+
+int ReadSpriteNumber(Engine& e) {
+    return CheckSpriteNumber(e, e.lexer.ReadExpr());
+}
+
+void EraseForPictureCommand(Engine& e, bool standingPicture) {
+    if (standingPicture && e.textWindow.eraseMode == 2) return;
+    EraseTextWindow(e);
+}
+
+}  // namespace tolv

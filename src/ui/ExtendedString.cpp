@@ -1,0 +1,133 @@
+#include "ui/ExtendedString.h"
+
+#include <string>
+
+#include "graphics/Compose.h"
+#include "host/Engine.h"
+#include "text/ShiftJis.h"
+
+namespace tolv {
+namespace {
+
+class ExtendedReader {
+  public:
+    ExtendedReader(Engine& e, std::string_view text) : e_(e), t_(text) {}
+    bool AtEnd() const { return i_ >= t_.size(); }
+    char Peek() const { return AtEnd() ? '\0' : t_[i_]; }
+    char Take() { return AtEnd() ? '\0' : t_[i_++]; }
+    void SkipBlanks() {
+        while (Peek() == ' ' || Peek() == '\t')
+            ++i_;
+    }
+    // A run of decimal digits (none reads 0).
+    int64_t Number() {
+        const size_t start = i_;
+        int64_t v = 0;
+        while (Peek() >= '0' && Peek() <= '9') {
+            if (i_ - start == 19) {
+                ReportScriptError(e_, "構文エラー",
+                                  Format("数字が長すぎます。:%s",
+                                         SjisToUtf8(std::string(t_.substr(start))).c_str()));
+            }
+            v = v * 10 + (Take() - '0');
+        }
+        return v;
+    }
+    [[noreturn]] void Wrong() {
+        ReportScriptError(e_, "エラー",
+                          Format("拡張ボタン指定が間違っています：%s",
+                                 SjisToUtf8(std::string(t_)).c_str()));
+    }
+    // The text up to ")" (or the end), the ")" taken.
+    std::string UpToClosing() {
+        std::string out;
+        while (!AtEnd() && Peek() != ')')
+            out.push_back(Take());
+        Take();
+        return out;
+    }
+
+  private:
+    Engine& e_;
+    std::string_view t_;
+    size_t i_ = 0;
+};
+
+// A loaded sprite, or none for a number out of range or an empty slot.
+SpriteSlot* Loaded(Engine& e, int64_t n) {
+    if (n < 0 || n >= Scene::kSprites) return nullptr;
+    SpriteSlot& s = e.scene.sprites[static_cast<size_t>(n)];
+    return s.name.empty() ? nullptr : &s;
+}
+
+void Hide(Engine& e, int64_t n) {
+    SpriteSlot* s = Loaded(e, n);
+    if (!s || !s->visible) return;
+    s->visible = false;
+    AddSpriteRect(e, static_cast<int>(n));
+}
+
+}  // namespace
+
+void RunExtendedString(Engine& e, std::string_view text) {
+    ExtendedReader r(e, text);
+    for (r.SkipBlanks(); !r.AtEnd(); r.SkipBlanks()) {
+        switch (r.Take()) {
+            case 'C': {
+                const int64_t from = r.Number();
+                int64_t to = from;
+                if (r.Peek() == '-') {
+                    r.Take();
+                    to = r.Number();
+                }
+                for (int64_t n = from; n <= to && n < Scene::kSprites; ++n)
+                    Hide(e, n);
+                break;
+            }
+            case 'P': {
+                const int64_t n = r.Number();
+                int64_t cell = 0;
+                if (r.Peek() == ',') {
+                    r.Take();
+                    cell = r.Number();
+                }
+                SpriteSlot* s = Loaded(e, n);
+                if (!s) break;
+                const int c = static_cast<int>(std::min<int64_t>(cell, INT32_MAX));
+                if (!s->visible || s->picture.currentCell != c) {
+                    s->visible = true;
+                    s->picture.currentCell = c;
+                    AddSpriteRect(e, static_cast<int>(n));
+                }
+                break;
+            }
+            case 'M': {
+                const int64_t n = r.Number();
+                r.Take();  // whatever separates the numbers
+                const int64_t x = r.Number();
+                r.Take();
+                const int64_t y = r.Number();
+                SpriteSlot* s = Loaded(e, n);
+                if (!s) break;
+                if (s->visible) AddSpriteRect(e, static_cast<int>(n));
+                s->x = static_cast<int>(std::min<int64_t>(x, INT32_MAX));
+                s->y = static_cast<int>(std::min<int64_t>(y, INT32_MAX));
+                s->visible = true;
+                AddSpriteRect(e, static_cast<int>(n));
+                break;
+            }
+            case 'S': {
+                const int64_t channel = r.Number();
+                if (r.Take() != ',' || r.Take() != '(') r.Wrong();
+                const std::string file = r.UpToClosing();
+                e.sound.PlayEffect(static_cast<int>(std::min<int64_t>(channel, INT32_MAX)),
+                                   file);
+                break;
+            }
+            default:
+                r.Wrong();
+        }
+    }
+}
+
+}  // namespace tolv
