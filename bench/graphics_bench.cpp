@@ -41,7 +41,8 @@ void BM_DrawPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPicture)->ArgsProduct({{0, 1, 2, 3, 4}, {-1, 128}})->ArgNames({"mode", "alpha"});
 
-// 800 x 600: background, three standing pictures and 20 alpha sprites of 320 x 240.
+// 800 x 600: background, three standing pictures, 20 alpha sprites of 320 x
+// 240 and ten number displays.
 void BM_ComposeScreen(benchmark::State& state) {
     HeadlessPlatform platform;
     Engine e(platform, "/nonexistent", "/tmp");
@@ -66,6 +67,10 @@ void BM_ComposeScreen(benchmark::State& state) {
         s.x = (n * 97) % 480;
         s.y = (n * 53) % 360;
     }
+    // Ten number displays of 16 x 24 digits.
+    for (int n = 0; n < 10; ++n)
+        e.scene.numbers[static_cast<size_t>(n)] =
+            NumberDisplay{20 + 70 * n, 560, 16, 24, 100 + n, 0xFFCC00};
     for (auto _ : state) {
         ComposeScreen(e, nullptr);
         benchmark::DoNotOptimize(e.screen.composition.pixels.data());

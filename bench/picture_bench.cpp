@@ -1,18 +1,14 @@
 // Picture loading speed: JPEG and PNG against the libraries' own decode into
 // the same layout, a tag loaded again, and a BMP from an LZSS archive entry.
 #include <benchmark/benchmark.h>
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "PictureFixtures.h"
 #include "files/Archive.h"
 #include "files/Codecs.h"
 #include "files/FileIO.h"
@@ -26,54 +22,14 @@
 
 namespace fs = std::filesystem;
 using namespace tolv;
+using namespace tolv::bench;
 
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
 
-// A photograph-like picture: smooth gradients with some noise.
-std::vector<uint8_t> Picture(int w, int h) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-    uint32_t seed = 5;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-            p[0] = static_cast<uint8_t>(x * 255 / w + (seed >> 28));
-            p[1] = static_cast<uint8_t>(y * 255 / h);
-            p[2] = static_cast<uint8_t>((x + y) / 8);
-        }
-    }
-    return rgb;
-}
-
 const std::string& Jpeg1080() {
-    static const std::string jpeg = [] {
-        const std::vector<uint8_t> rgb = Picture(kW, kH);
-        jpeg_compress_struct info{};
-        jpeg_error_mgr error{};
-        info.err = jpeg_std_error(&error);
-        jpeg_create_compress(&info);
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &buffer, &size);
-        info.image_width = kW;
-        info.image_height = kH;
-        info.input_components = 3;
-        info.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 90, TRUE);
-        jpeg_start_compress(&info, TRUE);
-        while (info.next_scanline < info.image_height) {
-            JSAMPROW row = const_cast<uint8_t*>(&rgb[info.next_scanline * kW * 3]);
-            jpeg_write_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        std::string out(reinterpret_cast<char*>(buffer), size);
-        free(buffer);
-        return out;
-    }();
+    static const std::string jpeg = EncodeJpeg(kW, kH);
     return jpeg;
 }
 
@@ -154,39 +110,19 @@ void BM_LibpngOwn1080p(benchmark::State& state) {
 BENCHMARK(BM_LibpngOwn1080p)->Unit(benchmark::kMillisecond);
 
 // A game folder with an 800 x 600 BMP as an LZSS entry of an enciphered arc.tva.
-struct ArchivedBmp {
-    fs::path folder;
-    ArchivedBmp() {
-        std::string pattern = (fs::temp_directory_path() / "tolvbench-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
+struct ArchivedBmp : ArchivedFile {
+    ArchivedBmp() : ArchivedFile("pic.bmp", Bmp800x600(), true) {}
+    static std::string Bmp800x600() {
         Surface picture;
         picture.Create(800, 600);
         const std::vector<uint8_t> rgb = Picture(800, 600);
         std::copy(rgb.begin(), rgb.end(), picture.pixels.begin());
-        picture.WriteBmp(folder / "pic.bmp");
-        const std::string bmp = *ReadWholeFile(folder / "pic.bmp");
-        fs::remove(folder / "pic.bmp");
-        const std::string packed = LzssEncode(bmp);
-        auto number = [](std::string& out, uint32_t v, int bytes) {
-            for (int i = bytes - 1; i >= 0; --i)
-                out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
-        };
-        std::string index = std::string("pic.bmp") + '\0';
-        number(index, 2, 1);
-        number(index, 0, 4);
-        number(index, static_cast<uint32_t>(packed.size()), 4);
-        number(index, static_cast<uint32_t>(bmp.size()), 4);
-        std::string bytes;
-        number(bytes, 1, 2);
-        number(bytes, static_cast<uint32_t>(6 + index.size()), 4);
-        bytes += index + packed;
-        const fs::path path = folder / "arc.tva";
-        const std::string key = DefaultDataKey();
-        IO::FileIO file;
-        file.OpenReadWrite(&path, key.data(), key.size(), 1024);
-        file.Write(bytes.data(), static_cast<int64_t>(bytes.size()), 1);
+        const fs::path path = fs::temp_directory_path() / "tolvbench-pic.bmp";
+        picture.WriteBmp(path);
+        std::string bmp = *ReadWholeFile(path);
+        fs::remove(path);
+        return bmp;
     }
-    ~ArchivedBmp() { fs::remove_all(folder); }
 };
 
 // As the program runs it (KeepLargeBuffers).

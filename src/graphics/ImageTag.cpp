@@ -182,8 +182,6 @@ bool RenderStringPicture(Engine& e, std::string_view description, Surface& s) {
     MakeColourCells(s, d, eh, colours, [&](Surface& target, int x, int colour) {
         DrawStringLine(e, target, text, x, 0, colour, font, style);
     });
-    s.cellWait = 16777215;
-    s.animationMode = 3;
     return true;
 }
 

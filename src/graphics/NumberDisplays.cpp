@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "graphics/MulTable.h"
 #include "host/Engine.h"
@@ -60,9 +61,13 @@ void DrawNumberDisplay(Engine& e, const NumberDisplay& d, const std::string& fon
 
 void DrawNumberDisplays(Engine& e, const Rect& r) {
     std::string fontFile;
+    std::optional<KeepCurrentFont> keep;
     for (const NumberDisplay& d : e.scene.numbers) {
         if (d.x == -1 || !Meets(d, r)) continue;
-        if (fontFile.empty()) fontFile = e.platform.FontFile(Utf8ToSjis("ＭＳ ゴシック"));
+        if (fontFile.empty()) {
+            fontFile = e.platform.FontFile(Utf8ToSjis("ＭＳ ゴシック"));
+            keep.emplace(e.glyphs);
+        }
         DrawNumberDisplay(e, d, fontFile);
     }
 }

@@ -107,6 +107,10 @@ bool GlyphRenderer::Select(const GlyphFont& font) {
     return true;
 }
 
+const GlyphFont* GlyphRenderer::Current() const {
+    return current_ ? &current_->font : nullptr;
+}
+
 const GlyphRenderer::Bitmap& GlyphRenderer::GlyphFor(char32_t code, bool halfWidth) {
     auto found = current_->glyphs.find(code);
     if (found != current_->glyphs.end()) return found->second;

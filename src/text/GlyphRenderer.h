@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +42,8 @@ class GlyphRenderer {
     // Makes the font current; false (and no current font) when its file
     // cannot be read as a font.
     bool Select(const GlyphFont& font);
+    // The current font; none before a font is selected.
+    const GlyphFont* Current() const;
     // Calls `pixel(x, y, value)` for every covered pixel of the characters of
     // `sjis`, laid from the cell's top-left corner (0, 0) to the right (down
     // in vertical writing). Bytes that are no character draw "〓".
@@ -69,6 +72,25 @@ class GlyphRenderer {
     std::unordered_map<std::string, std::unique_ptr<Face>> faces_;
     std::map<GlyphFont, std::unique_ptr<Sized>> sized_;
     Sized* current_ = nullptr;
+};
+
+// Makes the font that was current again when it goes: for drawing in the
+// middle of someone else's text (the number displays of a composition that
+// a character wait runs).
+class KeepCurrentFont {
+  public:
+    explicit KeepCurrentFont(GlyphRenderer& glyphs) : glyphs_(glyphs) {
+        if (const GlyphFont* f = glyphs.Current()) font_ = *f;
+    }
+    ~KeepCurrentFont() {
+        if (font_) glyphs_.Select(*font_);
+    }
+    KeepCurrentFont(const KeepCurrentFont&) = delete;
+    KeepCurrentFont& operator=(const KeepCurrentFont&) = delete;
+
+  private:
+    GlyphRenderer& glyphs_;
+    std::optional<GlyphFont> font_;
 };
 
 }  // namespace tolv

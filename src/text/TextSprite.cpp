@@ -28,6 +28,8 @@ void MakeColourCells(Surface& s, int cellWidth, int cellHeight, const std::vecto
         }
     }
     s.cellCount = n;
+    s.cellWait = 16777215;  // cells chosen by the script, never animated
+    s.animationMode = 3;
     s.mode = TransparencyMode::Alpha;
     s.premultiplied = true;
 }

@@ -14,6 +14,7 @@ struct Surface;
 // `cellHeight` with its mask to the right. `draw(target, x, colour)` draws
 // the text at column x of a 24-bit black picture as tall as a cell; the
 // colours are the coverage itself (premultiplied), the mask its inverse.
+// The cells do not animate: the script picks one.
 void MakeColourCells(Surface& s, int cellWidth, int cellHeight, const std::vector<int>& colours,
                      const std::function<void(Surface&, int, int)>& draw);
 

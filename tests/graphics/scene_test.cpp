@@ -392,6 +392,25 @@ TEST(Overlays, BarsAndNumberDisplays) {
     EXPECT_EQ(st.Shown(40, 110), grey);
 }
 
+TEST(Overlays, ANumberDisplayComposedDuringTextLeavesItsFont) {
+    // Bold text at speed while an animated sprite over a number display
+    // makes each wait compose the display: the text must come out as it
+    // does with nothing animated.
+    auto text = [](bool animated) {
+        Scene320 st;
+        st.Solid("s.bmp", 20, 10, kRed);
+        st.Play(std::string("setwindow 8, 100, 10, 2, 20, 20, 0, 4, 10, 1, 0, #404040, 0, 100, "
+                            "319, 239\nprnum 0, 5, 0, 0, 8, 12, #ffffff\n") +
+                (animated ? "lsp 1, \":c/2,5,0;s.bmp\", 10, 0\n" : "") + "print 1\nあいうえお\n");
+        std::vector<Rgb> pixels;
+        for (int y = 100; y < 140; ++y)
+            for (int x = 0; x < 320; ++x)
+                pixels.push_back(st.Shown(x, y));
+        return pixels;
+    };
+    EXPECT_EQ(text(true), text(false));
+}
+
 TEST(TextSprites, StrspWithThreeColours) {
     Scene320 st;
     st.Play(
@@ -401,6 +420,7 @@ TEST(TextSprites, StrspWithThreeColours) {
     EXPECT_EQ(s.name, "bklg");
     EXPECT_TRUE(s.visible);
     EXPECT_EQ(s.picture.cellCount, 3);
+    EXPECT_EQ(s.picture.animationMode, 3);  // the cells stay as the script sets them
     EXPECT_EQ(s.picture.VisibleWidth(), 4 * 18);
     EXPECT_EQ(s.picture.height, 2 * 20);
     // The first character's strokes on black: in red for cell 0, in blue
