@@ -96,6 +96,22 @@ TEST(Background, ColoursAndACentredPicture) {
     EXPECT_EQ(st.Shown(239, 180), kBlack);
 }
 
+TEST(Background, BgaliaPlacesThePictureAtTheRectangle) {
+    // Not centred: the picture is the background of the rectangle from its
+    // top-left, black around it; a colour fills the rectangle only.
+    Scene320 st;
+    st.Solid("small.bmp", 40, 30, kGreen).Play("bg \"small.bmp\", 1", "bgalia 100, 50, 60, 40");
+    EXPECT_EQ(st.Shown(99, 50), kBlack);
+    EXPECT_EQ(st.Shown(100, 50), kGreen);
+    EXPECT_EQ(st.Shown(139, 79), kGreen);
+    EXPECT_EQ(st.Shown(140, 79), kBlack);  // past the picture, inside the rectangle
+    EXPECT_EQ(st.e().screen.background.width, 40);
+    RunStatements(st.e(), "bg #ff0000, 1");
+    EXPECT_EQ(st.Shown(159, 89), kRed);
+    EXPECT_EQ(st.Shown(160, 89), kBlack);
+    EXPECT_EQ(st.Shown(159, 90), kBlack);
+}
+
 TEST(StandingPictures, PlacedFromCentresAndBaseLine) {
     Scene320 st;
     st.Solid("a.bmp", 40, 100, kRed).Solid("tall.bmp", 20, 300, kGreen);
@@ -188,6 +204,18 @@ TEST(Sprites, LoadingClearingAndMoving) {
     again.Solid("s.bmp", 10, 10, kRed);
     again.Play("lsp 1, \":c;s.bmp\", 0, 0, 100\nlsp 1, \":c;s.bmp\", 0, 0, 7");
     EXPECT_EQ(again.e().scene.sprites[1].picture.alpha, 7);
+}
+
+TEST(Sprites, SpreloadReadsTheFileAgainAndANegativeCellShowsCellZero) {
+    Scene320 st;
+    WritePicture(st.game, "two.bmp", 20, 10, [](int x, int) { return x < 10 ? kRed : kGreen; });
+    st.Play("lsp 1, \":c/2,0,3;two.bmp\", 0, 0, 200\ncell 1, -3\nprint 1");
+    EXPECT_EQ(st.Shown(5, 5), (Rgb{Mul(255, 200), 0, 0}));
+    WriteSolid(st.game, "two.bmp", 20, 10, kBlue);
+    RunStatements(st.e(), "lsp 1, \":c/2,0,3;two.bmp\", 0, 0\nprint 1");
+    EXPECT_EQ(st.Shown(5, 5), (Rgb{Mul(255, 200), 0, 0}));  // the same tag: not read again
+    RunStatements(st.e(), "spreload 1\nprint 1");
+    EXPECT_EQ(st.Shown(5, 5), (Rgb{0, 0, Mul(255, 200)}));  // read again, alpha kept
 }
 
 TEST(Sprites, ErrorsAndQuestions) {
