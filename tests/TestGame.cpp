@@ -1,5 +1,6 @@
 #include "TestGame.h"
 
+#include <sndfile.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -37,6 +38,33 @@ TestGame& TestGame::RawFile(const std::string& name, const std::string& bytes) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
     return *this;
+}
+
+TestGame& TestGame::Sound(const std::string& name, int ms, int rate, int format, int channels,
+                          float level) {
+    const fs::path p = folder_ / name;
+    fs::create_directories(p.parent_path());
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+    if (!f) throw std::runtime_error(std::string("sf_open: ") + sf_strerror(nullptr));
+    const sf_count_t frames = sf_count_t{rate} * ms / 1000;
+    std::vector<float> samples(static_cast<size_t>(frames * channels), level);
+    sf_writef_float(f, samples.data(), frames);
+    sf_close(f);
+    return *this;
+}
+
+std::vector<std::string> SoundLog(const Engine& e) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < e.sound.log.size(); ++i) {
+        const SoundEvent& ev = e.sound.log[i];
+        lines.push_back(ev.what + " " + std::to_string(ev.channel) +
+                        (ev.detail.empty() ? "" : " " + ev.detail));
+    }
+    return lines;
 }
 
 TestGame& TestGame::Before(std::function<void(Engine&)> hook) {

@@ -33,6 +33,10 @@ class TestGame {
     // A file of the game; UTF-8 text is stored as Shift-JIS.
     TestGame& File(const std::string& name, const std::string& utf8);
     TestGame& RawFile(const std::string& name, const std::string& bytes);
+    // A sound file written by libsndfile: `ms` of a constant level, in the
+    // format given (a libsndfile major and minor format).
+    TestGame& Sound(const std::string& name, int ms, int rate = 44100,
+                    int format = 0x010000 | 0x0002, int channels = 1, float level = 0.5f);
     // Called on the fresh engine before it starts.
     TestGame& Before(std::function<void(Engine&)> hook);
     GameRun Run(const std::string& events = "");
@@ -49,6 +53,9 @@ void RunStatements(Engine& e, const std::string& utf8);
 
 // A game whose whole script is "0.txt" with the given UTF-8 text.
 GameRun RunScript(const std::string& utf8Script, const std::string& events = "");
+// The sound log as "what channel detail" lines (channel -1: the wave player).
+std::vector<std::string> SoundLog(const Engine& e);
+
 // Runs tolvarine-pack with the arguments (output dropped); its exit status.
 int RunPackTool(const std::string& args);
 

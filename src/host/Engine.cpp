@@ -26,6 +26,12 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterArchiveCommands(commands);
     RegisterSceneCommands(commands);
     RegisterSpriteCommands(commands);
+    RegisterSoundCommands(commands);
+}
+
+Engine::~Engine() {
+    platform.StopSoundThread();
+    if (sound.initialised) platform.CloseAudio();
 }
 
 }  // namespace tolv

@@ -11,6 +11,7 @@
 #include "files/Archive.h"
 #include "files/FileIO.h"
 #include "graphics/Effects.h"
+#include "graphics/PictureFiles.h"
 #include "graphics/Scene.h"
 #include "graphics/ScreenBuffers.h"
 #include "host/CRandom.h"
@@ -31,9 +32,8 @@
 #include "script/Script.h"
 #include "script/ScriptError.h"
 #include "script/Variables.h"
-#include "sound/SoundLayer.h"
+#include "sound/SoundChannels.h"
 #include "text/Backlog.h"
-#include "graphics/PictureFiles.h"
 #include "text/DisplayState.h"
 #include "text/GlyphRenderer.h"
 #include "text/Kinsoku.h"
@@ -45,6 +45,8 @@ namespace tolv {
 class Engine {
   public:
     Engine(Platform& platform, std::filesystem::path gameFolder, std::filesystem::path tempFolder);
+    // The platform stops pulling the mixer and running the sound thread.
+    ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -102,7 +104,7 @@ class Engine {
     Requests requests;
     Scene scene;
     TextWindow textWindow;
-    SoundLayer sound;
+    SoundChannels sound;
     InputState input;
     WaitState waits;  // wait cursors, autoclick, timers and traps
     Backlog backlog;
@@ -112,9 +114,9 @@ class Engine {
 
     // Global data, kept across plays (written with the settings).
     ReadMarks readMarks;
-    NameLog fileLog;   // FileLog
+    NameLog fileLog;         // FileLog
     bool fileLogOn = false;  // filelog: picture loads are recorded
-    NameLog labelLog;  // LabelLog
+    NameLog labelLog;        // LabelLog
 
     bool IsUserCommand(const std::string& name) const { return defs.userCommands.count(name) != 0; }
 };

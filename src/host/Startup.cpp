@@ -28,6 +28,7 @@ void ResetMenu(Engine& e) {
 // proper (COM, the timer period, sound devices, the Ogg decoder and the
 // mixer) has nothing to prepare here: the sound layer opens itself.
 [[noreturn]] void InitSequence(Engine& e) {
+    InitSound(e);  // no output is no error: nothing plays
     ReadConfig(e);
     e.requests.reset = false;
     e.csv.Close();
@@ -45,7 +46,7 @@ void ResetMenu(Engine& e) {
         e.settings.ResetScriptChoices();
         e.input.ClearPerPlayFlags();
         e.random.Seed(e.platform.Now());
-        e.sound.StopAll();
+        StopAllSound(e);
         e.effects.ResetWindowEffect();
         // The script and the screen at the size its header line gives.
         LoadScript(e);
@@ -59,6 +60,7 @@ void ResetMenu(Engine& e) {
         e.screen.CreateTextLayer();
         e.archives.plugins.clear();
         e.pictures.plugins.clear();
+        e.sound.soundPress.clear();
         e.vars.ResetDefinitions();  // limits, arrays, aliases
         e.effects.ResetTable();
         ResetMenu(e);
@@ -116,7 +118,7 @@ ExitKind RunEngine(Engine& e) {
 
 void RestartGame(Engine& e) {
     e.requests.title = false;
-    e.sound.StopAll();
+    StopAllSound(e);
     e.csv.Close();
     BuildArchiveIndex(e);
     ClearClickTrap(e);
@@ -132,6 +134,7 @@ void RestartGame(Engine& e) {
     e.screen.updateRect = Rect{};
     e.scene.StartGame();
     e.vars.ClearLocals();
+    StartSoundThread(e);
     GotoLabel(e, "start");
     e.callStack.Clear();
 }

@@ -73,6 +73,9 @@ void VolumeDialog(Engine& e) {
                                 s.voiceVolume = std::clamp(v[0], 0, 100);
                                 s.seVolume = std::clamp(v[1], 0, 100);
                                 s.bgmVolume = std::clamp(v[2], 0, 100);
+                                SetChannelVolume(e, 0, s.voiceVolume);
+                                for (int ch = 1; ch <= 49; ++ch)
+                                    SetChannelVolume(e, ch, s.seVolume);
                             });
 }
 
@@ -130,8 +133,9 @@ void PostCommand(Engine& e, int id) {
 bool TickWindowTimer(Engine& e) {
     WindowState& w = e.window;
     if (!w.timerRunning || e.platform.Now() - w.lastTick < kTimerPeriod) return false;
-    // The sound and movie steps of each tick join with those subsystems.
+    // The music and movie steps of each tick join with those subsystems.
     w.lastTick = e.platform.Now();
+    SoundTick(e);
     ++w.ticks;
     return true;
 }
@@ -206,7 +210,8 @@ void WindowProc(Engine& e, const InputEvent& ev) {
             in.lastMessage = kMsgLeftUp;
             if (ReleaseEndsModes(e)) break;
             in.leftClicked = true;
-            // Stopping a voice on a click joins with the wave player.
+            // A voice started with the "v" shortcut stops at this click.
+            if (in.clickStopsVoice) StopWave(e);
             in.clickStopsVoice = false;
             ArmedResult(e, 1);
             SetClickPosition(e, ev);
@@ -343,9 +348,8 @@ void CloseSequence(Engine& e) {
 
 void Shutdown(Engine& e) {
     e.csv.Close();
-    // Saving the persistent data and releasing the sound devices join here
-    // with their subsystems.
-    e.sound.StopAll();
+    // Saving the persistent data joins here with its subsystem.
+    ShutdownSound(e);
     if (e.window.fullScreen) e.platform.SetFullScreen(false);
 }
 

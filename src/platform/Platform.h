@@ -89,6 +89,17 @@ class Platform {
     virtual void SliderDialog(std::string_view title, std::string_view label, int minimum,
                               int maximum, int value, const std::function<void(int)>& apply) = 0;
 
+    // Sound output: 44,100 Hz stereo float frames, pulled from `pull` as they
+    // are played. False when no output opens (nothing is pulled then).
+    using AudioPull = std::function<void(float* frames, int count)>;
+    virtual bool OpenAudio(AudioPull pull) = 0;
+    virtual void CloseAudio() = 0;
+    // Runs `pass` beside the game, and again after each pause it returns
+    // (ms), until StopSoundThread: a thread on the desktop, at its times on
+    // the virtual clock headless.
+    virtual void StartSoundThread(std::function<uint32_t()> pass) = 0;
+    virtual void StopSoundThread() = 0;
+
     // Milliseconds of the platform clock, and a sleep on it.
     virtual uint32_t Now() = 0;
     virtual void Sleep(uint32_t ms) = 0;

@@ -51,5 +51,6 @@ void RegisterPictureCommands(CommandTable& t);
 void RegisterArchiveCommands(CommandTable& t);
 void RegisterSceneCommands(CommandTable& t);
 void RegisterSpriteCommands(CommandTable& t);
+void RegisterSoundCommands(CommandTable& t);
 
 }  // namespace tolv

@@ -81,7 +81,7 @@ void ReportScriptError(Engine& e, std::string_view title, std::string_view messa
     if (e.releaseInstanceLock) e.releaseInstanceLock();
     e.error = BuildScriptError(e, title, message);
     e.platform.MessageBox(e.error->title, e.error->text, BoxButtons::Ok, BoxIcon::None);
-    e.sound.StopAll();
+    StopAllSound(e);
     throw RunEnd{ExitKind::Error};
 }
 

@@ -224,11 +224,14 @@ void DispatchCommand(Engine& e, const std::string& name) {
         return;
     }
     if (!bare.empty() && bare[0] == 'v') {
-        e.sound.PlayVoiceWave("voice\\" + bare.substr(1) + ".wav");
+        // The next left click stops this voice.
+        e.input.clickStopsVoice = true;
+        StartWave(e, "voice\\" + bare.substr(1) + ".wav", false);
     } else if (bare.size() >= 2 && bare[0] == 'd' && bare[1] == 'v') {
-        e.sound.PlayVoiceOnChannel0("voice\\" + bare.substr(2) + ".wav");
+        StartDwave(e, 0, "voice\\" + bare.substr(2) + ".wav", false);
     } else if (bare.size() >= 2 && bare[0] == 'm' && bare[1] == 'v') {
-        e.sound.PlayVoiceMp3("voice\\" + bare.substr(2) + ".mp3");
+        // The MP3 voice plays on the music player, which records it for now.
+        LogSound(e, "mp3voice", -1, SjisToUtf8("voice\\" + bare.substr(2) + ".mp3"));
     } else {
         ReportScriptError(e, "構文エラー",
                           Format("不正な命令\"%s\"です。", SjisToUtf8(bare).c_str()));

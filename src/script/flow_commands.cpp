@@ -389,7 +389,7 @@ void cmdEnd(Engine& e) {
 }
 
 void cmdDefinereset(Engine& e) {
-    e.sound.StopAll();
+    StopAllSound(e);
     e.requests.reset = true;
 }
 

@@ -138,6 +138,7 @@ std::string ProgramPath(Engine& e, const std::string& utf8Name) {
 
 // winexec command line, wait
 void cmdWinexec(Engine& e) {
+    StopWave(e);  // the wave player lets go of its file first
     const std::string line = SjisToUtf8(e.lexer.ReadStringExpr());
     e.lexer.ExpectComma();
     const int32_t wait = e.lexer.ReadExpr();

@@ -97,7 +97,7 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
         Wait wait(e, onClock ? WaitAccepts::Input : WaitAccepts::Player);
         for (;;) {
             const int64_t waited = static_cast<int32_t>(e.platform.Now() - start);
-            if (in.autoMode && !e.sound.VoicePlaying() && waited >= AutoModeTime(e)) break;
+            if (in.autoMode && !VoicePlaying(e) && waited >= AutoModeTime(e)) break;
             if (ws.autoclick && waited >= int64_t{ws.autoclickMs}) break;
             wait.Turn(5);
             if (!ws.autoclick) {
@@ -121,7 +121,7 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
     }
     if (!in.skipMode) {
         const std::string& voice = kind == WaitKind::Page ? ws.pageVoice : ws.clickVoice;
-        if (!voice.empty()) e.sound.PlayClickVoice(voice);
+        if (!voice.empty()) PlayInterfaceVoice(e, voice);
     }
 }
 

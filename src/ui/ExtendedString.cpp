@@ -34,9 +34,9 @@ class ExtendedReader {
         return v;
     }
     [[noreturn]] void Wrong() {
-        ReportScriptError(e_, "エラー",
-                          Format("拡張ボタン指定が間違っています：%s",
-                                 SjisToUtf8(std::string(t_)).c_str()));
+        ReportScriptError(
+            e_, "エラー",
+            Format("拡張ボタン指定が間違っています：%s", SjisToUtf8(std::string(t_)).c_str()));
     }
     // The text up to ")" (or the end), the ")" taken.
     std::string UpToClosing() {
@@ -120,8 +120,8 @@ void RunExtendedString(Engine& e, std::string_view text) {
                 const int64_t channel = r.Number();
                 if (r.Take() != ',' || r.Take() != '(') r.Wrong();
                 const std::string file = r.UpToClosing();
-                e.sound.PlayEffect(static_cast<int>(std::min<int64_t>(channel, INT32_MAX)),
-                                   file);
+                if (channel >= SoundChannels::kChannels) r.Wrong();
+                StartDwave(e, static_cast<int>(channel), file, false);
                 break;
             }
             default:

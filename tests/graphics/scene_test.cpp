@@ -266,6 +266,7 @@ TEST(Sprites, ErrorsAndQuestions) {
 TEST(Sprites, ExtendedStringHidesShowsAndMoves) {
     Scene320 st;
     st.Solid("s.bmp", 30, 10, kRed);
+    st.game.Sound("se.wav", 20);
     st.Play(
         "lsp 1, \":c/3,0,3;s.bmp\", 0, 0\nlsp 2, \":c/3,0,3;s.bmp\", 0, 0\n"
         "lsph 3, \":c/3,0,3;s.bmp\", 0, 0\n"
@@ -278,10 +279,10 @@ TEST(Sprites, ExtendedStringHidesShowsAndMoves) {
     EXPECT_EQ(s.sprites[2].y, 50);
     EXPECT_TRUE(s.sprites[3].visible);
     EXPECT_EQ(s.sprites[3].picture.currentCell, 2);
-    ASSERT_FALSE(st.e().sound.requests.empty());
-    EXPECT_EQ(st.e().sound.requests.back().kind, SoundRequest::Kind::Effect);
-    EXPECT_EQ(st.e().sound.requests.back().channel, 1);
-    EXPECT_EQ(st.e().sound.requests.back().path, "se.wav");
+    const std::vector<std::string> log = SoundLog(st.e());
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "load 1 se.wav");
+    EXPECT_EQ(log.back(), "play 1 once");
 }
 
 // A three-cell picture 10 wide a cell, each cell waiting 100 ms.

@@ -108,17 +108,17 @@ TEST(Dispatch, DefineOnlyCommandOutsideDefine) {
 }
 
 TEST(Dispatch, VoiceShortcuts) {
-    GameRun run = RunScript(Game("", "v001a\ndvAbc\nmv_x2\nV9"));
+    TestGame game;
+    game.Sound("voice/001a.wav", 50).Sound("voice/abc.wav", 50).Sound("voice/9.wav", 50);
+    game.File("0.txt", Game("", "v001a\ndvAbc\nmv_x2\nV9"));
+    GameRun run = game.Run();
     EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage() << run.ErrorTitle();
-    std::vector<std::pair<SoundRequest::Kind, std::string>> got;
-    for (const SoundRequest& r : run.engine->sound.requests)
-        got.emplace_back(r.kind, r.path);
-    const std::vector<std::pair<SoundRequest::Kind, std::string>> want = {
-        {SoundRequest::Kind::VoiceWave, "voice\\001a.wav"},
-        {SoundRequest::Kind::VoiceChannel0, "voice\\abc.wav"},
-        {SoundRequest::Kind::VoiceMp3, "voice\\_x2.mp3"},
-        {SoundRequest::Kind::VoiceWave, "voice\\9.wav"},
-    };
+    const std::vector<std::string> want = {
+        "play -1 voice\\001a.wav once", "load 0 abc.wav", "play 0 once",
+        "mp3voice -1 voice\\_x2.mp3",   "stop -1",        "play -1 voice\\9.wav once"};
+    std::vector<std::string> got = SoundLog(*run.engine);
+    std::erase_if(got, [](const std::string& line) { return line.rfind("stop 0", 0) == 0; });
+    got.resize(std::min(got.size(), want.size()));
     EXPECT_EQ(got, want);
 }
 

@@ -60,18 +60,26 @@ TEST(ClickWait, TheCursorAnimatesAndTheScreenUnderItComesBack) {
 
 TEST(ClickWait, SkipAutoclickAndAutoMode) {
     // The skip key: no wait, no voice.
-    GameRun skipped = RunScript(Game("clickvoice \"c.wav\", \"p.wav\"", "あ@い\\"), "hold Ctrl\n");
+    auto voicedGame = [](const std::string& start, const std::string& events) {
+        TestGame game;
+        game.Sound("c.wav", 20).Sound("p.wav", 20);
+        game.File("0.txt", Game("clickvoice \"c.wav\", \"p.wav\"", start));
+        return game.Run(events);
+    };
+    auto loaded = [](const GameRun& run) {
+        std::vector<std::string> voices;
+        for (const std::string& line : SoundLog(*run.engine))
+            if (line.rfind("load ", 0) == 0) voices.push_back(line);
+        return voices;
+    };
+    GameRun skipped = voicedGame("あ@い\\", "hold Ctrl\n");
     ASSERT_EQ(skipped.exit, ExitKind::End) << skipped.ErrorMessage();
-    for (const SoundRequest& r : skipped.engine->sound.requests)
-        EXPECT_NE(r.kind, SoundRequest::Kind::ClickVoice);
-    // A click wait plays its voice, a page wait the other.
-    GameRun voiced = RunScript(Game("clickvoice \"c.wav\", \"p.wav\"", "textspeed 0\nあ@い\\"),
-                               "click\nclick\n");
+    EXPECT_TRUE(loaded(skipped).empty());
+    // A click wait plays its voice, a page wait the other, as interface
+    // voices on channel 10.
+    GameRun voiced = voicedGame("textspeed 0\nあ@い\\", "click\nclick\n");
     ASSERT_EQ(voiced.exit, ExitKind::End) << voiced.ErrorMessage();
-    std::vector<std::string> voices;
-    for (const SoundRequest& r : voiced.engine->sound.requests)
-        if (r.kind == SoundRequest::Kind::ClickVoice) voices.push_back(r.path);
-    EXPECT_EQ(voices, (std::vector<std::string>{"c.wav", "p.wav"}));
+    EXPECT_EQ(loaded(voiced), (std::vector<std::string>{"load 10 c.wav", "load 10 p.wav"}));
 
     // Autoclick ends each wait after its time, clicks and the skip key or not.
     GameRun autoclick = RunScript(

@@ -3,6 +3,7 @@
 // bar built from the engine's model, real message boxes and dialogs, and
 // input queued until a wait loop pumps it.
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/desktop/SdlAudio.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -369,6 +370,12 @@ class DesktopPlatform : public Platform {
         ExecModal(dialog);
         apply(bar->value());
     }
+    bool OpenAudio(AudioPull pull) override { return audio_.Open(std::move(pull)); }
+    void CloseAudio() override { audio_.Close(); }
+    void StartSoundThread(std::function<uint32_t()> pass) override {
+        soundThread_.Start(std::move(pass));
+    }
+    void StopSoundThread() override { soundThread_.Stop(); }
     uint32_t Now() override { return static_cast<uint32_t>(clock_.elapsed()); }
     void Sleep(uint32_t ms) override { QThread::msleep(ms); }
     std::tm LocalTime() override {
@@ -499,6 +506,9 @@ class DesktopPlatform : public Platform {
 
     QApplication app_;
     QElapsedTimer clock_;
+    // The sound thread stops before the output closes (members go in reverse).
+    SdlAudio audio_;
+    SoundThreadRunner soundThread_;
     std::deque<InputEvent> queue_;
     MainWindow* window_ = nullptr;
     GameWidget* widget_ = nullptr;

@@ -196,9 +196,90 @@ void HeadlessPlatform::PresentRect(const Surface& frame, int left, int top, int 
 }
 
 void HeadlessPlatform::Sleep(uint32_t ms) {
-    now_ += ms;
+    const uint32_t target = now_ + ms;
+    // The sound thread's passes that fall inside the sleep run in order, at
+    // their times, with the sound played up to each.
+    while (soundPass_ && static_cast<int32_t>(nextSoundPass_ - target) <= 0) {
+        RenderAudioTo(nextSoundPass_);
+        now_ = nextSoundPass_;
+        nextSoundPass_ = now_ + std::max<uint32_t>(1, soundPass_());
+    }
+    RenderAudioTo(target);
+    now_ = target;
     if (timeLimit_ && now_ > *timeLimit_) throw RunEnd{ExitKind::TimeLimit};
     Checkpoint();
+}
+
+bool HeadlessPlatform::OpenAudio(AudioPull pull) {
+    if (noAudioDevice_) return false;
+    audio_ = std::move(pull);
+    audioOpenedAt_ = now_;
+    framesPlayed_ = 0;
+    if (audioOutPath_ && !audioOut_) {
+        audioOut_ = std::fopen(audioOutPath_->c_str(), "wb");
+        if (audioOut_) {
+            const std::string header(44, '\0');  // written at the end
+            std::fwrite(header.data(), 1, header.size(), audioOut_);
+        }
+    }
+    return true;
+}
+
+void HeadlessPlatform::RenderAudioTo(uint32_t t) {
+    if (!audio_) return;
+    const uint64_t due = uint64_t{static_cast<uint32_t>(t - audioOpenedAt_)} * 44100 / 1000;
+    constexpr uint64_t kBlock = 4096;
+    while (framesPlayed_ < due) {
+        const int n = static_cast<int>(std::min(kBlock, due - framesPlayed_));
+        audioScratch_.resize(static_cast<size_t>(n) * 2);
+        audio_(audioScratch_.data(), n);
+        if (audioOut_) {
+            std::fwrite(audioScratch_.data(), sizeof(float), audioScratch_.size(), audioOut_);
+            audioOutFrames_ += static_cast<uint64_t>(n);
+        }
+        framesPlayed_ += static_cast<uint64_t>(n);
+    }
+}
+
+void HeadlessPlatform::CloseAudio() {
+    audio_ = nullptr;
+    FinishAudioOut();
+}
+
+// The header of a 32-bit float stereo WAV file now that its length is known.
+void HeadlessPlatform::FinishAudioOut() {
+    if (!audioOut_) return;
+    const auto bytes =
+        static_cast<uint32_t>(std::min<uint64_t>(audioOutFrames_ * 8, UINT32_MAX - 36));
+    std::string h = "RIFF";
+    auto put = [&h](uint32_t v, int size) {
+        for (int i = 0; i < size; ++i)
+            h.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+    };
+    put(36 + bytes, 4);
+    h += "WAVEfmt ";
+    put(16, 4);
+    put(3, 2);  // IEEE float
+    put(2, 2);
+    put(44100, 4);
+    put(44100 * 8, 4);
+    put(8, 2);
+    put(32, 2);
+    h += "data";
+    put(bytes, 4);
+    std::fseek(audioOut_, 0, SEEK_SET);
+    std::fwrite(h.data(), 1, h.size(), audioOut_);
+    std::fclose(audioOut_);
+    audioOut_ = nullptr;
+}
+
+void HeadlessPlatform::StartSoundThread(std::function<uint32_t()> pass) {
+    soundPass_ = std::move(pass);
+    nextSoundPass_ = now_;
+}
+
+HeadlessPlatform::~HeadlessPlatform() {
+    FinishAudioOut();
 }
 
 void HeadlessPlatform::SetWallLimit(uint32_t ms) {

@@ -9,6 +9,7 @@
 // virtual clock, delivered at the first pump of any wait from then on.
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -73,6 +74,15 @@ class HeadlessPlatform : public Platform {
     void PresentRect(const Surface& frame, int left, int top, int right, int bottom) override;
     uint32_t Now() override { return now_; }
     void Sleep(uint32_t ms) override;
+    bool OpenAudio(AudioPull pull) override;
+    void CloseAudio() override;
+    void StartSoundThread(std::function<uint32_t()> pass) override;
+    void StopSoundThread() override { soundPass_ = nullptr; }
+    // No audio output opens (as on a machine without a sound device).
+    void SetNoAudioDevice() { noAudioDevice_ = true; }
+    // Writes what the mixer played, on the virtual clock, to a float WAV file.
+    void SetAudioOut(const std::filesystem::path& path) { audioOutPath_ = path; }
+    ~HeadlessPlatform() override;
     std::optional<InputEvent> Pump(WaitAccepts accepts) override;
     std::tm LocalTime() override;
     std::vector<std::string> FontFaces() override;
@@ -126,6 +136,20 @@ class HeadlessPlatform : public Platform {
     std::optional<std::time_t> date_;  // the fixed local time at clock 0
     // The answer at the front of the list, taken; nullopt when the next action is no answer.
     std::optional<ScriptedAction> TakeAnswer();
+    // Plays the mixer up to the virtual time `t` (frames from the absolute
+    // time since the output opened, so no rounding adds up).
+    void RenderAudioTo(uint32_t t);
+    void FinishAudioOut();
+    bool noAudioDevice_ = false;
+    AudioPull audio_;
+    uint32_t audioOpenedAt_ = 0;
+    uint64_t framesPlayed_ = 0;
+    std::vector<float> audioScratch_;
+    std::optional<std::filesystem::path> audioOutPath_;
+    std::FILE* audioOut_ = nullptr;
+    uint64_t audioOutFrames_ = 0;
+    std::function<uint32_t()> soundPass_;
+    uint32_t nextSoundPass_ = 0;
 };
 
 }  // namespace tolv

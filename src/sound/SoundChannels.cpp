@@ -1,0 +1,316 @@
+#include "sound/SoundChannels.h"
+
+#include <algorithm>
+
+#include "files/Archive.h"
+#include "files/GameFiles.h"
+#include "host/Engine.h"
+#include "sound/SoundDecoder.h"
+#include "sound/SoundThread.h"
+#include "text/Ascii.h"
+#include "text/ShiftJis.h"
+
+namespace tolv {
+namespace {
+
+bool IsOgg(const std::filesystem::path& path) {
+    const std::string name = AsciiLower(path.filename().string());
+    return name.size() >= 3 && name.compare(name.size() - 3, 3, "ogg") == 0;
+}
+
+// The text after the last ".", lower-cased.
+std::string ExtensionOf(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? "" : AsciiLower(name.substr(dot + 1));
+}
+
+bool Skipping(const Engine& e) {
+    return e.input.skipMode && !e.sound.waveDuringSkip;
+}
+
+// Where a file named by the script is: loose, or a copy out of the
+// archives (`copy` set, to delete afterwards).
+std::optional<std::filesystem::path> Locate(Engine& e, const std::string& name, bool& copy) {
+    copy = false;
+    if (auto loose = FindGameFile(e.gameFolder, name)) return loose;
+    auto extracted = ExtractToTemp(e, name);
+    copy = extracted.has_value();
+    return extracted;
+}
+
+[[noreturn]] void CannotOpen(Engine& e, const std::string& name) {
+    ReportScriptError(e, "ロードエラー",
+                      Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
+}
+
+void Remove(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+// A file with an extension other than the directly readable ones goes
+// through a sound-press plug-in. No plug-in is loaded here, so a matching
+// registration ends silently (its expand entry is missing); none at all is
+// the missing-file case. True when the file can be read as it is.
+enum class Readable { Yes, Silent, Missing };
+Readable CheckExtension(Engine& e, const std::string& name, bool oggToo) {
+    const std::string ext = ExtensionOf(name);
+    if (ext == "wav" || (oggToo && ext == "ogg")) return Readable::Yes;
+    for (const std::string& entry : e.sound.soundPress) {
+        const size_t bar = entry.rfind('|');
+        if (bar != std::string::npos && entry.substr(bar + 1) == ext) {
+            LogSound(e, "load-failed", -1,
+                     SjisToUtf8(name) + ": no sound-press plug-in loads here");
+            return Readable::Silent;
+        }
+    }
+    return Readable::Missing;
+}
+
+void ApplyGain(Engine& e, int ch) {
+    e.sound.mixer.SetGain(ch, GainOf(e.sound.channels[static_cast<size_t>(ch)].attenuation));
+}
+
+}  // namespace
+
+void LogSound(Engine& e, const char* what, int channel, const std::string& detail) {
+    e.sound.log.push_back(SoundEvent{e.platform.Now(), what, channel, detail});
+}
+
+bool InitSound(Engine& e) {
+    SoundChannels& s = e.sound;
+    if (s.initialised) return true;
+    if (s.initFailed) return false;
+    Mixer& mixer = s.mixer;
+    if (!e.platform.OpenAudio([&mixer](float* out, int frames) { mixer.Render(out, frames); })) {
+        s.initFailed = true;
+        LogSound(e, "no-output", -1);
+        return false;
+    }
+    s.initialised = true;
+    s.openedAt = e.platform.Now();
+    for (SoundChannel& c : s.channels)
+        c.attenuation = 0;
+    return true;
+}
+
+bool LoadChannel(Engine& e, int ch, const std::filesystem::path& path) {
+    if (!InitSound(e)) return false;
+    StopChannel(e, ch);
+    const std::string shown = path.filename().string();
+    auto bytes = ReadWholeFile(path);
+    if (!bytes) {
+        LogSound(e, "load-failed", ch, shown + ": cannot be read");
+        return false;
+    }
+    DecodedSound sound = DecodeSound(*bytes, IsOgg(path));
+    if (!sound.data) {
+        LogSound(e, "load-failed", ch, shown + ": " + sound.why);
+        return false;
+    }
+    SoundChannels& s = e.sound;
+    s.mixer.Load(ch, std::move(sound.data));
+    ApplyGain(e, ch);
+    SoundChannel& c = s.channels[static_cast<size_t>(ch)];
+    c.loaded = true;
+    c.file = shown;
+    LogSound(e, "load", ch, shown);
+    return true;
+}
+
+void PlayChannel(Engine& e, int ch, bool loop) {
+    SoundChannels& s = e.sound;
+    SoundChannel& c = s.channels[static_cast<size_t>(ch)];
+    s.mixer.ClearEnded(ch);
+    c.looping = loop;
+    c.playing = true;
+    if (ch == 0) c.attenuation = e.settings.voiceVolume;
+    if (ch >= 1 && ch <= 49) c.attenuation = e.settings.seVolume;
+    ApplyGain(e, ch);
+    if (!c.loaded) return;
+    s.mixer.Play(ch, loop);
+    LogSound(e, "play", ch, loop ? "loop" : "once");
+}
+
+void StopChannel(Engine& e, int ch) {
+    SoundChannel& c = e.sound.channels[static_cast<size_t>(ch)];
+    c.playing = false;
+    if (!c.loaded) return;
+    c.loaded = false;
+    e.sound.mixer.Stop(ch);
+    e.sound.mixer.Unload(ch);
+    LogSound(e, "stop", ch);
+}
+
+bool ChannelPlaying(Engine& e, int ch) {
+    SoundChannels& s = e.sound;
+    const SoundChannel& c = s.channels[static_cast<size_t>(ch)];
+    if (!s.initialised || !c.playing || c.looping) return false;
+    if (!s.mixer.TakeEnded(ch)) return true;
+    LogSound(e, "end", ch);
+    StopChannel(e, ch);
+    return false;
+}
+
+void SetChannelVolume(Engine& e, int ch, int attenuation) {
+    e.sound.channels[static_cast<size_t>(ch)].attenuation = attenuation;
+    ApplyGain(e, ch);
+    LogSound(e, "volume", ch, std::to_string(attenuation));
+}
+
+void StartSoundThread(Engine& e) {
+    if (e.sound.threadStarted) return;
+    e.sound.threadStarted = true;
+    e.platform.StartSoundThread([&e] { return SoundThreadPass(e); });
+}
+
+void StopAllSound(Engine& e) {
+    StopWave(e);
+    for (int ch = 0; ch < SoundChannels::kChannels; ++ch)
+        StopChannel(e, ch);
+}
+
+void ShutdownSound(Engine& e) {
+    e.platform.StopSoundThread();
+    e.sound.threadStarted = false;
+    StopAllSound(e);
+    if (e.sound.initialised) e.platform.CloseAudio();
+    e.sound.initialised = false;
+}
+
+void PlayDwave(Engine& e, int ch, bool loop) {
+    PlayChannel(e, ch, loop);
+}
+
+void StopDwave(Engine& e, int ch) {
+    StopChannel(e, ch);
+}
+
+namespace {
+
+// StartDwave and LoadDwave: the file into the channel, then played or not.
+void DwaveLoad(Engine& e, int ch, const std::string& name, bool play, bool loop) {
+    StopDwave(e, ch);
+    if (name.empty() || !e.settings.soundOn || Skipping(e)) return;
+    const bool excused = e.pictures.noLoadError || (play && e.sound.noDwaveError);
+    bool copy = false;
+    auto file = Locate(e, name, copy);
+    if (!file) {
+        if (excused) return;
+        CannotOpen(e, name);
+    }
+    const Readable readable = CheckExtension(e, name, true);
+    if (readable != Readable::Yes) {
+        if (copy) Remove(*file);
+        if (readable == Readable::Silent || excused) return;
+        CannotOpen(e, name);
+    }
+    const bool loaded = LoadChannel(e, ch, *file);
+    if (copy) Remove(*file);
+    if (loaded) e.sound.channels[static_cast<size_t>(ch)].file = SjisToUtf8(name);
+    if (loaded && play) PlayChannel(e, ch, loop);
+}
+
+}  // namespace
+
+void StartDwave(Engine& e, int ch, const std::string& name, bool loop) {
+    DwaveLoad(e, ch, name, true, loop);
+    if (ch == 0) e.sound.voiceOnWavePlayer = false;
+}
+
+void LoadDwave(Engine& e, int ch, const std::string& name) {
+    DwaveLoad(e, ch, name, false, false);
+}
+
+void StopWave(Engine& e) {
+    WavePlayer& w = e.sound.wave;
+    w.mode = 0;
+    if (w.open) {
+        e.sound.mixer.Stop(Mixer::kWaveVoice);
+        e.sound.mixer.Unload(Mixer::kWaveVoice);
+        LogSound(e, "stop", -1);
+    }
+    w.open = false;
+    if (!w.tempFile.empty()) Remove(w.tempFile);
+    w.tempFile.clear();
+    w.name.clear();
+    w.loop = false;
+    w.path.clear();
+}
+
+void StartWave(Engine& e, const std::string& name, bool loop) {
+    StopWave(e);
+    if (name.empty() || !e.settings.soundOn || Skipping(e)) return;
+    WavePlayer& w = e.sound.wave;
+    bool copy = false;
+    auto file = Locate(e, name, copy);
+    if (!file) {
+        if (e.pictures.noLoadError) return;
+        CannotOpen(e, name);
+    }
+    if (copy) w.tempFile = *file;
+    const Readable readable = CheckExtension(e, name, false);
+    if (readable != Readable::Yes) {
+        StopWave(e);
+        if (readable == Readable::Silent || e.pictures.noLoadError) return;
+        CannotOpen(e, name);
+    }
+    w.path = file->string();
+    w.name = name;
+    w.loop = loop;
+    w.mode = loop ? 1 : 0;
+    e.sound.voiceOnWavePlayer = true;
+    if (!InitSound(e)) return;
+    auto bytes = ReadWholeFile(*file);
+    DecodedSound sound =
+        bytes ? DecodeSound(*bytes, false) : DecodedSound{nullptr, "cannot be read"};
+    if (!sound.data) {
+        LogSound(e, "load-failed", -1, SjisToUtf8(name) + ": " + sound.why);
+        return;
+    }
+    Mixer& mixer = e.sound.mixer;
+    mixer.Load(Mixer::kWaveVoice, std::move(sound.data));
+    mixer.SetGain(Mixer::kWaveVoice, 1.0f);
+    mixer.ClearEnded(Mixer::kWaveVoice);
+    // A looping wave is played once at a time and started again by the
+    // tick once it has stopped, as the player does.
+    mixer.Play(Mixer::kWaveVoice, false);
+    w.open = true;
+    LogSound(e, "play", -1, SjisToUtf8(name) + (loop ? " loop" : " once"));
+}
+
+bool WavePlaying(Engine& e) {
+    const WavePlayer& w = e.sound.wave;
+    if (w.mode == 1 || !w.open) return false;
+    return e.sound.mixer.Sounding(Mixer::kWaveVoice);
+}
+
+bool VoicePlaying(Engine& e) {
+    return e.sound.voiceOnWavePlayer ? WavePlaying(e) : ChannelPlaying(e, 0);
+}
+
+void PlayInterfaceVoice(Engine& e, const std::string& name) {
+    if (InitSound(e)) {
+        StartDwave(e, 10, name, false);
+    } else {
+        StartWave(e, name, false);
+    }
+}
+
+void SoundTick(Engine& e) {
+    SoundChannels& s = e.sound;
+    for (int ch = 0; ch <= 48; ++ch) {
+        const SoundChannel& c = s.channels[static_cast<size_t>(ch)];
+        if (c.playing && !c.looping) ChannelPlaying(e, ch);
+    }
+    WavePlayer& w = s.wave;
+    if (w.open && s.mixer.TakeEnded(Mixer::kWaveVoice)) {
+        LogSound(e, "end", -1);
+        if (w.mode == 1) {
+            s.mixer.Play(Mixer::kWaveVoice, false);
+            LogSound(e, "play", -1, SjisToUtf8(w.name) + " again");
+        }
+    }
+}
+
+}  // namespace tolv

@@ -1,0 +1,228 @@
+#include "sound/SoundDecoder.h"
+
+#include <sndfile.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace tolv {
+namespace {
+
+uint32_t Le32(std::string_view b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+uint16_t Le16(std::string_view b, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1])
+                                                                   << 8);
+}
+
+// Frames of any channel count and rate, as read.
+struct Pcm {
+    std::vector<float> samples;  // interleaved
+    int channels = 0;
+    int rate = 0;
+};
+
+// libsndfile reading from memory.
+struct MemoryFile {
+    std::string_view bytes;
+    sf_count_t at = 0;
+};
+sf_count_t MemLength(void* user) {
+    return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
+}
+sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
+    auto* m = static_cast<MemoryFile*>(user);
+    const sf_count_t size = static_cast<sf_count_t>(m->bytes.size());
+    sf_count_t to = whence == SEEK_SET   ? offset
+                    : whence == SEEK_CUR ? m->at + offset
+                                         : size + offset;
+    m->at = std::clamp<sf_count_t>(to, 0, size);
+    return m->at;
+}
+sf_count_t MemRead(void* out, sf_count_t count, void* user) {
+    auto* m = static_cast<MemoryFile*>(user);
+    const sf_count_t n =
+        std::clamp<sf_count_t>(static_cast<sf_count_t>(m->bytes.size()) - m->at, 0, count);
+    std::memcpy(out, m->bytes.data() + m->at, static_cast<size_t>(n));
+    m->at += n;
+    return n;
+}
+sf_count_t MemWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t MemTell(void* user) {
+    return static_cast<MemoryFile*>(user)->at;
+}
+
+// Everything libsndfile can read, to the end (its frame count is only an
+// estimate for some formats).
+bool ReadWithSndfile(std::string_view bytes, Pcm& out, std::string& why) {
+    SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
+    MemoryFile file{bytes};
+    SF_INFO info{};
+    SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &file);
+    if (!f) {
+        why = sf_strerror(nullptr);
+        return false;
+    }
+    if (info.channels < 1 || info.samplerate < 1) {
+        sf_close(f);
+        why = "no channels or no rate";
+        return false;
+    }
+    out.channels = info.channels;
+    out.rate = info.samplerate;
+    std::vector<float> block(static_cast<size_t>(4096) * info.channels);
+    for (;;) {
+        const sf_count_t n = sf_readf_float(f, block.data(), 4096);
+        if (n <= 0) break;
+        out.samples.insert(out.samples.end(), block.begin(),
+                           block.begin() + static_cast<ptrdiff_t>(n * info.channels));
+        if (out.samples.size() / static_cast<size_t>(info.channels) > kMaxSoundFrames) {
+            sf_close(f);
+            why = "longer than ten minutes";
+            return false;
+        }
+    }
+    sf_close(f);
+    return true;
+}
+
+// PCM as it is: 8-bit unsigned, 16, 24 or 32-bit signed.
+bool ReadPcm(std::string_view data, int channels, int bits, int blockAlign, Pcm& out,
+             std::string& why) {
+    const int bytes = bits / 8;
+    if (bits % 8 != 0 || bytes < 1 || bytes > 4 || blockAlign < channels * bytes) {
+        why = "PCM of " + std::to_string(bits) + " bits";
+        return false;
+    }
+    const size_t frames = data.size() / static_cast<size_t>(blockAlign);
+    if (frames > kMaxSoundFrames) {
+        why = "longer than ten minutes";
+        return false;
+    }
+    out.samples.resize(frames * static_cast<size_t>(channels));
+    for (size_t f = 0; f < frames; ++f) {
+        const char* frame = data.data() + f * static_cast<size_t>(blockAlign);
+        for (int c = 0; c < channels; ++c) {
+            const auto* p = reinterpret_cast<const uint8_t*>(frame + c * bytes);
+            float v = 0;
+            if (bytes == 1) {
+                v = (static_cast<int>(p[0]) - 128) / 128.0f;
+            } else {
+                int32_t s = 0;
+                for (int k = 0; k < bytes; ++k)
+                    s |= static_cast<int32_t>(static_cast<uint32_t>(p[k]) << (8 * (k + 4 - bytes)));
+                v = static_cast<float>(s) / 2147483648.0f;
+            }
+            out.samples[f * static_cast<size_t>(channels) + static_cast<size_t>(c)] = v;
+        }
+    }
+    return true;
+}
+
+// The WAV file as the engine reads it.
+bool ReadWav(std::string_view b, Pcm& out, std::string& why) {
+    const size_t fmt = b.find("fmt ");
+    if (fmt == std::string_view::npos || fmt + 8 > b.size()) {
+        why = "no \"fmt \" block";
+        return false;
+    }
+    const size_t fmtLength = std::min<size_t>(Le32(b, fmt + 4), b.size() - (fmt + 8));
+    const std::string_view format = b.substr(fmt + 8, fmtLength);
+    const size_t data = b.find("data", fmt + 8 + fmtLength);
+    if (data == std::string_view::npos || data + 8 > b.size()) {
+        why = "no \"data\" block";
+        return false;
+    }
+    const std::string_view sound =
+        b.substr(data + 8, std::min<size_t>(Le32(b, data + 4), b.size() - (data + 8)));
+    if (format.size() < 16) {
+        why = "a \"fmt \" block of " + std::to_string(format.size()) + " bytes";
+        return false;
+    }
+    const int tag = Le16(format, 0), channels = Le16(format, 2), blockAlign = Le16(format, 12);
+    const auto rate = static_cast<int>(std::min<uint32_t>(Le32(format, 4), 1000000));
+    if (channels == 0 || rate == 0 || blockAlign == 0) {
+        why = "no channels, rate or block size";
+        return false;
+    }
+    if (tag == 1) {
+        out.channels = channels;
+        out.rate = rate;
+        return ReadPcm(sound, channels, Le16(format, 14), blockAlign, out, why);
+    }
+    // Another format: a clean RIFF file of the two blocks for libsndfile.
+    std::string riff = "RIFF";
+    auto put32 = [&riff](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            riff.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+    };
+    put32(static_cast<uint32_t>(4 + 8 + format.size() + 8 + sound.size()));
+    riff += "WAVEfmt ";
+    put32(static_cast<uint32_t>(format.size()));
+    riff += format;
+    if (format.size() % 2) riff.push_back('\0');
+    riff += "data";
+    put32(static_cast<uint32_t>(sound.size()));
+    riff += sound;
+    if (!ReadWithSndfile(riff, out, why)) {
+        why = "format tag " + std::to_string(tag) + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+// Any channels and rate to stereo at the mix rate.
+std::shared_ptr<SoundData> ToMixFormat(const Pcm& in, std::string& why) {
+    const size_t frames = in.samples.size() / static_cast<size_t>(in.channels);
+    std::vector<float> stereo(frames * 2);
+    for (size_t f = 0; f < frames; ++f) {
+        const float* p = &in.samples[f * static_cast<size_t>(in.channels)];
+        stereo[2 * f] = p[0];
+        stereo[2 * f + 1] = in.channels > 1 ? p[1] : p[0];
+    }
+    auto out = std::make_shared<SoundData>();
+    if (in.rate == Mixer::kRate) {
+        out->samples = std::move(stereo);
+        return out;
+    }
+    const double ratio = static_cast<double>(Mixer::kRate) / in.rate;
+    const size_t room = static_cast<size_t>(static_cast<double>(frames) * ratio) + 16;
+    out->samples.resize(room * 2);
+    size_t done = 0;
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_error_t error =
+        soxr_oneshot(in.rate, Mixer::kRate, 2, stereo.data(), frames, nullptr, out->samples.data(),
+                     room, &done, &io, nullptr, nullptr);
+    if (error) {
+        why = error;
+        return nullptr;
+    }
+    out->samples.resize(done * 2);
+    return out;
+}
+
+}  // namespace
+
+DecodedSound DecodeSound(std::string_view bytes, bool ogg) {
+    DecodedSound result;
+    Pcm pcm;
+    const bool read =
+        ogg ? ReadWithSndfile(bytes, pcm, result.why) : ReadWav(bytes, pcm, result.why);
+    if (!read) return result;
+    if (pcm.samples.empty()) {
+        result.why = "no sound";
+        return result;
+    }
+    result.data = ToMixFormat(pcm, result.why);
+    return result;
+}
+
+}  // namespace tolv
