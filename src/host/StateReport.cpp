@@ -69,6 +69,36 @@ std::string SceneJson(const Scene& scene) {
     return j + "}";
 }
 
+// The channels holding a sound, the wave player, the volumes, and the log.
+std::string SoundJson(const SoundChannels& s, const PlayerSettings& settings) {
+    std::string j = "  \"sound\": {\"channels\": {";
+    const char* sep = "";
+    for (size_t ch = 0; ch < s.channels.size(); ++ch) {
+        const SoundChannel& c = s.channels[ch];
+        if (!c.loaded) continue;
+        j += sep + Quote(std::to_string(ch)) + ": {\"file\": " + Quote(c.file) +
+             ", \"loop\": " + (c.looping ? "true" : "false") +
+             ", \"playing\": " + (c.playing ? "true" : "false") +
+             ", \"attenuation\": " + std::to_string(c.attenuation) + "}";
+        sep = ", ";
+    }
+    j += "}, \"wave\": {\"name\": " + Quote(SjisToUtf8(s.wave.name)) +
+         ", \"loop\": " + (s.wave.loop ? "true" : "false") +
+         ", \"open\": " + (s.wave.open ? "true" : "false") + "}";
+    j += ", \"volumes\": {\"voice\": " + std::to_string(settings.voiceVolume) +
+         ", \"se\": " + std::to_string(settings.seVolume) +
+         ", \"bgm\": " + std::to_string(settings.bgmVolume) + "}},\n  \"sound_log\": [";
+    sep = "";
+    for (size_t i = 0; i < s.log.size(); ++i) {
+        const SoundEvent& ev = s.log[i];
+        j += sep + std::string("{\"time\": ") + std::to_string(ev.time) +
+             ", \"event\": " + Quote(ev.what) + ", \"channel\": " + std::to_string(ev.channel) +
+             ", \"detail\": " + Quote(ev.detail) + "}";
+        sep = ", ";
+    }
+    return j + "]";
+}
+
 }  // namespace
 
 const char* ExitKindName(ExitKind kind) {
@@ -149,7 +179,7 @@ std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<Sho
          ", \"boxes\": " + std::to_string(boxes.dropped()) + "}";
     j += ",\n  \"screen\": [" + std::to_string(e.screen.width) + ", " +
          std::to_string(e.screen.height) + "],\n";
-    j += SceneJson(e.scene) + "\n}\n";
+    j += SceneJson(e.scene) + ",\n" + SoundJson(e.sound, e.settings) + "\n}\n";
     return j;
 }
 

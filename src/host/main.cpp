@@ -40,13 +40,16 @@ constexpr const char* kUsage =
     "      current directory if it holds a script, else the bundled demo.\n"
     "  tolvarine --headless GAME_FOLDER [--events FILE] [--state-out FILE]\n"
     "            [--screenshot FILE.png] [--time-limit MS] [--wall-limit SECONDS]\n"
-    "            [--date \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "            [--date \"YYYY-MM-DD HH:MM:SS\"] [--audio-out FILE.wav]\n"
+    "            [--no-audio-device]\n"
     "      Runs the game without a window on a virtual clock. FILE lists what\n"
     "      the player does, one action a line (see the README). The run ends\n"
     "      when the script ends, on a script error, when the engine waits for\n"
     "      the player and the list is used up, after MS virtual milliseconds, or\n"
     "      after SECONDS of real time (also when the script never waits).\n"
     "      --date fixes the local time the game reads at the start of the run.\n"
+    "      --audio-out writes what was played, on the virtual clock, as a WAV\n"
+    "      file; --no-audio-device runs as on a machine without sound output.\n"
     "  tolvarine --help | --version\n"
     "\n"
     "Exit status: 0 when the run ended normally, 1 on a script error or a\n"
@@ -55,7 +58,8 @@ constexpr const char* kUsage =
 struct Options {
     bool headless = false;
     std::optional<std::string> folder;
-    std::optional<std::string> events, stateOut, screenshot;
+    std::optional<std::string> events, stateOut, screenshot, audioOut;
+    bool noAudioDevice = false;
     std::optional<uint32_t> timeLimit;
     std::optional<uint32_t> wallLimit;
     std::optional<std::tm> date;
@@ -148,6 +152,8 @@ int RunHeadless(const Options& o, const fs::path& folder) {
     if (o.timeLimit) platform.SetTimeLimit(*o.timeLimit);
     if (o.wallLimit) platform.SetWallLimit(*o.wallLimit);
     if (o.date) platform.SetDate(*o.date);
+    if (o.audioOut) platform.SetAudioOut(*o.audioOut);
+    if (o.noAudioDevice) platform.SetNoAudioDevice();
     TempFolder temp;
     Engine engine(platform, folder, temp.Path());
     engine.dataKey = DataKey();
@@ -226,6 +232,10 @@ int main(int argc, char** argv) {
             if (!value(o.stateOut)) return UsageError("--state-out needs a file");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return UsageError("--screenshot needs a file");
+        } else if (a == "--audio-out") {
+            if (!value(o.audioOut)) return UsageError("--audio-out needs a file");
+        } else if (a == "--no-audio-device") {
+            o.noAudioDevice = true;
         } else if (a == "--time-limit") {
             std::optional<std::string> ms;
             if (!value(ms) || !(o.timeLimit = ReadCount(*ms, UINT32_MAX)))
@@ -254,11 +264,11 @@ int main(int argc, char** argv) {
 
     std::error_code ec;
     // Files named on the command line are relative to where the player is, not to the game.
-    for (auto* file : {&o.events, &o.stateOut, &o.screenshot}) {
+    for (auto* file : {&o.events, &o.stateOut, &o.screenshot, &o.audioOut}) {
         if (*file) *file = fs::absolute(**file, ec).string();
     }
     // The run's reports are checked before it starts, not found unwritable after it.
-    for (auto* file : {&o.stateOut, &o.screenshot}) {
+    for (auto* file : {&o.stateOut, &o.screenshot, &o.audioOut}) {
         if (*file && !CanWrite(**file)) return UsageError("cannot write " + **file);
     }
     fs::path folder;
