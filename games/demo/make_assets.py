@@ -8,6 +8,7 @@ PNG writers below are small ones of our own."""
 import math
 import os
 import struct
+import wave
 import zlib
 
 
@@ -271,6 +272,41 @@ def photo_mask(x, y):
     return (0, 0, 0) if inside else (255, 255, 255)
 
 
+def write_wav(path, seconds, sample, rate=22050):
+    """A 16-bit mono WAV; sample(t) gives -1..1 at t seconds."""
+    frames = bytearray()
+    for i in range(int(seconds * rate)):
+        v = max(-1.0, min(1.0, sample(i / rate)))
+        frames += struct.pack("<h", int(v * 32000))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
+def chime(t):
+    # Two bell partials dying away.
+    return 0.5 * math.exp(-4 * t) * (math.sin(2 * math.pi * 880 * t) +
+                                     0.5 * math.sin(2 * math.pi * 1320 * t))
+
+
+def click(t):
+    return 0.6 * math.exp(-120 * t) * math.sin(2 * math.pi * 2000 * t)
+
+
+def page(t):
+    f = 660 if t < 0.06 else 990
+    return 0.4 * math.exp(-25 * (t % 0.06)) * math.sin(2 * math.pi * f * t)
+
+
+def crickets(t):
+    # Chirps of a few short pulses, twice a second; the file loops.
+    phase = t % 0.5
+    pulse = phase < 0.15 and (phase * 40) % 1 < 0.5
+    return 0.15 * math.sin(2 * math.pi * 4400 * t) if pulse else 0.0
+
+
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, "arc", "window.bmp"), 600, 130, window)
@@ -288,3 +324,7 @@ if __name__ == "__main__":
     write_bmp(arc("glow.bmp"), 128, 64, glow)
     write_bmp(arc("photo.bmp"), 80, 60, photo)
     write_bmp(arc("photomask.bmp"), 80, 60, photo_mask)
+    write_wav(arc("chime.wav"), 1.2, chime)
+    write_wav(arc("click.wav"), 0.08, click)
+    write_wav(arc("page.wav"), 0.15, page)
+    write_wav(arc("crickets.wav"), 1.0, crickets)

@@ -94,10 +94,10 @@ bool InitSound(Engine& e) {
     return true;
 }
 
-bool LoadChannel(Engine& e, int ch, const std::filesystem::path& path) {
+bool LoadChannel(Engine& e, int ch, const std::filesystem::path& path, const std::string& name) {
     if (!InitSound(e)) return false;
     StopChannel(e, ch);
-    const std::string shown = path.filename().string();
+    const std::string shown = name.empty() ? path.filename().string() : name;
     auto bytes = ReadWholeFile(path);
     if (!bytes) {
         LogSound(e, "load-failed", ch, shown + ": cannot be read");
@@ -205,9 +205,8 @@ void DwaveLoad(Engine& e, int ch, const std::string& name, bool play, bool loop)
         if (readable == Readable::Silent || excused) return;
         CannotOpen(e, name);
     }
-    const bool loaded = LoadChannel(e, ch, *file);
+    const bool loaded = LoadChannel(e, ch, *file, SjisToUtf8(name));
     if (copy) Remove(*file);
-    if (loaded) e.sound.channels[static_cast<size_t>(ch)].file = SjisToUtf8(name);
     if (loaded && play) PlayChannel(e, ch, loop);
 }
 

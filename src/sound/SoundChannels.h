@@ -70,7 +70,9 @@ struct SoundChannels {
 bool InitSound(Engine& e);
 // Reads a file into a channel, stopping what it held; false when nothing
 // can be played from it (a missing file, no output, a file that cannot be read).
-bool LoadChannel(Engine& e, int ch, const std::filesystem::path& path);
+// `shown` names the file in the log and the report (the path's own name when empty).
+bool LoadChannel(Engine& e, int ch, const std::filesystem::path& path,
+                 const std::string& shown = "");
 void PlayChannel(Engine& e, int ch, bool loop);
 void StopChannel(Engine& e, int ch);
 // A one-shot channel still sounding; one that has ended is stopped here.

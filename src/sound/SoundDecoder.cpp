@@ -78,6 +78,9 @@ bool ReadWithSndfile(std::string_view bytes, Pcm& out, std::string& why) {
     }
     out.channels = info.channels;
     out.rate = info.samplerate;
+    // The frame count is only an estimate (and may lie): a start for the room.
+    out.samples.reserve(static_cast<size_t>(std::clamp<sf_count_t>(info.frames, 0, 1 << 22)) *
+                        static_cast<size_t>(info.channels));
     std::vector<float> block(static_cast<size_t>(4096) * info.channels);
     for (;;) {
         const sf_count_t n = sf_readf_float(f, block.data(), 4096);
@@ -179,33 +182,47 @@ bool ReadWav(std::string_view b, Pcm& out, std::string& why) {
     return true;
 }
 
-// Any channels and rate to stereo at the mix rate.
+// Any channels and rate to stereo at the mix rate: more than two channels
+// keep the first two; the rate is converted before mono becomes stereo.
 std::shared_ptr<SoundData> ToMixFormat(const Pcm& in, std::string& why) {
     const size_t frames = in.samples.size() / static_cast<size_t>(in.channels);
-    std::vector<float> stereo(frames * 2);
-    for (size_t f = 0; f < frames; ++f) {
-        const float* p = &in.samples[f * static_cast<size_t>(in.channels)];
-        stereo[2 * f] = p[0];
-        stereo[2 * f + 1] = in.channels > 1 ? p[1] : p[0];
+    const int kept = std::min(in.channels, 2);
+    std::vector<float> source;
+    if (kept != in.channels) {
+        source.resize(frames * 2);
+        for (size_t f = 0; f < frames; ++f) {
+            source[2 * f] = in.samples[f * static_cast<size_t>(in.channels)];
+            source[2 * f + 1] = in.samples[f * static_cast<size_t>(in.channels) + 1];
+        }
     }
+    const std::vector<float>& pcm = kept != in.channels ? source : in.samples;
+    std::unique_ptr<float[]> converted;  // written whole by the conversion
+    size_t outFrames = frames;
+    if (in.rate != Mixer::kRate) {
+        const double ratio = static_cast<double>(Mixer::kRate) / in.rate;
+        if (static_cast<double>(frames) * ratio > static_cast<double>(kMaxSoundFrames)) {
+            why = "longer than ten minutes";
+            return nullptr;
+        }
+        const size_t room = static_cast<size_t>(static_cast<double>(frames) * ratio) + 16;
+        converted.reset(new float[room * static_cast<size_t>(kept)]);
+        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+        const soxr_error_t error =
+            soxr_oneshot(in.rate, Mixer::kRate, static_cast<unsigned>(kept), pcm.data(), frames,
+                         nullptr, converted.get(), room, &outFrames, &io, nullptr, nullptr);
+        if (error) {
+            why = error;
+            return nullptr;
+        }
+    }
+    const float* from = in.rate != Mixer::kRate ? converted.get() : pcm.data();
     auto out = std::make_shared<SoundData>();
-    if (in.rate == Mixer::kRate) {
-        out->samples = std::move(stereo);
-        return out;
+    out->samples.resize(outFrames * 2);
+    for (size_t f = 0; f < outFrames; ++f) {
+        out->samples[2 * f] = from[f * static_cast<size_t>(kept)];
+        out->samples[2 * f + 1] =
+            from[f * static_cast<size_t>(kept) + static_cast<size_t>(kept - 1)];
     }
-    const double ratio = static_cast<double>(Mixer::kRate) / in.rate;
-    const size_t room = static_cast<size_t>(static_cast<double>(frames) * ratio) + 16;
-    out->samples.resize(room * 2);
-    size_t done = 0;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_error_t error =
-        soxr_oneshot(in.rate, Mixer::kRate, 2, stereo.data(), frames, nullptr, out->samples.data(),
-                     room, &done, &io, nullptr, nullptr);
-    if (error) {
-        why = error;
-        return nullptr;
-    }
-    out->samples.resize(done * 2);
     return out;
 }
 
@@ -219,6 +236,12 @@ DecodedSound DecodeSound(std::string_view bytes, bool ogg) {
     if (!read) return result;
     if (pcm.samples.empty()) {
         result.why = "no sound";
+        return result;
+    }
+    // Rates far outside what sound files use would only make the conversion
+    // blow a few bytes up into minutes of sound.
+    if (pcm.rate < kMinSoundRate || pcm.rate > kMaxSoundRate) {
+        result.why = "a rate of " + std::to_string(pcm.rate) + " Hz";
         return result;
     }
     result.data = ToMixFormat(pcm, result.why);

@@ -19,6 +19,10 @@ struct DecodedSound {
 // every other format tag is decoded by libsndfile over a rebuilt header.
 DecodedSound DecodeSound(std::string_view bytes, bool ogg);
 
+// The rates a sound file may have.
+constexpr int kMinSoundRate = 1000;
+constexpr int kMaxSoundRate = 768000;
+
 // The longest sound decoded whole: ten minutes.
 constexpr size_t kMaxSoundFrames = size_t{10} * 60 * Mixer::kRate;
 

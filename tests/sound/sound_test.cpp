@@ -115,6 +115,8 @@ TEST(SoundFormats, LyingFilesPlayNothingAndSayWhy) {
         {"short fmt",
          Riff(Block("fmt ", Fmt(1, 1, 44100, 2, 16).substr(0, 10), 10) + Block("data", pcm, 4000)),
          false, "a \"fmt \" block of 10 bytes"},
+        {"rate 10", Riff(Block("fmt ", Fmt(1, 1, 10, 2, 16), 16) + Block("data", pcm, 4000)), false,
+         "a rate of 10 Hz"},
         // Lengths past the end of the file are held to it: what is there plays.
         {"long lengths",
          Riff(Block("fmt ", Fmt(1, 1, 44100, 2, 16), 16) + Block("data", pcm, 999999)), true, ""},
