@@ -114,7 +114,7 @@ TEST(Dispatch, VoiceShortcuts) {
     GameRun run = game.Run();
     EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage() << run.ErrorTitle();
     const std::vector<std::string> want = {
-        "play -1 voice\\001a.wav once", "load 0 abc.wav", "play 0 once",
+        "play -1 voice\\001a.wav once", "load 0 voice\\abc.wav", "play 0 once",
         "mp3voice -1 voice\\_x2.mp3",   "stop -1",        "play -1 voice\\9.wav once"};
     std::vector<std::string> got = SoundLog(*run.engine);
     std::erase_if(got, [](const std::string& line) { return line.rfind("stop 0", 0) == 0; });
