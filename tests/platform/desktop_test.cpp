@@ -1,5 +1,6 @@
 // The desktop backend under Qt's offscreen platform: the window's picture
-// area and menu bar, a click reaching InputState, Alt+Enter, the volume dialog.
+// area and menu bar, a click reaching InputState, Alt+Enter, the volume dialog,
+// the sound output.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -56,6 +57,18 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     Engine engine(*platform, folder, folder);
     EXPECT_EQ(RunEngine(engine), ExitKind::End);
     EXPECT_EQ(engine.vars.num[1], 9);
+
+    // The sound output opened (SDL's dummy driver here) and plays in real
+    // time: a 100 ms sound has ended 400 ms later.
+    EXPECT_TRUE(engine.sound.initialised);
+    auto tenth = std::make_shared<SoundData>();
+    tenth->samples.assign(2 * 4410, 0.25f);
+    engine.sound.mixer.Load(5, tenth);
+    engine.sound.mixer.Play(5, false);
+    EXPECT_TRUE(engine.sound.mixer.Sounding(5));
+    platform->Sleep(400);
+    EXPECT_FALSE(engine.sound.mixer.Sounding(5));
+    EXPECT_TRUE(engine.sound.mixer.TakeEnded(5));
 
     QMainWindow* window = MainWindow();
     ASSERT_NE(window, nullptr);
