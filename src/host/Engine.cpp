@@ -27,6 +27,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterSceneCommands(commands);
     RegisterSpriteCommands(commands);
     RegisterSoundCommands(commands);
+    RegisterMusicCommands(commands);
 }
 
 Engine::~Engine() {

@@ -32,6 +32,7 @@
 #include "script/Script.h"
 #include "script/ScriptError.h"
 #include "script/Variables.h"
+#include "sound/Music.h"
 #include "sound/SoundChannels.h"
 #include "text/Backlog.h"
 #include "text/DisplayState.h"
@@ -105,6 +106,7 @@ class Engine {
     Scene scene;
     TextWindow textWindow;
     SoundChannels sound;
+    MusicState music;
     InputState input;
     WaitState waits;  // wait cursors, autoclick, timers and traps
     Backlog backlog;

@@ -51,6 +51,7 @@ void ResetMenu(Engine& e) {
         // The script and the screen at the size its header line gives.
         LoadScript(e);
         e.scene.ResetStandingGeometry(e.screen.width, e.screen.height);
+        e.music.fadeInTime = 0;
         e.display.clickStr.clear();
         e.waits.mouseCursor.clear();
         e.pictures.defaultTransparency = TransparencyMode::LeftUp;

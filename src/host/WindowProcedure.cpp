@@ -68,11 +68,13 @@ void CdDriveDialog(Engine& e) {
 
 void VolumeDialog(Engine& e) {
     PlayerSettings& s = e.settings;
-    e.platform.VolumeDialog({s.voiceVolume, s.seVolume, s.bgmVolume}, !e.window.noMusicBar,
-                            [&](const std::array<int, 3>& v) {
+    // The music bar shows the music's attenuation in force now.
+    e.platform.VolumeDialog({s.voiceVolume, s.seVolume, e.music.currentAttenuation},
+                            !e.window.noMusicBar, [&](const std::array<int, 3>& v) {
                                 s.voiceVolume = std::clamp(v[0], 0, 100);
                                 s.seVolume = std::clamp(v[1], 0, 100);
                                 s.bgmVolume = std::clamp(v[2], 0, 100);
+                                SetMusicVolume(e, s.bgmVolume);
                                 SetChannelVolume(e, 0, s.voiceVolume);
                                 for (int ch = 1; ch <= 49; ++ch)
                                     SetChannelVolume(e, ch, s.seVolume);

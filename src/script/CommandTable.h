@@ -52,5 +52,6 @@ void RegisterArchiveCommands(CommandTable& t);
 void RegisterSceneCommands(CommandTable& t);
 void RegisterSpriteCommands(CommandTable& t);
 void RegisterSoundCommands(CommandTable& t);
+void RegisterMusicCommands(CommandTable& t);
 
 }  // namespace tolv

@@ -230,8 +230,7 @@ void DispatchCommand(Engine& e, const std::string& name) {
     } else if (bare.size() >= 2 && bare[0] == 'd' && bare[1] == 'v') {
         StartDwave(e, 0, "voice\\" + bare.substr(2) + ".wav", false);
     } else if (bare.size() >= 2 && bare[0] == 'm' && bare[1] == 'v') {
-        // The MP3 voice plays on the music player, which records it for now.
-        LogSound(e, "mp3voice", -1, SjisToUtf8("voice\\" + bare.substr(2) + ".mp3"));
+        PlayMusicVoice(e, "voice\\" + bare.substr(2) + ".mp3");
     } else {
         ReportScriptError(e, "構文エラー",
                           Format("不正な命令\"%s\"です。", SjisToUtf8(bare).c_str()));

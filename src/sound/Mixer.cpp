@@ -14,6 +14,8 @@ void Mixer::Load(int voice, std::shared_ptr<const SoundData> data) {
     std::lock_guard lock(mutex_);
     Voice& v = voices_[static_cast<size_t>(voice)];
     v.data = std::move(data);
+    v.streaming = false;
+    v.pending.clear();
     v.position = 0;
     v.sounding = false;
     v.ended = false;
@@ -27,6 +29,8 @@ void Mixer::Unload(int voice) {
         old.swap(v.data);
         v.position = 0;
         v.sounding = false;
+        v.streaming = false;
+        v.pending.clear();
     }
 }
 
@@ -79,10 +83,55 @@ bool Mixer::ChainFired(int from) const {
     return voices_[static_cast<size_t>(from)].chainFired;
 }
 
+void Mixer::StartStream(int voice) {
+    std::lock_guard lock(mutex_);
+    Voice& v = voices_[static_cast<size_t>(voice)];
+    v.data = std::make_shared<SoundData>();
+    v.pending.clear();
+    v.position = 0;
+    v.streaming = true;
+    v.streamClosed = false;
+    v.loop = false;
+    v.ended = false;
+    v.sounding = true;
+}
+
+void Mixer::AppendStream(int voice, std::shared_ptr<const SoundData> piece) {
+    std::lock_guard lock(mutex_);
+    voices_[static_cast<size_t>(voice)].pending.push_back(std::move(piece));
+}
+
+void Mixer::CloseStream(int voice) {
+    std::lock_guard lock(mutex_);
+    voices_[static_cast<size_t>(voice)].streamClosed = true;
+}
+
+size_t Mixer::StreamAhead(int voice) const {
+    std::lock_guard lock(mutex_);
+    const Voice& v = voices_[static_cast<size_t>(voice)];
+    size_t ahead = v.data ? v.data->Frames() - std::min(v.position, v.data->Frames()) : 0;
+    for (const auto& piece : v.pending)
+        ahead += piece->Frames();
+    return ahead;
+}
+
 void Mixer::MixLocked(size_t index, float* out, int from, int frames) {
     Voice& v = voices_[index];
     int done = from;
     while (v.sounding && done < frames) {
+        if (v.streaming && v.position >= v.data->Frames()) {
+            if (!v.pending.empty()) {
+                v.data = std::move(v.pending.front());
+                v.pending.pop_front();
+                v.position = 0;
+                continue;
+            }
+            if (!v.streamClosed) break;  // not decoded in time: silence
+            v.sounding = false;
+            v.streaming = false;
+            v.ended = true;
+            break;
+        }
         const SoundData& d = *v.data;
         const size_t n =
             std::min<size_t>(d.Frames() - v.position, static_cast<size_t>(frames - done));
@@ -94,6 +143,7 @@ void Mixer::MixLocked(size_t index, float* out, int from, int frames) {
         v.position += n;
         done += static_cast<int>(n);
         if (v.position < d.Frames()) break;
+        if (v.streaming) continue;  // the next piece
         if (v.loop) {
             v.position = 0;
             continue;

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -28,8 +29,9 @@ float GainOf(int attenuation);
 class Mixer {
   public:
     static constexpr int kRate = 44100;
-    static constexpr int kVoices = 53;  // sound channels 0-51 and the wave player
+    static constexpr int kVoices = 54;  // sound channels 0-51, the wave player, music
     static constexpr int kWaveVoice = 52;
+    static constexpr int kMusicVoice = 53;
 
     // Gives a voice its sound, stopped at its start.
     void Load(int voice, std::shared_ptr<const SoundData> data);
@@ -52,6 +54,15 @@ class Mixer {
     // True once the chain has fired (the loop has started).
     bool ChainFired(int from) const;
 
+    // A streamed voice: pieces are appended as they are decoded, ahead of
+    // the playing; it ends once closed and played out (a piece missing in
+    // time is silence, not an end).
+    void StartStream(int voice);
+    void AppendStream(int voice, std::shared_ptr<const SoundData> piece);
+    void CloseStream(int voice);
+    // Frames appended and not yet played.
+    size_t StreamAhead(int voice) const;
+
     // Mixes the next `frames` frames into `out` (interleaved stereo).
     void Render(float* out, int frames);
 
@@ -66,6 +77,9 @@ class Mixer {
         int chainTo = -1;
         bool chainFired = false;
         int startOffset = 0;  // a chained voice starts this far into the round
+        bool streaming = false;
+        bool streamClosed = false;
+        std::deque<std::shared_ptr<const SoundData>> pending;  // pieces after `data`
     };
     void StartLocked(Voice& v, bool loop);
     void MixLocked(size_t index, float* out, int from, int frames);

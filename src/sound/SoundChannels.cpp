@@ -165,6 +165,11 @@ void StartSoundThread(Engine& e) {
 }
 
 void StopAllSound(Engine& e) {
+    // At once: the music's fade-out time is held at 0 meanwhile.
+    const int fade = e.music.fadeOutTime;
+    e.music.fadeOutTime = 0;
+    StopAllMusic(e, true);
+    e.music.fadeOutTime = fade;
     StopWave(e);
     for (int ch = 0; ch < SoundChannels::kChannels; ++ch)
         StopChannel(e, ch);
@@ -285,6 +290,7 @@ bool WavePlaying(Engine& e) {
 }
 
 bool VoicePlaying(Engine& e) {
+    if (e.music.holdsVoice) return MusicPlaying(e);
     return e.sound.voiceOnWavePlayer ? WavePlaying(e) : ChannelPlaying(e, 0);
 }
 
@@ -297,6 +303,7 @@ void PlayInterfaceVoice(Engine& e, const std::string& name) {
 }
 
 void SoundTick(Engine& e) {
+    MusicTick(e);
     SoundChannels& s = e.sound;
     for (int ch = 0; ch <= 48; ++ch) {
         const SoundChannel& c = s.channels[static_cast<size_t>(ch)];

@@ -5,6 +5,7 @@
 namespace tolv {
 
 uint32_t SoundThreadPass(Engine& e) {
+    if (const uint32_t pause = DuckingPass(e)) return pause;
     SoundChannels& s = e.sound;
     if (s.introState.load() != 1) return 50;
     std::lock_guard lock(s.streamLock);

@@ -1,5 +1,6 @@
 // The execution loop: statements, dispatch, display statements.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include "TestGame.h"
 #include "script/ScriptLoop.h"
@@ -110,12 +111,16 @@ TEST(Dispatch, DefineOnlyCommandOutsideDefine) {
 TEST(Dispatch, VoiceShortcuts) {
     TestGame game;
     game.Sound("voice/001a.wav", 50).Sound("voice/abc.wav", 50).Sound("voice/9.wav", 50);
+    game.Sound("voice/_x2.mp3", 50, 44100, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
     game.File("0.txt", Game("", "v001a\ndvAbc\nmv_x2\nV9"));
     GameRun run = game.Run();
     EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage() << run.ErrorTitle();
-    const std::vector<std::string> want = {
-        "play -1 voice\\001a.wav once", "load 0 voice\\abc.wav", "play 0 once",
-        "mp3voice -1 voice\\_x2.mp3",   "stop -1",        "play -1 voice\\9.wav once"};
+    const std::vector<std::string> want = {"play -1 voice\\001a.wav once",
+                                           "load 0 voice\\abc.wav",
+                                           "play 0 once",
+                                           "play 53 voice\\_x2.mp3 once",
+                                           "stop -1",
+                                           "play -1 voice\\9.wav once"};
     std::vector<std::string> got = SoundLog(*run.engine);
     std::erase_if(got, [](const std::string& line) { return line.rfind("stop 0", 0) == 0; });
     got.resize(std::min(got.size(), want.size()));

@@ -1,0 +1,289 @@
+#include "sound/Music.h"
+
+#include <algorithm>
+
+#include "files/Archive.h"
+#include "files/GameFiles.h"
+#include "host/Engine.h"
+#include "text/ShiftJis.h"
+#include "text/Waits.h"
+
+namespace tolv {
+namespace {
+
+constexpr size_t kPieceFrames = 8192;       // frames decoded a piece
+constexpr size_t kAheadFrames = 2 * 44100;  // decoded ahead of the playing
+
+// A music file: loose, or a copy out of the archives (`copy` set).
+std::optional<std::filesystem::path> ResolveMusic(Engine& e, const std::string& name, bool& copy) {
+    copy = false;
+    if (auto loose = FindGameFile(e.gameFolder, name)) return loose;
+    auto extracted = ExtractToTemp(e, name);
+    copy = extracted.has_value();
+    if (!extracted && !e.pictures.noLoadError) {
+        ReportScriptError(e, "ロードエラー",
+                          Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
+    }
+    return extracted;
+}
+
+void Remove(std::filesystem::path& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    path.clear();
+}
+
+void TopUp(Engine& e) {
+    MusicState& m = e.music;
+    if (!m.stream) return;
+    Mixer& mixer = e.sound.mixer;
+    while (!m.stream->AtEnd() && mixer.StreamAhead(Mixer::kMusicVoice) < kAheadFrames) {
+        auto piece = m.stream->Next(kPieceFrames);
+        if (piece) mixer.AppendStream(Mixer::kMusicVoice, std::move(piece));
+    }
+    if (m.stream->AtEnd()) {
+        mixer.CloseStream(Mixer::kMusicVoice);
+        m.stream.reset();
+    }
+}
+
+// Stops the file and forgets it, at once.
+void ReleaseMusic(Engine& e) {
+    MusicState& m = e.music;
+    if (m.active) LogSound(e, "stop", Mixer::kMusicVoice, SjisToUtf8(m.file));
+    m.active = false;
+    m.loop = false;
+    m.stream.reset();
+    e.sound.mixer.Stop(Mixer::kMusicVoice);
+    e.sound.mixer.Unload(Mixer::kMusicVoice);
+    Remove(m.tempCopy);
+    m.file.clear();
+}
+
+// The fade's time, shortened to an eighth while the player skips.
+int FadeTime(Engine& e, int time) {
+    return PlayerSkipping(e) ? time / 8 : time;
+}
+
+// A blocking fade of an attenuation from `from` to `to` (up or down): each
+// step waits 2 ms and handles one message, then sleeps the rest of the step
+// time; a step that overruns doubles the increment and the step time.
+template <typename Apply>
+void Fade(Engine& e, int from, int to, int stepTime, Apply apply) {
+    Wait wait(e, WaitAccepts::Input);
+    int increment = 1;
+    int a = from;
+    while (a != to) {
+        const uint32_t start = e.platform.Now();
+        a = from < to ? std::min(to, a + increment) : std::max(to, a - increment);
+        apply(a);
+        wait.Turn(2);
+        const int left = stepTime - static_cast<int>(e.platform.Now() - start);
+        if (left < 1) {
+            increment *= 2;
+            stepTime *= 2;
+        } else {
+            e.platform.Sleep(static_cast<uint32_t>(left));
+        }
+    }
+}
+
+int StepTime(int time, int start) {
+    return start >= 100 || time <= 0 ? 10 : time / (100 - start);
+}
+
+// The fade-running flag, cleared however the fade ends.
+struct FadeRunning {
+    explicit FadeRunning(MusicState& m) : m_(m) { m_.fadeRunning = true; }
+    ~FadeRunning() { m_.fadeRunning = false; }
+    MusicState& m_;
+};
+
+void ApplyMusicGain(Engine& e, int attenuation) {
+    e.sound.mixer.SetGain(Mixer::kMusicVoice, GainOf(attenuation));
+    e.sound.channels[50].attenuation = e.sound.channels[51].attenuation = attenuation;
+    e.sound.mixer.SetGain(50, GainOf(attenuation));
+    e.sound.mixer.SetGain(51, GainOf(attenuation));
+}
+
+}  // namespace
+
+void SetMusicVolume(Engine& e, int attenuation) {
+    MusicState& m = e.music;
+    std::lock_guard lock(m.volumeLock);
+    if (!m.holdsVoice) m.currentAttenuation = attenuation;
+    ApplyMusicGain(e, attenuation);
+}
+
+void StopMusic(Engine& e) {
+    MusicState& m = e.music;
+    if (!m.active) return;
+    if (m.fadeOutTime > 0 && !m.holdsVoice) {
+        const int start = m.currentAttenuation;
+        const int time = FadeTime(e, m.fadeOutTime);
+        LogSound(e, "fade-out", Mixer::kMusicVoice, std::to_string(time) + " ms");
+        {
+            FadeRunning running(m);
+            Fade(e, start, 100, StepTime(time, start), [&e](int a) { SetMusicVolume(e, a); });
+            SetMusicVolume(e, start);  // the music volume keeps its value
+        }
+    }
+    ReleaseMusic(e);
+}
+
+void StartMusic(Engine& e, const std::string& name, bool loop) {
+    MusicState& m = e.music;
+    StopMusic(e);
+    m.loop = false;
+    if (name.empty()) return;
+    m.file = name;
+    bool copy = false;
+    auto path = ResolveMusic(e, name, copy);
+    if (!path) return;
+    if (copy) m.tempCopy = *path;
+    // A file the player cannot read plays nothing, as a graph that cannot
+    // render it.
+    auto bytes = ReadWholeFile(*path);
+    auto stream = std::make_unique<MusicStream>();
+    std::string why = bytes ? "" : "cannot be read";
+    if (!bytes || !stream->Open(std::move(*bytes), why)) {
+        LogSound(e, "load-failed", Mixer::kMusicVoice, SjisToUtf8(name) + ": " + why);
+        m.active = true;  // stopped and forgotten as a silent graph would be
+        m.loop = loop;
+        return;
+    }
+    InitSound(e);
+    m.stream = std::move(stream);
+    m.active = true;
+    const int target = m.holdsVoice ? e.settings.voiceVolume : m.currentAttenuation;
+    e.sound.mixer.StartStream(Mixer::kMusicVoice);
+    TopUp(e);
+    LogSound(e, "play", Mixer::kMusicVoice, SjisToUtf8(name) + (loop ? " loop" : " once"));
+    if (m.fadeInTime <= 0) {
+        SetMusicVolume(e, target);
+    } else {
+        const int time = FadeTime(e, m.fadeInTime);
+        LogSound(e, "fade-in", Mixer::kMusicVoice, std::to_string(time) + " ms");
+        ApplyMusicGain(e, 100);
+        Fade(e, 100, target, StepTime(time, target), [&e](int a) { ApplyMusicGain(e, a); });
+        SetMusicVolume(e, target);
+    }
+    m.loop = loop;
+}
+
+void StopIntroLoop(Engine& e) {
+    MusicState& m = e.music;
+    SoundChannels& s = e.sound;
+    if (m.introName.empty()) return;
+    std::lock_guard lock(s.streamLock);
+    if (m.fadeOutTime > 0) {
+        const int ch = s.introState == 2 ? 51 : 50;
+        const int start = s.channels[static_cast<size_t>(ch)].attenuation;
+        const int time = FadeTime(e, m.fadeOutTime);
+        FadeRunning running(m);
+        Fade(e, start, 100, StepTime(time, start), [&e, ch](int a) {
+            e.sound.channels[static_cast<size_t>(ch)].attenuation = a;
+            e.sound.mixer.SetGain(ch, GainOf(a));
+        });
+        s.channels[static_cast<size_t>(ch)].attenuation = start;
+    }
+    s.introState = 0;
+    s.mixer.ChainOnEnd(50, -1);
+    StopChannel(e, 51);
+    StopChannel(e, 50);
+    Remove(m.introCopy);
+    Remove(m.loopCopy);
+    m.introName.clear();
+    m.loopName.clear();
+}
+
+void StartIntroLoop(Engine& e, const std::string& intro, const std::string& loop) {
+    MusicState& m = e.music;
+    SoundChannels& s = e.sound;
+    StopIntroLoop(e);
+    if (intro.empty()) return;
+    bool introIsCopy = false, loopIsCopy = false;
+    auto introPath = ResolveMusic(e, intro, introIsCopy);
+    auto loopPath = ResolveMusic(e, loop, loopIsCopy);
+    std::lock_guard lock(s.streamLock);
+    m.introName = intro;
+    m.loopName = loop;
+    if (introIsCopy) m.introCopy = *introPath;
+    if (loopIsCopy) m.loopCopy = *loopPath;
+    if (!introPath || !loopPath) return;
+    LoadChannel(e, 50, *introPath, SjisToUtf8(intro));
+    LoadChannel(e, 51, *loopPath, SjisToUtf8(loop));
+    for (int ch : {50, 51}) {
+        s.channels[static_cast<size_t>(ch)].attenuation = m.currentAttenuation;
+        s.mixer.SetGain(ch, GainOf(m.currentAttenuation));
+    }
+    // The mixer starts the loop at the sample after the intro's last.
+    s.mixer.ChainOnEnd(50, 51);
+    PlayChannel(e, 50, false);
+    s.introState = 1;
+}
+
+void StopAllMusic(Engine& e, bool withSounds) {
+    StopIntroLoop(e);
+    e.music.loop = false;
+    e.sound.wave.mode = 0;
+    if (withSounds) {
+        for (int ch = 0; ch < SoundChannels::kChannels; ++ch) {
+            if (e.sound.channels[static_cast<size_t>(ch)].looping) StopChannel(e, ch);
+        }
+    }
+    StopMusic(e);
+}
+
+void PlayMusicVoice(Engine& e, const std::string& name) {
+    e.music.holdsVoice = true;
+    SetMusicVolume(e, e.settings.voiceVolume);
+    StartMusic(e, name, false);
+    e.sound.voiceOnWavePlayer = true;
+}
+
+bool MusicPlaying(Engine& e) {
+    return e.music.active && e.sound.mixer.Sounding(Mixer::kMusicVoice);
+}
+
+void MusicTick(Engine& e) {
+    MusicState& m = e.music;
+    TopUp(e);
+    if (m.active && m.loop && e.sound.mixer.TakeEnded(Mixer::kMusicVoice)) {
+        const int fade = m.fadeOutTime;
+        const std::string file = m.file;
+        m.fadeOutTime = 0;  // held at 0 for the restart
+        StartMusic(e, file, true);
+        m.fadeOutTime = fade;
+    }
+}
+
+uint32_t DuckingPass(Engine& e) {
+    MusicState& m = e.music;
+    if (!m.downMode || e.requests.quit) return 0;
+    if (m.fadeRunning) return 5;
+    const SoundChannels& s = e.sound;
+    const SoundChannel& voice = s.channels[0];
+    const bool voiceSounding = voice.playing && !voice.looping && s.mixer.Sounding(0);
+    const int normal = e.settings.bgmVolume;
+    const int n = 100 - normal;
+    const uint32_t now = e.platform.Now();
+    std::unique_lock lock(m.volumeLock);
+    int a = m.currentAttenuation;
+    const bool due = now - m.lastDuckStep > 8;
+    if (voiceSounding && 100 - a > n / 2 && due) {
+        a += 2;
+        if (100 - a < n / 4) a = 100 - n / 2;
+    } else if (!voiceSounding && a != normal && due) {
+        a = std::max(a - 2, normal);
+    } else {
+        return 5;
+    }
+    m.lastDuckStep = now;
+    lock.unlock();
+    SetMusicVolume(e, a);
+    return 5;
+}
+
+}  // namespace tolv

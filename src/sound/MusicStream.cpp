@@ -1,0 +1,113 @@
+#include "sound/MusicStream.h"
+
+#include <sndfile.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace tolv {
+
+struct MusicStream::Impl {
+    std::string bytes;
+    sf_count_t at = 0;
+    SNDFILE* file = nullptr;
+    SF_INFO info{};
+    soxr_t resampler = nullptr;
+    std::vector<float> read;  // as read, any channels
+    std::vector<float> stereo;
+
+    ~Impl() {
+        if (file) sf_close(file);
+        if (resampler) soxr_delete(resampler);
+    }
+    static sf_count_t Length(void* user) {
+        return static_cast<sf_count_t>(static_cast<Impl*>(user)->bytes.size());
+    }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+        auto* m = static_cast<Impl*>(user);
+        const auto size = static_cast<sf_count_t>(m->bytes.size());
+        const sf_count_t to = whence == SEEK_SET   ? offset
+                              : whence == SEEK_CUR ? m->at + offset
+                                                   : size + offset;
+        m->at = std::clamp<sf_count_t>(to, 0, size);
+        return m->at;
+    }
+    static sf_count_t Read(void* out, sf_count_t count, void* user) {
+        auto* m = static_cast<Impl*>(user);
+        const sf_count_t n =
+            std::clamp<sf_count_t>(static_cast<sf_count_t>(m->bytes.size()) - m->at, 0, count);
+        std::memcpy(out, m->bytes.data() + m->at, static_cast<size_t>(n));
+        m->at += n;
+        return n;
+    }
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t Tell(void* user) { return static_cast<Impl*>(user)->at; }
+};
+
+MusicStream::MusicStream() : impl_(std::make_unique<Impl>()) {}
+MusicStream::~MusicStream() = default;
+
+bool MusicStream::Open(std::string bytes, std::string& why) {
+    Impl& m = *impl_;
+    m.bytes = std::move(bytes);
+    static SF_VIRTUAL_IO io{Impl::Length, Impl::Seek, Impl::Read, Impl::Write, Impl::Tell};
+    m.file = sf_open_virtual(&io, SFM_READ, &m.info, &m);
+    if (!m.file) {
+        why = sf_strerror(nullptr);
+        return false;
+    }
+    if (m.info.channels < 1 || m.info.samplerate < 1000 || m.info.samplerate > 768000) {
+        why = "no channels or a rate of " + std::to_string(m.info.samplerate) + " Hz";
+        return false;
+    }
+    if (m.info.samplerate != Mixer::kRate) {
+        const soxr_io_spec_t spec = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+        soxr_error_t error = nullptr;
+        m.resampler =
+            soxr_create(m.info.samplerate, Mixer::kRate, 2, &error, &spec, nullptr, nullptr);
+        if (error) {
+            why = error;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<const SoundData> MusicStream::Next(size_t frames) {
+    Impl& m = *impl_;
+    if (atEnd_ || !m.file) return nullptr;
+    const auto channels = static_cast<size_t>(m.info.channels);
+    m.read.resize(frames * channels);
+    const sf_count_t got = sf_readf_float(m.file, m.read.data(), static_cast<sf_count_t>(frames));
+    const size_t n = got > 0 ? static_cast<size_t>(got) : 0;
+    if (n < frames) atEnd_ = true;
+    m.stereo.resize(n * 2);
+    for (size_t f = 0; f < n; ++f) {
+        m.stereo[2 * f] = m.read[f * channels];
+        m.stereo[2 * f + 1] = m.read[f * channels + (channels > 1 ? 1 : 0)];
+    }
+    auto piece = std::make_shared<SoundData>();
+    if (!m.resampler) {
+        piece->samples = m.stereo;
+    } else {
+        const size_t room = n * Mixer::kRate / static_cast<size_t>(m.info.samplerate) + 1024;
+        piece->samples.resize(room * 2);
+        size_t done = 0;
+        // At the end the converter is flushed (no input) to give its last frames.
+        soxr_process(m.resampler, m.stereo.data(), n, nullptr, piece->samples.data(), room, &done);
+        if (atEnd_) {
+            size_t more = 0;
+            piece->samples.resize((done + 2048) * 2);
+            soxr_process(m.resampler, nullptr, 0, nullptr, piece->samples.data() + 2 * done, 2048,
+                         &more);
+            done += more;
+        }
+        piece->samples.resize(done * 2);
+    }
+    if (piece->samples.empty()) return nullptr;
+    return piece;
+}
+
+}  // namespace tolv

@@ -1,0 +1,114 @@
+// The music commands: music files, intro-and-loop music, the music volume,
+// fades and lowering music under voices.
+#include "host/Engine.h"
+#include "script/Arguments.h"
+#include "script/CommandTable.h"
+
+namespace tolv {
+namespace {
+
+// Any music command but the "mv" voice ends the voice's hold on the player.
+void EndVoiceHold(Engine& e) {
+    MusicState& m = e.music;
+    if (!m.holdsVoice) return;
+    StopMusic(e);
+    m.holdsVoice = false;
+    SetMusicVolume(e, m.currentAttenuation);
+}
+
+void Music(Engine& e, bool loop, bool saved) {
+    const std::string name = e.lexer.ReadStringExpr();
+    EndVoiceHold(e);
+    if (name.empty()) {
+        StopMusic(e);
+        return;
+    }
+    StartMusic(e, name, loop);
+    e.music.saved = saved;
+}
+
+void cmdBgm(Engine& e) {
+    Music(e, true, true);
+}
+void cmdBgmonce(Engine& e) {
+    Music(e, false, false);
+}
+void cmdBgmsave(Engine& e) {
+    Music(e, false, true);
+}
+void cmdBgmstop(Engine& e) {
+    EndVoiceHold(e);
+    StopMusic(e);
+}
+
+void cmdLoopbgm(Engine& e) {
+    const std::string intro = e.lexer.ReadStringExpr();
+    e.lexer.ExpectComma();
+    const std::string loop = e.lexer.ReadStringExpr();
+    EndVoiceHold(e);
+    StartIntroLoop(e, intro, loop);
+    e.music.saved = true;
+}
+void cmdLoopbgmstop(Engine& e) {
+    StopIntroLoop(e);
+}
+
+// stop: the wave player and the music file (CD audio and MIDI with them);
+// intro-and-loop music and the channels play on.
+void cmdStop(Engine& e) {
+    EndVoiceHold(e);
+    StopWave(e);
+    StopMusic(e);
+}
+
+void cmdBgmvol(Engine& e) {
+    const int32_t v = e.lexer.ReadExpr();
+    if (v < 0 || v > 100) ReportScriptError(e, "エラー", "ボリュームは０～１００です。");
+    e.music.currentAttenuation = 100 - v;
+    SetMusicVolume(e, 100 - v);
+    e.settings.bgmVolume = 100 - v;
+}
+
+void cmdGetbgmvol(Engine& e) {
+    const int n = ReadNumericDestination(e, "getbgmvolの第一引数は数字変数です。");
+    StoreNumeric(e, n, 100 - e.music.currentAttenuation);
+}
+
+void cmdBgmfadeout(Engine& e) {
+    e.music.fadeOutTime = e.lexer.ReadExpr();
+}
+void cmdBgmfadein(Engine& e) {
+    e.music.fadeInTime = e.lexer.ReadExpr();
+}
+void cmdBgmdownmode(Engine& e) {
+    e.music.downMode = e.lexer.ReadExpr() != 0;
+}
+
+}  // namespace
+
+void RegisterMusicCommands(CommandTable& t) {
+    for (const char* name : {"bgm", "mp3loop"})
+        t.Add(name, cmdBgm);
+    for (const char* name : {"bgmonce", "mp3"})
+        t.Add(name, cmdBgmonce);
+    for (const char* name : {"bgmsave", "mp3save"})
+        t.Add(name, cmdBgmsave);
+    for (const char* name : {"bgmstop", "mp3stop"})
+        t.Add(name, cmdBgmstop);
+    t.Add("loopbgm", cmdLoopbgm);
+    t.Add("loopbgmstop", cmdLoopbgmstop);
+    t.Add("stop", cmdStop);
+    for (const char* name : {"bgmvol", "mp3vol"})
+        t.Add(name, cmdBgmvol);
+    for (const char* name : {"defbgmvol", "defmp3vol"})
+        t.Add(name, cmdBgmvol, true);
+    for (const char* name : {"getbgmvol", "getmp3vol"})
+        t.Add(name, cmdGetbgmvol);
+    for (const char* name : {"bgmfadeout", "mp3fadeout"})
+        t.Add(name, cmdBgmfadeout);
+    for (const char* name : {"bgmfadein", "mp3fadein"})
+        t.Add(name, cmdBgmfadein);
+    t.Add("bgmdownmode", cmdBgmdownmode);
+}
+
+}  // namespace tolv
