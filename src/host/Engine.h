@@ -32,6 +32,8 @@
 #include "script/Script.h"
 #include "script/ScriptError.h"
 #include "script/Variables.h"
+#include "sound/CdAudio.h"
+#include "sound/Midi.h"
 #include "sound/Music.h"
 #include "sound/SoundChannels.h"
 #include "text/Backlog.h"
@@ -107,6 +109,8 @@ class Engine {
     TextWindow textWindow;
     SoundChannels sound;
     MusicState music;
+    CdAudio cd;
+    MidiPlayer midi;
     InputState input;
     WaitState waits;  // wait cursors, autoclick, timers and traps
     Backlog backlog;

@@ -52,6 +52,7 @@ void ResetMenu(Engine& e) {
         LoadScript(e);
         e.scene.ResetStandingGeometry(e.screen.width, e.screen.height);
         e.music.fadeInTime = 0;
+        e.cd.fadeOutTime = 1000;
         e.display.clickStr.clear();
         e.waits.mouseCursor.clear();
         e.pictures.defaultTransparency = TransparencyMode::LeftUp;

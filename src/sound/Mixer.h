@@ -29,9 +29,12 @@ float GainOf(int attenuation);
 class Mixer {
   public:
     static constexpr int kRate = 44100;
-    static constexpr int kVoices = 54;  // sound channels 0-51, the wave player, music
+    // Sound channels 0-51, the wave player, music, CD audio and MIDI.
+    static constexpr int kVoices = 56;
     static constexpr int kWaveVoice = 52;
     static constexpr int kMusicVoice = 53;
+    static constexpr int kCdVoice = 54;
+    static constexpr int kMidiVoice = 55;
 
     // Gives a voice its sound, stopped at its start.
     void Load(int voice, std::shared_ptr<const SoundData> data);

@@ -11,9 +11,6 @@
 namespace tolv {
 namespace {
 
-constexpr size_t kPieceFrames = 8192;       // frames decoded a piece
-constexpr size_t kAheadFrames = 2 * 44100;  // decoded ahead of the playing
-
 // A music file: loose, or a copy out of the archives (`copy` set).
 std::optional<std::filesystem::path> ResolveMusic(Engine& e, const std::string& name, bool& copy) {
     copy = false;
@@ -37,15 +34,8 @@ void Remove(std::filesystem::path& path) {
 void TopUp(Engine& e) {
     MusicState& m = e.music;
     if (!m.stream) return;
-    Mixer& mixer = e.sound.mixer;
-    while (!m.stream->AtEnd() && mixer.StreamAhead(Mixer::kMusicVoice) < kAheadFrames) {
-        auto piece = m.stream->Next(kPieceFrames);
-        if (piece) mixer.AppendStream(Mixer::kMusicVoice, std::move(piece));
-    }
-    if (m.stream->AtEnd()) {
-        mixer.CloseStream(Mixer::kMusicVoice);
-        m.stream.reset();
-    }
+    TopUpStream(e.sound.mixer, Mixer::kMusicVoice, *m.stream);
+    if (m.stream->AtEnd()) m.stream.reset();
 }
 
 // Stops the file and forgets it, at once.
@@ -228,6 +218,10 @@ void StopAllMusic(Engine& e, bool withSounds) {
     StopIntroLoop(e);
     e.music.loop = false;
     e.sound.wave.mode = 0;
+    e.cd.loop = false;
+    StopCD(e);
+    e.midi.loop = false;
+    StopMIDI(e);
     if (withSounds) {
         for (int ch = 0; ch < SoundChannels::kChannels; ++ch) {
             if (e.sound.channels[static_cast<size_t>(ch)].looping) StopChannel(e, ch);
@@ -249,6 +243,8 @@ bool MusicPlaying(Engine& e) {
 
 void MusicTick(Engine& e) {
     MusicState& m = e.music;
+    CdTick(e);
+    MidiTick(e);
     TopUp(e);
     if (m.active && m.loop && e.sound.mixer.TakeEnded(Mixer::kMusicVoice)) {
         const int fade = m.fadeOutTime;

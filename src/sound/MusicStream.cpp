@@ -46,6 +46,13 @@ struct MusicStream::Impl {
     static sf_count_t Tell(void* user) { return static_cast<Impl*>(user)->at; }
 };
 
+void TopUpStream(Mixer& mixer, int voice, SoundSource& source, size_t ahead, size_t piece) {
+    while (!source.AtEnd() && mixer.StreamAhead(voice) < ahead) {
+        if (auto next = source.Next(piece)) mixer.AppendStream(voice, std::move(next));
+    }
+    if (source.AtEnd()) mixer.CloseStream(voice);
+}
+
 MusicStream::MusicStream() : impl_(std::make_unique<Impl>()) {}
 MusicStream::~MusicStream() = default;
 

@@ -10,18 +10,32 @@
 
 namespace tolv {
 
-class MusicStream {
+// Something that gives sound piece by piece (a music file, a MIDI file).
+class SoundSource {
+  public:
+    virtual ~SoundSource() = default;
+    // The next piece of up to about `frames` frames; none at the end.
+    virtual std::shared_ptr<const SoundData> Next(size_t frames) = 0;
+    virtual bool AtEnd() const = 0;
+};
+
+// Keeps a streamed mixer voice about `ahead` frames ahead of the playing,
+// `piece` frames at a time; closes the voice's stream at the source's end.
+void TopUpStream(Mixer& mixer, int voice, SoundSource& source, size_t ahead = 2 * 44100,
+                 size_t piece = 8192);
+
+class MusicStream : public SoundSource {
   public:
     MusicStream();
-    ~MusicStream();
+    ~MusicStream() override;
     MusicStream(const MusicStream&) = delete;
     MusicStream& operator=(const MusicStream&) = delete;
 
     // Takes the file's bytes; false (with why) when they are no sound.
     bool Open(std::string bytes, std::string& why);
     // The next piece of up to `frames` frames (before conversion); none at the end.
-    std::shared_ptr<const SoundData> Next(size_t frames);
-    bool AtEnd() const { return atEnd_; }
+    std::shared_ptr<const SoundData> Next(size_t frames) override;
+    bool AtEnd() const override { return atEnd_; }
 
   private:
     struct Impl;

@@ -168,8 +168,11 @@ void StopAllSound(Engine& e) {
     // At once: the music's fade-out time is held at 0 meanwhile.
     const int fade = e.music.fadeOutTime;
     e.music.fadeOutTime = 0;
+    const int cdFade = e.cd.fadeOutTime;
+    e.cd.fadeOutTime = 0;
     StopAllMusic(e, true);
     e.music.fadeOutTime = fade;
+    e.cd.fadeOutTime = cdFade;
     StopWave(e);
     for (int ch = 0; ch < SoundChannels::kChannels; ++ch)
         StopChannel(e, ch);

@@ -1,5 +1,7 @@
 // The music commands: music files, intro-and-loop music, the music volume,
 // fades and lowering music under voices.
+#include <cstdlib>
+
 #include "host/Engine.h"
 #include "script/Arguments.h"
 #include "script/CommandTable.h"
@@ -53,12 +55,54 @@ void cmdLoopbgmstop(Engine& e) {
     StopIntroLoop(e);
 }
 
-// stop: the wave player and the music file (CD audio and MIDI with them);
-// intro-and-loop music and the channels play on.
+// play / playonce "*n" (a CD track) or a MIDI file.
+void Play(Engine& e, bool loop) {
+    const std::string name = e.lexer.ReadStringExpr();
+    if (!name.empty() && name[0] == '*') {
+        PlayCD(e, std::atoi(name.c_str() + 1), loop);
+        return;
+    }
+    PlayMIDI(e, name, loop);
+}
+void cmdPlay(Engine& e) {
+    Play(e, true);
+}
+void cmdPlayonce(Engine& e) {
+    Play(e, false);
+}
+void cmdPlaystop(Engine& e) {
+    StopCD(e);
+    StopMIDI(e);
+}
+
+// stop: CD audio, MIDI, the wave player and the music file; intro-and-loop
+// music and the channels play on.
 void cmdStop(Engine& e) {
     EndVoiceHold(e);
+    StopCD(e);
+    StopMIDI(e);
     StopWave(e);
     StopMusic(e);
+}
+
+void cmdCdfadeout(Engine& e) {
+    e.cd.fadeOutTime = e.lexer.ReadExpr();
+}
+void cmdGetcdvol(Engine& e) {
+    const int n = ReadNumericDestination(e, "getcdvolの第一引数は数字変数です。");
+    StoreNumeric(e, n, GetCDVolume(e));
+}
+void cmdSetcdvol(Engine& e) {
+    SetCDVolume(e, e.lexer.ReadExpr());
+}
+void cmdSetcdrestorevol(Engine& e) {
+    e.cd.restoreVolume = e.lexer.ReadExpr();
+}
+void cmdResetcdrestorevol(Engine& e) {
+    e.cd.restoreVolume = -1;
+}
+void cmdRestorecdvol(Engine& e) {
+    if (e.cd.restoreVolume != -1) SetCDVolume(e, e.cd.restoreVolume);
 }
 
 void cmdBgmvol(Engine& e) {
@@ -98,6 +142,15 @@ void RegisterMusicCommands(CommandTable& t) {
     t.Add("loopbgm", cmdLoopbgm);
     t.Add("loopbgmstop", cmdLoopbgmstop);
     t.Add("stop", cmdStop);
+    t.Add("play", cmdPlay);
+    t.Add("playonce", cmdPlayonce);
+    t.Add("playstop", cmdPlaystop);
+    t.Add("cdfadeout", cmdCdfadeout);
+    t.Add("getcdvol", cmdGetcdvol);
+    t.Add("setcdvol", cmdSetcdvol);
+    t.Add("setcdrestorevol", cmdSetcdrestorevol);
+    t.Add("resetcdrestorevol", cmdResetcdrestorevol);
+    t.Add("restorecdvol", cmdRestorecdvol);
     for (const char* name : {"bgmvol", "mp3vol"})
         t.Add(name, cmdBgmvol);
     for (const char* name : {"defbgmvol", "defmp3vol"})

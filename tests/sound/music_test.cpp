@@ -184,3 +184,98 @@ TEST(Music, VolumeDialogAppliesTheMusicVolume) {
 
 }  // namespace
 }  // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+// A Standard MIDI file: one note of a quarter (0.5 s at 120 beats a minute).
+std::string OneNoteMidi() {
+    const std::string track = std::string("\x00\x90\x3c\x64", 4) +
+                              std::string("\x60\x80\x3c\x40", 4) +
+                              std::string("\x00\xff\x2f\x00", 4);
+    std::string midi = std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
+    midi += "MTrk";
+    midi += std::string("\x00\x00\x00", 3) + static_cast<char>(track.size());
+    return midi + track;
+}
+
+TEST(Midi, SoundsEndsAndLoops) {
+    for (bool loop : {false, true}) {
+        SCOPED_TRACE(loop);
+        TestGame game;
+        game.RawFile("song.mid", OneNoteMidi());
+        game.File("0.txt", Game("", std::string(loop ? "play" : "playonce") +
+                                        " \"song.mid\"\nwait 300\nmov %1, 1\nwait 3000"));
+        const std::filesystem::path out = game.Folder() / "mix.wav";
+        game.Before(
+            [&out](Engine& e) { static_cast<HeadlessPlatform&>(e.platform).SetAudioOut(out); });
+        GameRun run = game.Run();
+        ASSERT_EQ(run.ErrorMessage(), "");
+        ASSERT_EQ(run.Num(1), 1);
+        int plays = 0;
+        for (const std::string& line : SoundLog(*run.engine))
+            plays += line.rfind("play 55 song.mid", 0) == 0;
+        EXPECT_EQ(plays > 1, loop);  // a looping song started again after its end
+        const uint32_t opened = run.engine->sound.openedAt;
+        run.engine.reset();
+        const std::vector<float> mix = ReadMix(out);
+        // The note sounds 0.2 s after the start of *start.
+        const size_t at = (505 + 200 - opened) * 44100 / 1000;
+        float peak = 0;
+        for (size_t f = at; f < at + 4410 && 2 * f < mix.size(); ++f)
+            peak = std::max(peak, std::abs(mix[2 * f]));
+        EXPECT_GT(peak, 0.01f);
+    }
+    // A file that is no MIDI: silence and a log line.
+    TestGame junk;
+    junk.RawFile("x.mid", "MThd");
+    junk.File("0.txt", Game("", "play \"x.mid\"\nwait 100"));
+    GameRun run = junk.Run();
+    EXPECT_EQ(run.ErrorMessage(), "");
+    EXPECT_GE(TimeOf(*run.engine, "load-failed 55 x.mid"), 0);
+}
+
+}  // namespace
+}  // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+TEST(CdAudio, TracksFromTheGameFolder) {
+    struct Case {
+        int tracks;
+        const char* script;
+        bool sounding;
+    };
+    const Case cases[] = {
+        {2, "play \"*2\"\nwait 100", true},
+        {2, "play \"*9\"\nwait 100", true},  // beyond the last: the last track
+        {2, "play \"*2\"\nwait 100\nplay \"*0\"", false},
+        {2, "play \"*2\"\nwait 100\ncdfadeout 0\nplaystop", false},
+        {1, "play \"*1\"\nwait 100", false},  // a disc of one track plays nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        TestGame game;
+        for (int n = 1; n <= c.tracks; ++n)
+            game.Sound("cd/track0" + std::to_string(n) + ".ogg", 2000, 44100, kOgg);
+        game.File("0.txt", Game("", c.script));
+        GameRun run = game.Run();
+        ASSERT_EQ(run.ErrorMessage(), "");
+        EXPECT_EQ(run.engine->sound.mixer.Sounding(Mixer::kCdVoice), c.sounding);
+    }
+    // The fade: 99 steps of 10 ms, then a second before the volume is back.
+    TestGame game;
+    game.Sound("cd/track01.ogg", 2000, 44100, kOgg).Sound("cd/track02.ogg", 2000, 44100, kOgg);
+    game.File("0.txt", Game("",
+                            "setcdvol 40000\nplay \"*2\"\nwait 100\nresettimer\nplaystop\n"
+                            "gettimer %1\ngetcdvol %2"));
+    GameRun run = game.Run();
+    ASSERT_EQ(run.ErrorMessage(), "");
+    EXPECT_GE(run.Num(1), 1990);
+    EXPECT_LE(run.Num(1), 2010);
+    EXPECT_EQ(run.Num(2), 40000);
+}
+
+}  // namespace
+}  // namespace tolv::test

@@ -1,0 +1,200 @@
+#include "sound/Midi.h"
+
+#include <fluidsynth.h>
+
+#include <cstdlib>
+
+#include "files/Archive.h"
+#include "files/GameFiles.h"
+#include "host/Engine.h"
+#include "text/Ascii.h"
+#include "text/ShiftJis.h"
+
+namespace tolv {
+namespace {
+
+const char* SoundfontPath() {
+    const char* chosen = std::getenv("TOLVARINE_SOUNDFONT");
+    return chosen && *chosen ? chosen : "/usr/share/sounds/sf2/default-GM.sf2";
+}
+
+// One song: a FluidSynth player over the file's bytes, rendered piece by
+// piece. It has ended when its last event has played and no voice sounds
+// (FluidSynth's own player says so only seconds later).
+class MidiSong : public SoundSource {
+  public:
+    MidiSong(fluid_synth_t* synth, fluid_player_t* player) : synth_(synth), player_(player) {}
+    ~MidiSong() override {
+        fluid_player_stop(player_);
+        delete_fluid_player(player_);
+        fluid_synth_all_sounds_off(synth_, -1);
+    }
+    std::shared_ptr<const SoundData> Next(size_t frames) override {
+        if (atEnd_) return nullptr;
+        auto piece = std::make_shared<SoundData>();
+        piece->samples.resize(frames * 2);
+        fluid_synth_write_float(synth_, static_cast<int>(frames), piece->samples.data(), 0, 2,
+                                piece->samples.data(), 1, 2);
+        const bool lastPlayed =
+            fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING ||
+            fluid_player_get_current_tick(player_) >= fluid_player_get_total_ticks(player_);
+        if (lastPlayed && fluid_synth_get_active_voice_count(synth_) == 0) atEnd_ = true;
+        return piece;
+    }
+    bool AtEnd() const override { return atEnd_; }
+
+  private:
+    fluid_synth_t* synth_;
+    fluid_player_t* player_;
+    bool atEnd_ = false;
+};
+
+}  // namespace
+
+struct MidiSynth::Impl {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    bool tried = false;
+    std::string failure;
+    ~Impl() {
+        if (synth) delete_fluid_synth(synth);
+        if (settings) delete_fluid_settings(settings);
+    }
+};
+
+MidiSynth::MidiSynth() : impl_(std::make_unique<Impl>()) {}
+MidiSynth::~MidiSynth() = default;
+
+bool MidiSynth::Ready(std::string& why) {
+    Impl& m = *impl_;
+    if (!m.tried) {
+        m.tried = true;
+        for (int level = 0; level < LAST_LOG_LEVEL; ++level)
+            fluid_set_log_function(level, nullptr, nullptr);  // quiet: the sound log says why
+        m.settings = new_fluid_settings();
+        fluid_settings_setnum(m.settings, "synth.sample-rate", Mixer::kRate);
+        fluid_settings_setint(m.settings, "synth.threadsafe-api", 0);
+        // The player moves with the rendered samples, not with a clock.
+        fluid_settings_setstr(m.settings, "player.timing-source", "sample");
+        m.synth = new_fluid_synth(m.settings);
+        if (!m.synth || fluid_synth_sfload(m.synth, SoundfontPath(), 1) == FLUID_FAILED) {
+            m.failure = std::string("no soundfont at ") + SoundfontPath();
+            if (m.synth) delete_fluid_synth(m.synth);
+            m.synth = nullptr;
+        }
+    }
+    why = m.failure;
+    return m.synth != nullptr;
+}
+
+std::unique_ptr<SoundSource> MidiSynth::Open(const std::string& bytes, std::string& why) {
+    if (!Ready(why)) return nullptr;
+    if (bytes.size() < 14 || bytes.compare(0, 4, "MThd") != 0) {
+        why = "no \"MThd\" header";
+        return nullptr;
+    }
+    fluid_player_t* player = new_fluid_player(impl_->synth);
+    if (!player || fluid_player_add_mem(player, bytes.data(), bytes.size()) != FLUID_OK ||
+        fluid_player_play(player) != FLUID_OK) {
+        if (player) delete_fluid_player(player);
+        why = "FluidSynth cannot play it";
+        return nullptr;
+    }
+    return std::make_unique<MidiSong>(impl_->synth, player);
+}
+
+void StopMIDI(Engine& e) {
+    MidiPlayer& m = e.midi;
+    if (!m.open) return;
+    LogSound(e, "stop", Mixer::kMidiVoice, SjisToUtf8(m.name));
+    m.song.reset();
+    e.sound.mixer.Stop(Mixer::kMidiVoice);
+    e.sound.mixer.Unload(Mixer::kMidiVoice);
+    if (!m.tempCopy.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(m.tempCopy, ec);
+        m.tempCopy.clear();
+    }
+    m.open = false;
+    m.name.clear();
+}
+
+namespace {
+
+// Loads and starts the stored song; silent (with a log line) when it cannot.
+void StartSong(Engine& e, const std::filesystem::path& file) {
+    MidiPlayer& m = e.midi;
+    auto bytes = ReadWholeFile(file);
+    std::string why = bytes ? "" : "cannot be read";
+    auto song = bytes ? m.synth.Open(*bytes, why) : nullptr;
+    if (!song) {
+        LogSound(e, "load-failed", Mixer::kMidiVoice, SjisToUtf8(m.name) + ": " + why);
+        return;
+    }
+    InitSound(e);
+    m.song = std::move(song);
+    e.sound.mixer.StartStream(Mixer::kMidiVoice);
+    e.sound.mixer.SetGain(Mixer::kMidiVoice, 1.0f);
+    TopUpStream(e.sound.mixer, Mixer::kMidiVoice, *m.song);
+    LogSound(e, "play", Mixer::kMidiVoice, SjisToUtf8(m.name) + (m.loop ? " loop" : " once"));
+}
+
+}  // namespace
+
+void PlayMIDI(Engine& e, const std::string& name, bool loop) {
+    MidiPlayer& m = e.midi;
+    StopMIDI(e);
+    m.loop = false;
+    if (name.empty()) return;
+    m.name = name;
+    std::filesystem::path file;
+    if (auto loose = FindGameFile(e.gameFolder, name)) {
+        file = *loose;
+    } else if (auto copy = ExtractToTemp(e, name)) {
+        file = *copy;
+        m.tempCopy = *copy;
+    } else {
+        m.name.clear();
+        if (e.pictures.noLoadError) return;
+        ReportScriptError(e, "ロードエラー",
+                          Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
+    }
+    m.open = true;
+    // Another extension (the text after the first ".") goes through a
+    // sound-press plug-in, which cannot load here: silent, or the missing
+    // file when no registration names it.
+    const size_t dot = name.find('.');
+    const std::string ext = dot == std::string::npos ? "" : AsciiLower(name.substr(dot + 1));
+    if (ext != "mid") {
+        bool registered = false;
+        for (const std::string& entry : e.sound.soundPress) {
+            const size_t bar = entry.rfind('|');
+            registered = registered || (bar != std::string::npos && entry.substr(bar + 1) == ext);
+        }
+        if (!registered && !e.pictures.noLoadError) {
+            StopMIDI(e);
+            ReportScriptError(e, "ロードエラー",
+                              Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
+        }
+        LogSound(e, "load-failed", Mixer::kMidiVoice,
+                 SjisToUtf8(name) + ": no sound-press plug-in loads here");
+        return;
+    }
+    m.loop = loop;
+    StartSong(e, file);
+}
+
+void MidiTick(Engine& e) {
+    MidiPlayer& m = e.midi;
+    if (m.song) {
+        TopUpStream(e.sound.mixer, Mixer::kMidiVoice, *m.song);
+        if (m.song->AtEnd()) m.song.reset();
+    }
+    if (m.open && m.loop && e.sound.mixer.TakeEnded(Mixer::kMidiVoice)) {
+        const std::filesystem::path file =
+            m.tempCopy.empty() ? FindGameFile(e.gameFolder, m.name).value_or("") : m.tempCopy;
+        StartSong(e, file);
+    }
+}
+
+}  // namespace tolv
