@@ -99,6 +99,23 @@ std::string SoundJson(const SoundChannels& s, const PlayerSettings& settings) {
     return j + "]";
 }
 
+// The music file, intro-and-loop music, MIDI and the CD track.
+std::string MusicJson(const Engine& e) {
+    const MusicState& m = e.music;
+    const auto flag = [](bool on) { return on ? std::string("true") : std::string("false"); };
+    return "  \"music\": {\"file\": " + Quote(SjisToUtf8(m.file)) + ", \"loop\": " + flag(m.loop) +
+           ", \"saved\": " + flag(m.saved) + ", \"holds_voice\": " + flag(m.holdsVoice) +
+           ", \"attenuation\": " + std::to_string(m.currentAttenuation) +
+           ", \"normal_attenuation\": " + std::to_string(e.settings.bgmVolume) +
+           ", \"intro\": " + Quote(SjisToUtf8(m.introName)) +
+           ", \"loop_part\": " + Quote(SjisToUtf8(m.loopName)) +
+           ", \"intro_state\": " + std::to_string(e.sound.introState.load()) +
+           ", \"midi\": " + Quote(SjisToUtf8(e.midi.name)) +
+           ", \"midi_loop\": " + flag(e.midi.loop) +
+           ", \"cd_track\": " + std::to_string(e.cd.track) +
+           ", \"cd_volume\": " + std::to_string(e.cd.volume) + "}";
+}
+
 }  // namespace
 
 const char* ExitKindName(ExitKind kind) {
@@ -179,7 +196,8 @@ std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<Sho
          ", \"boxes\": " + std::to_string(boxes.dropped()) + "}";
     j += ",\n  \"screen\": [" + std::to_string(e.screen.width) + ", " +
          std::to_string(e.screen.height) + "],\n";
-    j += SceneJson(e.scene) + ",\n" + SoundJson(e.sound, e.settings) + "\n}\n";
+    j += SceneJson(e.scene) + ",\n" + SoundJson(e.sound, e.settings) + ",\n" + MusicJson(e) +
+         "\n}\n";
     return j;
 }
 

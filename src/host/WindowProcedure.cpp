@@ -64,6 +64,7 @@ void CdDriveDialog(Engine& e) {
     auto chosen = e.platform.ChooseFromList("ＣＤドライブ選択", items, selected);
     if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(items.size())) return;
     e.settings.cdDrive = *chosen == 0 ? "" : items[static_cast<size_t>(*chosen)];
+    RestartCdTrack(e, true);
 }
 
 void VolumeDialog(Engine& e) {
@@ -297,10 +298,12 @@ void RunMenuCommand(Engine& e, int id) {
         case kMenuCdOn:
             m.Tick(kMenuCdOn);
             s.cdAudioOn = true;
+            RestartCdTrack(e, false);
             break;
         case kMenuCdOff:
             m.Tick(kMenuCdOff);
             s.cdAudioOn = false;
+            CloseCD(e);
             break;
         case kMenuVolume:
             VolumeDialog(e);
@@ -352,6 +355,7 @@ void Shutdown(Engine& e) {
     e.csv.Close();
     // Saving the persistent data joins here with its subsystem.
     ShutdownSound(e);
+    if (e.cd.restoreVolume != -1) SetCDVolume(e, e.cd.restoreVolume);
     if (e.window.fullScreen) e.platform.SetFullScreen(false);
 }
 

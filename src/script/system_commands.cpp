@@ -138,7 +138,9 @@ std::string ProgramPath(Engine& e, const std::string& utf8Name) {
 
 // winexec command line, wait
 void cmdWinexec(Engine& e) {
-    StopWave(e);  // the wave player lets go of its file first
+    // The wave player and CD audio let go of their files first.
+    StopWave(e);
+    StopCD(e, false);
     const std::string line = SjisToUtf8(e.lexer.ReadStringExpr());
     e.lexer.ExpectComma();
     const int32_t wait = e.lexer.ReadExpr();

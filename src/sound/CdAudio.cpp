@@ -193,6 +193,11 @@ void CloseCD(Engine& e) {
     e.cd.open = false;
 }
 
+void RestartCdTrack(Engine& e, bool reopen) {
+    if (reopen) e.cd.open = false;
+    if (e.cd.track != -1) StartTrack(e);
+}
+
 void CdTick(Engine& e) {
     CdAudio& cd = e.cd;
     if (cd.stream) {

@@ -35,6 +35,9 @@ void PlayCD(Engine& e, int track, bool loop);
 void StopCD(Engine& e, bool fade = true);
 // Stops the track and closes the "device" (CD audio off in the menu).
 void CloseCD(Engine& e);
+// Starts the current track again (CD audio switched on, or, `reopen`, on
+// the drive just chosen).
+void RestartCdTrack(Engine& e, bool reopen);
 int GetCDVolume(Engine& e);
 void SetCDVolume(Engine& e, int value);
 // The tick's CD steps: the track decoded ahead, a looping track started again.

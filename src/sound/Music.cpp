@@ -5,6 +5,7 @@
 #include "files/Archive.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
+#include "sound/Midi.h"
 #include "text/ShiftJis.h"
 #include "text/Waits.h"
 
@@ -135,9 +136,15 @@ void StartMusic(Engine& e, const std::string& name, bool loop) {
     // A file the player cannot read plays nothing, as a graph that cannot
     // render it.
     auto bytes = ReadWholeFile(*path);
-    auto stream = std::make_unique<MusicStream>();
+    std::unique_ptr<SoundSource> stream;
     std::string why = bytes ? "" : "cannot be read";
-    if (!bytes || !stream->Open(std::move(*bytes), why)) {
+    if (bytes && bytes->compare(0, 4, "MThd") == 0) {
+        stream = e.midi.synth.Open(*bytes, why);  // a Standard MIDI file
+    } else if (bytes) {
+        auto file = std::make_unique<MusicStream>();
+        if (file->Open(std::move(*bytes), why)) stream = std::move(file);
+    }
+    if (!stream) {
         LogSound(e, "load-failed", Mixer::kMusicVoice, SjisToUtf8(name) + ": " + why);
         m.active = true;  // stopped and forgotten as a silent graph would be
         m.loop = loop;

@@ -22,10 +22,10 @@ struct MusicState {
     bool holdsVoice = false;  // musicHoldsVoice: the "mv" voice plays here
     bool active = false;      // a file plays (MusicGraph active)
     std::filesystem::path tempCopy;
-    std::unique_ptr<MusicStream> stream;
-    int currentAttenuation = 0;  // currentMusicAttenuation
-    int fadeOutTime = 0;         // bgmFadeOutTime
-    int fadeInTime = 0;          // bgmFadeInTime
+    std::unique_ptr<SoundSource> stream;  // a music file, or a MIDI file
+    int currentAttenuation = 0;           // currentMusicAttenuation
+    int fadeOutTime = 0;                  // bgmFadeOutTime
+    int fadeInTime = 0;                   // bgmFadeInTime
     std::atomic<bool> fadeRunning{false};
     bool downMode = false;  // bgmdownmode
     uint32_t lastDuckStep = 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "TestGame.h"
+#include "host/StateReport.h"
 
 namespace tolv::test {
 namespace {
@@ -275,6 +276,29 @@ TEST(CdAudio, TracksFromTheGameFolder) {
     EXPECT_GE(run.Num(1), 1990);
     EXPECT_LE(run.Num(1), 2010);
     EXPECT_EQ(run.Num(2), 40000);
+}
+
+}  // namespace
+}  // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+TEST(Music, AMidiFileAsMusicAndTheMenuStoppingCdAudio) {
+    TestGame game;
+    game.RawFile("song.mid", OneNoteMidi());
+    game.Sound("cd/track01.ogg", 2000, 44100, kOgg).Sound("cd/track02.ogg", 2000, 44100, kOgg);
+    game.File("0.txt", Game("", "bgm \"song.mid\"\nplay \"*2\"\nwait 200\nmov %1, 1\nwait 100"));
+    GameRun run = game.Run("wait 100\nmenu 40022\n");
+    ASSERT_EQ(run.ErrorMessage(), "");
+    ASSERT_EQ(run.Num(1), 1);
+    EXPECT_GE(TimeOf(*run.engine, "play 53 song.mid loop"), 0);
+    EXPECT_LT(TimeOf(*run.engine, "load-failed"), 0);
+    EXPECT_EQ(run.engine->cd.track, -1);  // CD audio switched off: stopped and closed
+    EXPECT_FALSE(run.engine->sound.mixer.Sounding(Mixer::kCdVoice));
+    const std::string json = StateReportJson(*run.engine, run.exit, run.platform->boxes);
+    EXPECT_NE(json.find("\"music\": {\"file\": \"song.mid\", \"loop\": true"), std::string::npos)
+        << json;
 }
 
 }  // namespace
