@@ -10,10 +10,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "files/GameFiles.h"
 #include "host/Allocator.h"
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "sound/Midi.h"
 #include "sound/Mixer.h"
+#include "sound/MusicStream.h"
+#include "sound/SoundThread.h"
 #ifdef TOLVARINE_BENCH_DESKTOP
 #include "platform/desktop/SdlAudio.h"
 #endif
@@ -66,7 +70,11 @@ struct SoundFolder {
         std::vector<float> samples(static_cast<size_t>(rate) * seconds);
         for (size_t i = 0; i < samples.size(); ++i)
             samples[i] = static_cast<float>((i * 13) % 100) / 200.0f;
-        sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+        // In pieces: the Vorbis encoder does not take a minute in one call.
+        for (size_t at = 0; at < samples.size(); at += 4096) {
+            sf_writef_float(f, samples.data() + at,
+                            static_cast<sf_count_t>(std::min<size_t>(4096, samples.size() - at)));
+        }
         sf_close(f);
     }
     ~SoundFolder() { fs::remove_all(folder); }
@@ -134,5 +142,102 @@ void BM_CommandToFirstSample(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandToFirstSample)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 #endif
+
+}  // namespace
+
+namespace {
+
+// A minute of 44.1 kHz Ogg Vorbis decoded piece by piece, as the tick
+// streams it; the share of one core is the time over 60 s.
+void BM_StreamOggMinute(benchmark::State& state) {
+    SoundFolder game("m.ogg", 60, 44100, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    const std::string bytes = *ReadWholeFile(game.folder / "m.ogg");
+    for (auto _ : state) {
+        MusicStream stream;
+        std::string why;
+        stream.Open(bytes, why);
+        while (!stream.AtEnd())
+            benchmark::DoNotOptimize(stream.Next(8192));
+    }
+}
+BENCHMARK(BM_StreamOggMinute)->Unit(benchmark::kMillisecond);
+
+// A MIDI song of 32 bars of chords rendered whole; reported as times real time.
+void BM_MidiRender(benchmark::State& state) {
+    std::string track;
+    for (int bar = 0; bar < 32; ++bar) {
+        for (int note : {60, 64, 67, 72})
+            track +=
+                std::string{0, static_cast<char>(0x90), static_cast<char>(note + bar % 5), 100};
+        track += std::string{static_cast<char>(0x83), 0x00, static_cast<char>(0x80),
+                             static_cast<char>(60 + bar % 5), 64};
+        for (int note : {64, 67, 72})
+            track += std::string{0, static_cast<char>(0x80), static_cast<char>(note + bar % 5), 64};
+    }
+    track += std::string("\x00\xff\x2f\x00", 4);
+    std::string midi = std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0", 14) + "MTrk";
+    for (int shift : {24, 16, 8, 0})
+        midi.push_back(static_cast<char>(track.size() >> shift & 0xFF));
+    midi += track;
+    MidiSynth synth;
+    std::string why;
+    if (!synth.Ready(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        auto song = synth.Open(midi, why);
+        size_t frames = 0;
+        while (song && !song->AtEnd()) {
+            auto piece = song->Next(8192);
+            frames += piece ? piece->Frames() : 0;
+        }
+        seconds = static_cast<double>(frames) / 44100.0;
+    }
+    state.counters["times_real_time"] =
+        benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MidiRender)->Unit(benchmark::kMillisecond);
+
+// bgm "file": from the command to its first sample ready in the mixer.
+void BM_BgmCommand(benchmark::State& state) {
+    KeepLargeBuffers();
+    const bool mp3 = state.range(0) == 1;
+    SoundFolder game(
+        mp3 ? "m.mp3" : "m.ogg", 30, 44100,
+        mp3 ? (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III) : (SF_FORMAT_OGG | SF_FORMAT_VORBIS));
+    HeadlessPlatform platform;
+    Engine e(platform, game.folder, game.folder);
+    const CommandEntry* bgm = e.commands.Find("bgm");
+    const std::string arguments = mp3 ? "\"m.mp3\"\n" : "\"m.ogg\"\n";
+    for (auto _ : state) {
+        Script& s = e.script;
+        s.buffer = arguments;
+        s.length = static_cast<int32_t>(s.buffer.size());
+        s.buffer.push_back('\0');
+        s.pos = 0;
+        bgm->handler(e);
+        if (e.sound.mixer.StreamAhead(Mixer::kMusicVoice) == 0)
+            state.SkipWithError("no sound ready");
+    }
+    state.SetLabel(mp3 ? "MP3" : "Ogg Vorbis");
+}
+BENCHMARK(BM_BgmCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One pass of the sound thread: idle (no intro, no ducking: a 50 ms pause
+// follows) and while ducking (5 ms).
+void BM_SoundThreadPass(benchmark::State& state) {
+    HeadlessPlatform platform;
+    Engine e(platform, "/nonexistent", "/tmp");
+    const bool ducking = state.range(0) == 1;
+    e.music.downMode = ducking;
+    uint32_t pause = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pause = SoundThreadPass(e));
+    state.SetLabel(std::string(ducking ? "ducking" : "idle") + ", then a pause of " +
+                   std::to_string(pause) + " ms");
+}
+BENCHMARK(BM_SoundThreadPass)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -52,7 +52,10 @@ TestGame& TestGame::Sound(const std::string& name, int ms, int rate, int format,
     if (!f) throw std::runtime_error(std::string("sf_open: ") + sf_strerror(nullptr));
     const sf_count_t frames = sf_count_t{rate} * ms / 1000;
     std::vector<float> samples(static_cast<size_t>(frames * channels), level);
-    sf_writef_float(f, samples.data(), frames);
+    // In pieces: the Vorbis encoder does not take long sounds in one call.
+    for (sf_count_t at = 0; at < frames; at += 4096) {
+        sf_writef_float(f, samples.data() + at * channels, std::min<sf_count_t>(4096, frames - at));
+    }
     sf_close(f);
     return *this;
 }

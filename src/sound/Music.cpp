@@ -155,7 +155,9 @@ void StartMusic(Engine& e, const std::string& name, bool loop) {
     m.active = true;
     const int target = m.holdsVoice ? e.settings.voiceVolume : m.currentAttenuation;
     e.sound.mixer.StartStream(Mixer::kMusicVoice);
-    TopUp(e);
+    // One piece now, so that the music starts at once; the tick decodes
+    // the rest ahead.
+    TopUpStream(e.sound.mixer, Mixer::kMusicVoice, *m.stream, 1);
     LogSound(e, "play", Mixer::kMusicVoice, SjisToUtf8(name) + (loop ? " loop" : " once"));
     if (m.fadeInTime <= 0) {
         SetMusicVolume(e, target);
