@@ -307,6 +307,41 @@ def crickets(t):
     return 0.15 * math.sin(2 * math.pi * 4400 * t) if pulse else 0.0
 
 
+def write_midi(path):
+    """A Standard MIDI file: a gentle tune in C on a flute over soft chords."""
+    def var(n):
+        out = [n & 0x7F]
+        n >>= 7
+        while n:
+            out.insert(0, 0x80 | (n & 0x7F))
+            n >>= 7
+        return bytes(out)
+    events = []  # (tick, bytes)
+    quarter = 240
+    melody = [67, 69, 67, 64, 65, 67, 72, 71, 69, 67, 65, 64, 62, 64, 60, 60]
+    chords = [(48, 52, 55), (53, 57, 60), (55, 59, 62), (48, 52, 55)]
+    for i, note in enumerate(melody):
+        t = i * quarter * 2
+        events.append((t, bytes([0x90, note, 90])))
+        events.append((t + quarter * 2 - 20, bytes([0x80, note, 64])))
+    for bar, chord in enumerate(chords * 2):
+        t = bar * quarter * 4
+        for note in chord:
+            events.append((t, bytes([0x91, note, 50])))
+            events.append((t + quarter * 4 - 10, bytes([0x81, note, 64])))
+    events.sort(key=lambda e: (e[0], e[1][0] & 0xF0 == 0x90))
+    track = bytes([0, 0xFF, 0x51, 3, 0x09, 0x27, 0xC0])  # 100 beats a minute
+    track += bytes([0, 0xC0, 73, 0, 0xC1, 89])  # flute, warm pad
+    now = 0
+    for tick, data in events:
+        track += var(tick - now) + data
+        now = tick
+    track += bytes([0, 0xFF, 0x2F, 0])
+    with open(path, "wb") as f:
+        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, quarter))
+        f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+
+
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, "arc", "window.bmp"), 600, 130, window)
@@ -328,3 +363,4 @@ if __name__ == "__main__":
     write_wav(arc("click.wav"), 0.08, click)
     write_wav(arc("page.wav"), 0.15, page)
     write_wav(arc("crickets.wav"), 1.0, crickets)
+    write_midi(arc("theme.mid"))
