@@ -74,6 +74,8 @@ bool MidiSynth::Ready(std::string& why) {
         m.settings = new_fluid_settings();
         fluid_settings_setnum(m.settings, "synth.sample-rate", Mixer::kRate);
         fluid_settings_setint(m.settings, "synth.threadsafe-api", 0);
+        // FluidSynth's own 0.2 is far quieter than the other music.
+        fluid_settings_setnum(m.settings, "synth.gain", 0.6);
         // The player moves with the rendered samples, not with a clock.
         fluid_settings_setstr(m.settings, "player.timing-source", "sample");
         m.synth = new_fluid_synth(m.settings);
