@@ -70,6 +70,16 @@ std::vector<std::string> SoundLog(const Engine& e) {
     return lines;
 }
 
+std::vector<float> ReadMix(const std::filesystem::path& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return {};
+    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(f, samples.data(), info.frames);
+    sf_close(f);
+    return samples;
+}
+
 TestGame& TestGame::Before(std::function<void(Engine&)> hook) {
     before_ = std::move(hook);
     return *this;

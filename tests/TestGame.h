@@ -56,6 +56,10 @@ GameRun RunScript(const std::string& utf8Script, const std::string& events = "")
 // The sound log as "what channel detail" lines (channel -1: the wave player).
 std::vector<std::string> SoundLog(const Engine& e);
 
+// The samples of a WAV file written with --audio-out (or SetAudioOut),
+// interleaved stereo; empty when it cannot be read.
+std::vector<float> ReadMix(const std::filesystem::path& path);
+
 // Runs tolvarine-pack with the arguments (output dropped); its exit status.
 int RunPackTool(const std::string& args);
 

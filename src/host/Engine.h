@@ -108,9 +108,9 @@ class Engine {
     Scene scene;
     TextWindow textWindow;
     SoundChannels sound;
+    MidiPlayer midi;  // its synthesizer outlives the MIDI music of `music`
     MusicState music;
     CdAudio cd;
-    MidiPlayer midi;
     InputState input;
     WaitState waits;  // wait cursors, autoclick, timers and traps
     Backlog backlog;

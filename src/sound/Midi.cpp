@@ -253,12 +253,7 @@ void PlayMIDI(Engine& e, const std::string& name, bool loop) {
     const size_t dot = name.find('.');
     const std::string ext = dot == std::string::npos ? "" : AsciiLower(name.substr(dot + 1));
     if (ext != "mid") {
-        bool registered = false;
-        for (const std::string& entry : e.sound.soundPress) {
-            const size_t bar = entry.rfind('|');
-            registered = registered || (bar != std::string::npos && entry.substr(bar + 1) == ext);
-        }
-        if (!registered && !e.pictures.noLoadError) {
+        if (!SoundPressRegistered(e, ext) && !e.pictures.noLoadError) {
             StopMIDI(e);
             ReportScriptError(e, "ロードエラー",
                               Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));

@@ -1,6 +1,7 @@
 #include "sound/MusicStream.h"
 
-#include <sndfile.h>
+#include "sound/SndfileMemory.h"
+
 #include <soxr.h>
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace tolv {
 
 struct MusicStream::Impl {
     std::string bytes;
-    sf_count_t at = 0;
+    SndfileMemory memory;
     SNDFILE* file = nullptr;
     SF_INFO info{};
     soxr_t resampler = nullptr;
@@ -22,28 +23,6 @@ struct MusicStream::Impl {
         if (file) sf_close(file);
         if (resampler) soxr_delete(resampler);
     }
-    static sf_count_t Length(void* user) {
-        return static_cast<sf_count_t>(static_cast<Impl*>(user)->bytes.size());
-    }
-    static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
-        auto* m = static_cast<Impl*>(user);
-        const auto size = static_cast<sf_count_t>(m->bytes.size());
-        const sf_count_t to = whence == SEEK_SET   ? offset
-                              : whence == SEEK_CUR ? m->at + offset
-                                                   : size + offset;
-        m->at = std::clamp<sf_count_t>(to, 0, size);
-        return m->at;
-    }
-    static sf_count_t Read(void* out, sf_count_t count, void* user) {
-        auto* m = static_cast<Impl*>(user);
-        const sf_count_t n =
-            std::clamp<sf_count_t>(static_cast<sf_count_t>(m->bytes.size()) - m->at, 0, count);
-        std::memcpy(out, m->bytes.data() + m->at, static_cast<size_t>(n));
-        m->at += n;
-        return n;
-    }
-    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
-    static sf_count_t Tell(void* user) { return static_cast<Impl*>(user)->at; }
 };
 
 void TopUpStream(Mixer& mixer, int voice, SoundSource& source, size_t ahead, size_t piece) {
@@ -59,8 +38,8 @@ MusicStream::~MusicStream() = default;
 bool MusicStream::Open(std::string bytes, std::string& why) {
     Impl& m = *impl_;
     m.bytes = std::move(bytes);
-    static SF_VIRTUAL_IO io{Impl::Length, Impl::Seek, Impl::Read, Impl::Write, Impl::Tell};
-    m.file = sf_open_virtual(&io, SFM_READ, &m.info, &m);
+    m.memory.bytes = m.bytes;
+    m.file = m.memory.Open(m.info);
     if (!m.file) {
         why = sf_strerror(nullptr);
         return false;

@@ -73,6 +73,15 @@ void ApplyGain(Engine& e, int ch) {
 
 }  // namespace
 
+bool SoundPressRegistered(const Engine& e, const std::string& extension) {
+    for (const std::string& entry : e.sound.soundPress) {
+        const size_t bar = entry.rfind('|');
+        if (bar != std::string::npos && entry.compare(bar + 1, std::string::npos, extension) == 0)
+            return true;
+    }
+    return false;
+}
+
 void LogSound(Engine& e, const char* what, int channel, const std::string& detail) {
     e.sound.log.push_back(SoundEvent{e.platform.Now(), what, channel, detail});
 }

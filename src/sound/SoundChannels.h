@@ -104,6 +104,8 @@ void StopAllSound(Engine& e);
 // The tick's sound steps: finished one-shot channels 0-48 released, a
 // looping wave that stopped started again.
 void SoundTick(Engine& e);
+// Whether a soundpressplgin registration names the extension (lower case).
+bool SoundPressRegistered(const Engine& e, const std::string& extension);
 // Writes a line to the sound log at the current time.
 void LogSound(Engine& e, const char* what, int channel, const std::string& detail = "");
 

@@ -1,6 +1,7 @@
 #include "sound/SoundDecoder.h"
 
-#include <sndfile.h>
+#include "sound/SndfileMemory.h"
+
 #include <soxr.h>
 
 #include <algorithm>
@@ -28,45 +29,12 @@ struct Pcm {
     int rate = 0;
 };
 
-// libsndfile reading from memory.
-struct MemoryFile {
-    std::string_view bytes;
-    sf_count_t at = 0;
-};
-sf_count_t MemLength(void* user) {
-    return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
-}
-sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
-    auto* m = static_cast<MemoryFile*>(user);
-    const sf_count_t size = static_cast<sf_count_t>(m->bytes.size());
-    sf_count_t to = whence == SEEK_SET   ? offset
-                    : whence == SEEK_CUR ? m->at + offset
-                                         : size + offset;
-    m->at = std::clamp<sf_count_t>(to, 0, size);
-    return m->at;
-}
-sf_count_t MemRead(void* out, sf_count_t count, void* user) {
-    auto* m = static_cast<MemoryFile*>(user);
-    const sf_count_t n =
-        std::clamp<sf_count_t>(static_cast<sf_count_t>(m->bytes.size()) - m->at, 0, count);
-    std::memcpy(out, m->bytes.data() + m->at, static_cast<size_t>(n));
-    m->at += n;
-    return n;
-}
-sf_count_t MemWrite(const void*, sf_count_t, void*) {
-    return 0;
-}
-sf_count_t MemTell(void* user) {
-    return static_cast<MemoryFile*>(user)->at;
-}
-
 // Everything libsndfile can read, to the end (its frame count is only an
 // estimate for some formats).
 bool ReadWithSndfile(std::string_view bytes, Pcm& out, std::string& why) {
-    SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
-    MemoryFile file{bytes};
+    SndfileMemory file{bytes};
     SF_INFO info{};
-    SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &file);
+    SNDFILE* f = file.Open(info);
     if (!f) {
         why = sf_strerror(nullptr);
         return false;

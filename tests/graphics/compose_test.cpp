@@ -4,24 +4,10 @@
 #include "TestGame.h"
 #include "graphics/Compose.h"
 #include "graphics/MulTable.h"
+#include "graphics/Pixels.h"
 
 namespace tolv::test {
 namespace {
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-    return os << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
-Rgb At(const Surface& s, int x, int y) {
-    const uint8_t* p = s.Row(y) + x * 3;
-    return Rgb{p[2], p[1], p[0]};
-}
-uint32_t Hex(Rgb c) {
-    return static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b);
-}
 
 // A started engine whose scene the test arranges, then composes.
 struct Stage {

@@ -7,23 +7,12 @@
 #include "TestGame.h"
 #include "graphics/Animation.h"
 #include "graphics/MulTable.h"
+#include "graphics/Pixels.h"
 #include "host/StateReport.h"
 #include "text/ShiftJis.h"
 
 namespace tolv::test {
 namespace {
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-    return os << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
-Rgb At(const Surface& s, int x, int y) {
-    const uint8_t* p = s.Row(y) + x * 3;
-    return Rgb{p[2], p[1], p[0]};
-}
 
 constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0},
     kBlue{0, 0, 255};

@@ -103,17 +103,6 @@ TEST(Music, FadeTimes) {
     EXPECT_LE(run.Num(1), 110);
 }
 
-// The mix written by --audio-out, read back.
-std::vector<float> ReadMix(const std::filesystem::path& path) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) return {};
-    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
-    sf_readf_float(f, samples.data(), info.frames);
-    sf_close(f);
-    return samples;
-}
-
 TEST(Music, IntroHandsOverToTheLoopWithoutAGap) {
     TestGame game;
     game.Sound("intro.wav", 250, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0.25f);

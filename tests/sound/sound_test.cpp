@@ -247,17 +247,6 @@ TEST(SoundChannels, TheTickReleasesAFinishedChannelAndSkipPlaysNothing) {
     }
 }
 
-// The mix as written by --audio-out, read back.
-std::vector<float> ReadMix(const std::filesystem::path& path) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) return {};
-    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
-    sf_readf_float(f, samples.data(), info.frames);
-    sf_close(f);
-    return samples;
-}
-
 TEST(SoundOutput, GainsInTheMixedSamples) {
     TestGame game;
     game.Sound("a.wav", 200, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0.5f);
