@@ -6,6 +6,7 @@
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "sound/Midi.h"
+#include "video/MovieHooks.h"
 #include "text/ShiftJis.h"
 #include "text/Waits.h"
 
@@ -105,6 +106,7 @@ void SetMusicVolume(Engine& e, int attenuation) {
     std::lock_guard lock(m.volumeLock);
     if (!m.holdsVoice) m.currentAttenuation = attenuation;
     ApplyMusicGain(e, attenuation);
+    if (MovieGraphActive(e)) SetMovieVolume(e, attenuation);
 }
 
 void StopMusic(Engine& e) {
@@ -237,6 +239,7 @@ void StopAllMusic(Engine& e, bool withSounds) {
         }
     }
     StopMusic(e);
+    StopMovies(e);
 }
 
 void PlayMusicVoice(Engine& e, const std::string& name) {
@@ -254,6 +257,7 @@ void MusicTick(Engine& e) {
     MusicState& m = e.music;
     CdTick(e);
     MidiTick(e);
+    MovieTick(e);
     TopUp(e);
     if (m.active && m.loop && e.sound.mixer.TakeEnded(Mixer::kMusicVoice)) {
         const int fade = m.fadeOutTime;
@@ -266,7 +270,7 @@ void MusicTick(Engine& e) {
 
 uint32_t DuckingPass(Engine& e) {
     MusicState& m = e.music;
-    if (!m.downMode || e.requests.quit) return 0;
+    if (!m.downMode || MovieGraphActive(e) || e.requests.quit) return 0;
     if (m.fadeRunning) return 5;
     const SoundChannels& s = e.sound;
     const SoundChannel& voice = s.channels[0];
