@@ -49,10 +49,10 @@ bool MusicStream::Open(std::string bytes, std::string& why) {
         return false;
     }
     if (m.info.samplerate != Mixer::kRate) {
-        const soxr_io_spec_t spec = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+        const soxr_io_spec_t floats = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
         soxr_error_t error = nullptr;
         m.resampler =
-            soxr_create(m.info.samplerate, Mixer::kRate, 2, &error, &spec, nullptr, nullptr);
+            soxr_create(m.info.samplerate, Mixer::kRate, 2, &error, &floats, nullptr, nullptr);
         if (error) {
             why = error;
             return false;
