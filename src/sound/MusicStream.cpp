@@ -1,6 +1,7 @@
 #include "sound/MusicStream.h"
 
 #include "sound/SndfileMemory.h"
+#include "sound/SoundDecoder.h"
 
 #include <soxr.h>
 
@@ -44,7 +45,8 @@ bool MusicStream::Open(std::string bytes, std::string& why) {
         why = sf_strerror(nullptr);
         return false;
     }
-    if (m.info.channels < 1 || m.info.samplerate < 1000 || m.info.samplerate > 768000) {
+    if (m.info.channels < 1 || m.info.samplerate < kMinSoundRate ||
+        m.info.samplerate > kMaxSoundRate) {
         why = "no channels or a rate of " + std::to_string(m.info.samplerate) + " Hz";
         return false;
     }
