@@ -287,6 +287,12 @@ bool SpbDecode(std::string_view data, Surface& out) {
         uint32_t c = bits.Read(8);
         at(0, channel) = static_cast<uint8_t>(c);
         for (int64_t t = 1; t < pixels;) {
+            // Data that runs out before the picture is full is a cut-short
+            // file: a few bytes must not spin through a huge picture.
+            if (bits.Exhausted()) {
+                out.Release();
+                return false;
+            }
             const uint32_t k = bits.Read(3);
             const int n = k == 0  ? 0
                           : k < 7 ? static_cast<int>(k) + 2
