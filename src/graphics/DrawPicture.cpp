@@ -86,7 +86,66 @@ void Line8(uint8_t* d, const uint8_t* s, int w, const uint8_t* palette, int keyI
     }
 }
 
+bool IsPaletted(const Surface& s) {
+    return s.bitsPerPixel == 8 && s.palette.size() == 256 * 4;
+}
+
+// The colour the key modes skip: the top-left or top-right pixel of the
+// whole bitmap, or the set colour (palette indices for 8-bit pictures).
+struct TransparentKey {
+    uint8_t bgr[3] = {0, 0, 0};
+    int index = -1;
+};
+
+TransparentKey KeyOf(const Surface& source, bool paletted) {
+    TransparentKey k;
+    const uint8_t* top = source.Row(0);
+    switch (source.mode) {
+        case TransparencyMode::LeftUp:
+        case TransparencyMode::RightUp: {
+            const int col = source.mode == TransparencyMode::LeftUp ? 0 : source.width - 1;
+            if (paletted) {
+                k.index = top[col];
+            } else {
+                std::memcpy(k.bgr, top + col * 3, 3);
+            }
+            break;
+        }
+        case TransparencyMode::ColourKey:
+            k.bgr[0] = static_cast<uint8_t>(source.keyBlue);
+            k.bgr[1] = static_cast<uint8_t>(source.keyGreen);
+            k.bgr[2] = static_cast<uint8_t>(source.keyRed);
+            k.index = source.keyIndex;
+            break;
+        default:
+            break;
+    }
+    return k;
+}
+
 }  // namespace
+
+bool PixelTransparent(const Surface& source, int x, int y) {
+    if (source.Empty() || x < 0 || y < 0 || x >= source.VisibleWidth() || y >= source.height)
+        return true;
+    const bool paletted = IsPaletted(source);
+    if (source.bitsPerPixel != 24 && !paletted) return true;
+    const int cell = std::clamp(source.currentCell, 0, std::max(source.cellCount, 1) - 1);
+    const int column = cell * source.CellWidth() + x;
+    const uint8_t* row = source.Row(y);
+    switch (source.mode) {
+        case TransparencyMode::Copy:
+            return false;
+        case TransparencyMode::Alpha:
+            // The mask half: white (blue above 240) is see-through.
+            return paletted || row[(column + source.VisibleWidth()) * 3] > 240;
+        default: {
+            const TransparentKey k = KeyOf(source, paletted);
+            if (paletted) return row[column] == k.index;
+            return std::memcmp(row + column * 3, k.bgr, 3) == 0;
+        }
+    }
+}
 
 void DrawPicture(Surface& source, Surface& target, const Rect* clip, int x, int y, int screenWidth,
                  int screenHeight) {
@@ -105,7 +164,7 @@ void DrawPicture(Surface& source, Surface& target, const Rect* clip, int x, int 
     if (source.currentCell < 0) source.currentCell = 0;
 
     // Only 24-bit pictures and 8-bit pictures with a palette are drawn.
-    const bool paletted = source.bitsPerPixel == 8 && source.palette.size() == 256 * 4;
+    const bool paletted = IsPaletted(source);
     if (source.bitsPerPixel != 24 && !paletted) return;
     const bool alphaMode = source.mode == TransparencyMode::Alpha;
     if (alphaMode && paletted) return;
@@ -136,30 +195,9 @@ void DrawPicture(Surface& source, Surface& target, const Rect* clip, int x, int 
     y = static_cast<int>(py);
 
     const int bytes = paletted ? 1 : 3;
-    // The key: the top-left or top-right pixel of the whole bitmap, or the set colour.
-    uint8_t key[3] = {0, 0, 0};
-    int keyIndex = -1;
-    const uint8_t* top = source.Row(0);
-    switch (source.mode) {
-        case TransparencyMode::LeftUp:
-        case TransparencyMode::RightUp: {
-            const int col = source.mode == TransparencyMode::LeftUp ? 0 : source.width - 1;
-            if (paletted) {
-                keyIndex = top[col];
-            } else {
-                std::memcpy(key, top + col * 3, 3);
-            }
-            break;
-        }
-        case TransparencyMode::ColourKey:
-            key[0] = static_cast<uint8_t>(source.keyBlue);
-            key[1] = static_cast<uint8_t>(source.keyGreen);
-            key[2] = static_cast<uint8_t>(source.keyRed);
-            keyIndex = source.keyIndex;
-            break;
-        default:
-            break;
-    }
+    const TransparentKey k = KeyOf(source, paletted);
+    const uint8_t* key = k.bgr;
+    const int keyIndex = k.index;
 
     std::vector<uint8_t> scratch(alphaMode ? static_cast<size_t>(w) * 3 : 0);
     for (int line = 0; line < h; ++line) {

@@ -12,4 +12,9 @@ struct Surface;
 void DrawPicture(Surface& source, Surface& target, const Rect* clip, int x, int y, int screenWidth,
                  int screenHeight);
 
+// Whether the pixel (x, y) of the current cell's visible area is one that
+// drawing leaves out: white in the mask of an alpha picture, the key colour
+// of the key modes; never in copy mode. Outside the cell counts as clear.
+bool PixelTransparent(const Surface& source, int x, int y);
+
 }  // namespace tolv

@@ -28,6 +28,8 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterSpriteCommands(commands);
     RegisterSoundCommands(commands);
     RegisterMusicCommands(commands);
+    RegisterSelectionCommands(commands);
+    RegisterButtonCommands(commands);
 }
 
 Engine::~Engine() {

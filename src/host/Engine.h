@@ -42,6 +42,8 @@
 #include "text/Kinsoku.h"
 #include "text/TextWindow.h"
 #include "text/WaitState.h"
+#include "ui/Buttons.h"
+#include "ui/Selection.h"
 
 namespace tolv {
 
@@ -113,6 +115,9 @@ class Engine {
     CdAudio cd;
     InputState input;
     WaitState waits;  // wait cursors, autoclick, timers and traps
+    SelectionState selection;
+    ButtonState buttons;        // ButtonTable and the button wait's settings
+    SharedReturn sharedReturn;  // what getret reads
     Backlog backlog;
     CsvFile csv;  // the open CSV file, if any
     CRandom random;

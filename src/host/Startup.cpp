@@ -43,6 +43,8 @@ void ResetMenu(Engine& e) {
         e.waits.autoclick = false;  // the click waits' per-play flags
         e.waits.clickVoice.clear();
         e.waits.pageVoice.clear();
+        e.buttons = ButtonState{};  // the button wait's settings
+        e.selection.ResetLook();
         e.settings.ResetScriptChoices();
         e.input.ClearPerPlayFlags();
         e.random.Seed(e.platform.Now());
@@ -126,6 +128,7 @@ void RestartGame(Engine& e) {
     ClearClickTrap(e);
     e.waits.timerTrap.label.clear();
     e.display.StartPlay();
+    e.selection.Forget();
     e.backlog.recording = true;
     e.backlog.Clear();
     ReloadWaitCursors(e);

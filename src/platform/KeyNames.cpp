@@ -12,6 +12,7 @@ bool IsKeyName(std::string_view name) {
     for (std::string_view n : kNamed) {
         if (n == name) return true;
     }
+    if (name == kLeftButton) return true;
     if (name.size() == 1) {
         const char c = name[0];
         return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');

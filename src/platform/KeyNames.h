@@ -5,6 +5,10 @@
 
 namespace tolv {
 
+// The left mouse button, held from its press to its release, as KeyHeld
+// and the events file's hold and release name it.
+inline constexpr std::string_view kLeftButton = "LeftButton";
+
 bool IsKeyName(std::string_view name);
 
 }  // namespace tolv

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,7 +76,8 @@ class Platform {
     // black borders. False when the switch failed.
     virtual bool SetFullScreen(bool on) = 0;
     virtual void Minimize() = 0;
-    // Whether a key ("Ctrl", "Alt", ...) is held now and the window has the focus.
+    // Whether a key ("Ctrl", "Alt", "Up", ...) or the left mouse button
+    // (kLeftButton) is held now and the window has the focus.
     virtual bool KeyHeld(std::string_view name) = 0;
 
     // The settings dialogs (UTF-8 texts). ChooseFromList gives the index
@@ -108,17 +110,27 @@ class Platform {
     // carried. `accepts` says what the caller's wait takes; a headless run
     // whose input is used up ends at a wait of `Player`.
     virtual std::optional<InputEvent> Pump(WaitAccepts accepts) = 0;
-    // Drops the left-button releases and characters queued before a wait
-    // began. Headless runs have no queue: their list decides.
-    virtual void DropQueuedClicks() {}
+    // Drops the queued events of the kinds given; true when one was dropped.
+    // Headless runs have no queue: their list decides.
+    virtual bool DropQueuedEvents(std::initializer_list<InputEvent::Kind> /*kinds*/) {
+        return false;
+    }
+    // Drops the left-button releases and characters queued before a wait began.
+    void DropQueuedClicks() {
+        DropQueuedEvents({InputEvent::Kind::LeftUp, InputEvent::Kind::Char});
+    }
     // Takes one queued left-button release without running the toolkit's
     // event loop; false when there is none.
     virtual bool TakeQueuedLeftRelease() { return false; }
     // The pointer's picture from a Windows cursor file; none = the arrow.
     // False when the file cannot be read as a cursor.
     virtual bool SetPointerFile(const std::filesystem::path* /*file*/) { return true; }
-    // Moves the pointer to a position in the window's picture, where allowed.
+    // Moves the pointer to a position in the window's picture, where allowed;
+    // the window then sees a pointer move there.
     virtual void MovePointer(int /*x*/, int /*y*/) {}
+    // Queues a pointer move at the pointer's position now, as if the player
+    // had moved it there (a wait lights up what lies under it at once).
+    virtual void PostPointerMove() {}
 
     // The local date and time, for `date`, `time` and the like.
     virtual std::tm LocalTime() = 0;

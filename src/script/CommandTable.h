@@ -46,6 +46,8 @@ void RegisterWindowCommands(CommandTable& t);
 void RegisterWaitCommands(CommandTable& t);
 void RegisterTextCommands(CommandTable& t);
 void RegisterDisplayCommands(CommandTable& t);
+void RegisterSelectionCommands(CommandTable& t);
+void RegisterButtonCommands(CommandTable& t);
 void RegisterTrapCommands(CommandTable& t);
 void RegisterPictureCommands(CommandTable& t);
 void RegisterArchiveCommands(CommandTable& t);

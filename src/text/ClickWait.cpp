@@ -56,13 +56,12 @@ class ShownCursor {
     Surface under_;
 };
 
-// The auto-mode wait: fixed, or per character of the statement when negative.
+}  // namespace
+
 int64_t AutoModeTime(const Engine& e) {
     const int wait = e.settings.autoWait;
     return wait >= 0 ? wait : -int64_t{wait} * e.waits.statementCharacters;
 }
-
-}  // namespace
 
 void ReloadWaitCursors(Engine& e) {
     for (size_t slot = 0; slot < 2; ++slot) {
@@ -111,7 +110,7 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
                 // The system menu's place: Escape is let go first. The menu
                 // itself comes with the system-menu work.
                 while (KeyDown(e, "Escape"))
-                    wait.Turn(0);
+                    wait.Turn(5);
                 in.rightClicked = false;
             }
             AnimationStep(e);

@@ -383,11 +383,19 @@ void ClearTextPage(Engine& e) {
     }
 }
 
-void DrawTextString(Engine& e, std::string_view text, int column, int line, int colour) {
+DrawnText DrawTextString(Engine& e, std::string_view text, int column, int line, int colour) {
     TextWindow& w = e.textWindow;
     ScreenBuffers& s = e.screen;
+    DrawnText drawn;
+    drawn.nextLine = line;
+    int onLine = 0;  // characters on the line being drawn
+    auto endLine = [&] {
+        drawn.widest = std::max(drawn.widest, std::min(onLine, w.columns));
+        onLine = 0;
+        ++drawn.nextLine;
+    };
     Rect clip;
-    if (!WindowArea(e, nullptr, clip)) return;
+    if (!WindowArea(e, nullptr, clip)) return drawn;
     const int style = w.glyphStyle;
     GlyphFont font;
     font.file = FileOfFace(e, w.currentFace);
@@ -401,7 +409,7 @@ void DrawTextString(Engine& e, std::string_view text, int column, int line, int 
         font.cellHeight = w.fontHeight;
         font.antialiased = false;
     }
-    if (!e.glyphs.Select(font)) return;
+    if (!e.glyphs.Select(font)) return drawn;
     EnsureGlyphBuffer(e);
     const int savedRed = w.red, savedGreen = w.green, savedBlue = w.blue;
     w.red = colour >> 16 & 0xFF;
@@ -441,6 +449,7 @@ void DrawTextString(Engine& e, std::string_view text, int column, int line, int 
             ShowDisplayRect(e, x, y, cellRight, cellBottom);
         }
         i += 2;
+        ++onLine;
         if (w.vertical) {
             y += w.pitchY;
         } else {
@@ -452,6 +461,7 @@ void DrawTextString(Engine& e, std::string_view text, int column, int line, int 
                                   : (x - w.originX) / std::max(1, w.pitchX);
         const int count = w.vertical ? w.lines : w.columns;
         if (i < text.size() && at + m >= count) {
+            endLine();
             if (w.vertical) {
                 x -= w.pitchX;
                 y = w.originY;
@@ -461,9 +471,11 @@ void DrawTextString(Engine& e, std::string_view text, int column, int line, int 
             }
         }
     }
+    if (onLine != 0) endLine();
     w.red = savedRed;
     w.green = savedGreen;
     w.blue = savedBlue;
+    return drawn;
 }
 
 std::vector<uint8_t> FilteredCoverage(const Surface& g, int width, int height) {

@@ -71,8 +71,16 @@ std::vector<uint8_t> FilteredCoverage(const Surface& g, int width, int height);
 void DrawStringLine(Engine& e, Surface& target, std::string_view text, int x, int y, int colour,
                     const SpriteFont& font, int style);
 
+// Where a text drawn by DrawTextString ended: the line after its last one
+// (counted from the line it began on), and the most characters one of its
+// lines holds, at most the column count.
+struct DrawnText {
+    int nextLine = 0;
+    int widest = 0;
+};
+
 // Draws a text at a cell (or at pixel (-column, -line) when negative) in the
 // colour, clipped to the window, wrapping at its edge.
-void DrawTextString(Engine& e, std::string_view text, int column, int line, int colour);
+DrawnText DrawTextString(Engine& e, std::string_view text, int column, int line, int colour);
 
 }  // namespace tolv

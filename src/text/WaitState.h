@@ -21,7 +21,7 @@ struct WaitCursor {
 enum class TrapState { Armed, Stopped, FiredWhileStopped };
 
 struct ClickTrap {
-    std::string label;  // empty: none
+    std::string label;     // empty: none
     bool lrRight = false;  // lr_trap: fires on right clicks
     bool rRight = false;   // r_trap: fires on right clicks
     bool onSkip = false;   // trap2: fires in skip mode
@@ -45,9 +45,8 @@ struct WaitState {
     uint32_t timerBase = 0;             // resettimer
     ClickTrap clickTrap;
     TimerTrap timerTrap;
-    std::string mouseCursor;       // mousecursor: the cursor file, empty = the arrow
-    int statementCharacters = 0;   // of the display statement, for the auto-mode wait
-    int lrclickResult = 0;         // what getret reads after lrclick
+    std::string mouseCursor;      // mousecursor: the cursor file, empty = the arrow
+    int statementCharacters = 0;  // of the display statement, for the auto-mode wait
 };
 
 }  // namespace tolv

@@ -61,6 +61,9 @@ WaitEnd TimedWait(Engine& e, uint32_t ms, bool clickable);
 // and `y` are where the next character would go.
 void ClickWait(Engine& e, WaitKind cursor = WaitKind::None, int x = 0, int y = 0);
 
+// The auto-mode wait: fixed, or per character of the statement when negative.
+int64_t AutoModeTime(const Engine& e);
+
 // The asynchronous state of a key (a Platform key name): up unless the
 // window has the focus and the key is held.
 bool KeyDown(Engine& e, std::string_view name);

@@ -8,6 +8,7 @@
 #include "text/Ascii.h"
 #include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
+#include "ui/Buttons.h"
 
 namespace tolv {
 namespace {
@@ -251,12 +252,9 @@ void cmdTextexbtn(Engine& e) {
 
 // The highlighted text button back in the link colour.
 void cmdErasetextbtn(Engine& e) {
-    DisplayState& d = e.display;
-    const int h = d.highlightedButton;
-    d.highlightedButton = -1;
-    if (h < 0 || h >= static_cast<int>(d.buttons.size())) return;
-    const TextButton& b = d.buttons[static_cast<size_t>(h)];
-    DrawTextString(e, b.text, -b.x, -b.y, d.linkColour);
+    const int h = e.display.highlightedButton;
+    e.display.highlightedButton = -1;
+    DrawTextButton(e, h, false);
 }
 
 void cmdIspage(Engine& e) {

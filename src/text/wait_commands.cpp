@@ -49,7 +49,7 @@ void cmdLrclick(Engine& e) {
     Wait wait(e, WaitAccepts::Player);
     while (!(wait.Turn(5) && (in.leftClicked || in.rightClicked)))
         AnimationStep(e);
-    e.waits.lrclickResult = in.leftClicked ? 1 : 0;
+    e.sharedReturn.value = in.leftClicked ? 1 : 0;
     in.leftClicked = in.rightClicked = false;
     AfterClick(e);
 }

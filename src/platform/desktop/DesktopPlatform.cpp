@@ -40,6 +40,7 @@
 
 #include "graphics/Surface.h"
 #include "host/MenuBar.h"
+#include "platform/KeyNames.h"
 #include "platform/desktop/Fonts.h"
 #include "text/ShiftJis.h"
 
@@ -59,7 +60,7 @@ class GameWidget : public QWidget {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     QImage frame;
-    // Escape and Return as the widget last saw them (KeyHeld).
+    // The keys held as the widget last saw them (KeyHeld).
     std::set<int> held;
     // Where a picture position lies in the widget, for moving the pointer.
     QPoint ToWidget(int x, int y) const {
@@ -120,15 +121,27 @@ class GameWidget : public QWidget {
         queue_.push_back(KeyEvent(InputEvent::Kind::KeyUp, ev));
     }
 
+  public:
+    // The Qt key an engine key name stands for; 0 for none.
+    static int QtKey(std::string_view name) {
+        for (const auto& [key, known] : kNames) {
+            if (name == known) return key;
+        }
+        const QKeySequence sequence = QKeySequence::fromString(FromUtf8(name));
+        return sequence.isEmpty() ? 0 : sequence[0].key();
+    }
+
   private:
     // The engine's key names where Qt's own differ ("Esc", "PgUp", ...);
     // letters, digits, arrows and F1 to F12 keep Qt's names.
+    static constexpr std::pair<int, const char*> kNames[] = {
+        {Qt::Key_Alt, "Alt"},       {Qt::Key_Control, "Ctrl"},
+        {Qt::Key_Shift, "Shift"},   {Qt::Key_Return, "Return"},
+        {Qt::Key_Enter, "Enter"},   {Qt::Key_Escape, "Escape"},
+        {Qt::Key_PageUp, "PageUp"}, {Qt::Key_PageDown, "PageDown"},
+        {Qt::Key_Insert, "Insert"}, {Qt::Key_Delete, "Delete"},
+        {Qt::Key_Space, "Space"},   {Qt::Key_Backspace, "Backspace"}};
     static InputEvent KeyEvent(InputEvent::Kind kind, QKeyEvent* ev) {
-        static const std::pair<int, const char*> kNames[] = {
-            {Qt::Key_Alt, "Alt"},       {Qt::Key_Control, "Ctrl"},      {Qt::Key_Shift, "Shift"},
-            {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"},       {Qt::Key_Escape, "Escape"},
-            {Qt::Key_PageUp, "PageUp"}, {Qt::Key_PageDown, "PageDown"}, {Qt::Key_Insert, "Insert"},
-            {Qt::Key_Delete, "Delete"}};
         InputEvent e;
         e.kind = kind;
         e.key = QKeySequence(ev->key()).toString().toStdString();
@@ -144,6 +157,10 @@ class GameWidget : public QWidget {
         return QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
                      scaled);
     }
+    std::deque<InputEvent>& queue_;
+
+  public:
+    // Queues a pointer event at a widget position, in picture pixels.
     void Push(InputEvent::Kind kind, QPointF at) {
         const QRect t = Target();
         InputEvent e;
@@ -157,7 +174,6 @@ class GameWidget : public QWidget {
         }
         queue_.push_back(e);
     }
-    std::deque<InputEvent>& queue_;
 };
 
 class MainWindow : public QMainWindow {
@@ -283,11 +299,12 @@ class DesktopPlatform : public Platform {
         if (name == "Ctrl") return mods & Qt::ControlModifier;
         if (name == "Alt") return mods & Qt::AltModifier;
         if (name == "Shift") return mods & Qt::ShiftModifier;
-        if (name == "Escape") return widget_->held.count(Qt::Key_Escape) > 0;
+        if (name == kLeftButton) return QGuiApplication::mouseButtons() & Qt::LeftButton;
         if (name == "Return" || name == "Enter") {
             return widget_->held.count(Qt::Key_Return) + widget_->held.count(Qt::Key_Enter) > 0;
         }
-        return false;
+        const int key = GameWidget::QtKey(name);
+        return key != 0 && widget_->held.count(key) > 0;
     }
     bool SetPointerFile(const std::filesystem::path* file) override {
         if (!widget_) return false;
@@ -305,6 +322,12 @@ class DesktopPlatform : public Platform {
     void MovePointer(int x, int y) override {
         if (widget_ && window_ && window_->isActiveWindow()) {
             QCursor::setPos(widget_->mapToGlobal(widget_->ToWidget(x, y)));
+            // The move reaches the game at once, whatever the window system
+            // makes of the jump.
+            InputEvent move;
+            move.x = x;
+            move.y = y;
+            queue_.push_back(move);
         }
     }
     std::optional<int> ChooseFromList(std::string_view title, const std::vector<std::string>& items,
@@ -401,10 +424,13 @@ class DesktopPlatform : public Platform {
         }
         return drives;
     }
-    void DropQueuedClicks() override {
-        std::erase_if(queue_, [](const InputEvent& e) {
-            return e.kind == InputEvent::Kind::LeftUp || e.kind == InputEvent::Kind::Char;
-        });
+    bool DropQueuedEvents(std::initializer_list<InputEvent::Kind> kinds) override {
+        return std::erase_if(queue_, [&](const InputEvent& e) {
+                   return std::find(kinds.begin(), kinds.end(), e.kind) != kinds.end();
+               }) > 0;
+    }
+    void PostPointerMove() override {
+        if (widget_) widget_->Push(InputEvent::Kind::Move, widget_->mapFromGlobal(QCursor::pos()));
     }
     bool TakeQueuedLeftRelease() override {
         const auto it = std::find_if(queue_.begin(), queue_.end(), [](const InputEvent& e) {

@@ -322,7 +322,32 @@ void HeadlessPlatform::BadAnswer(const ScriptedAction& answer, const char* box) 
     throw RunEnd{ExitKind::BadEvents};
 }
 
+void HeadlessPlatform::Hold(const std::string& key, bool down) {
+    const auto it = std::find(held_.begin(), held_.end(), key);
+    if (it != held_.end()) held_.erase(it);
+    if (down) held_.push_back(key);
+}
+
+void HeadlessPlatform::MovePointer(int x, int y) {
+    pointerX_ = x;
+    pointerY_ = y;
+    PostPointerMove();
+}
+
+void HeadlessPlatform::PostPointerMove() {
+    InputEvent move = Make(InputEvent::Kind::Move);
+    move.x = pointerX_;
+    move.y = pointerY_;
+    posted_.push_back(move);
+}
+
 std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
+    // What the engine posted comes before the player's next action.
+    if (!posted_.empty()) {
+        const InputEvent ev = posted_.front();
+        posted_.pop_front();
+        return ev;
+    }
     while (!actions_.empty()) {
         ScriptedAction& front = actions_.front();
         if (front.at) {
@@ -341,8 +366,7 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
                 continue;
             case ScriptedAction::Kind::Hold:
             case ScriptedAction::Kind::Release:
-                std::erase(held_, front.answer);
-                if (front.kind == ScriptedAction::Kind::Hold) held_.push_back(front.answer);
+                Hold(front.answer, front.kind == ScriptedAction::Kind::Hold);
                 actions_.pop_front();
                 continue;
             case ScriptedAction::Kind::Answer:
@@ -352,11 +376,17 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
             case ScriptedAction::Kind::Input: {
                 InputEvent ev = front.input;
                 actions_.pop_front();
-                // A `key` is held from its press to its release.
-                if (ev.kind == InputEvent::Kind::Key) held_.push_back(ev.key);
-                if (ev.kind == InputEvent::Kind::KeyUp) {
-                    const auto it = std::find(held_.begin(), held_.end(), ev.key);
-                    if (it != held_.end()) held_.erase(it);
+                // A `key` is held from its press to its release, the left
+                // button from a click's press to its release.
+                using K = InputEvent::Kind;
+                if (ev.kind == K::Key || ev.kind == K::KeyUp) Hold(ev.key, ev.kind == K::Key);
+                if (ev.kind == K::LeftDown || ev.kind == K::LeftUp) {
+                    Hold(std::string(kLeftButton), ev.kind == K::LeftDown);
+                }
+                if (ev.kind == K::Move || ev.kind == K::LeftDown || ev.kind == K::LeftUp ||
+                    ev.kind == K::RightDown || ev.kind == K::RightUp) {
+                    pointerX_ = ev.x;
+                    pointerY_ = ev.y;
                 }
                 return ev;
             }

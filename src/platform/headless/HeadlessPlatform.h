@@ -98,6 +98,11 @@ class HeadlessPlatform : public Platform {
     }
     void Minimize() override { minimized = true; }
     bool KeyHeld(std::string_view name) override;
+    void MovePointer(int x, int y) override;
+    void PostPointerMove() override;
+    // Where the pointer is: where the last move, click or MovePointer left it.
+    int PointerX() const { return pointerX_; }
+    int PointerY() const { return pointerY_; }
     std::optional<int> ChooseFromList(std::string_view title, const std::vector<std::string>& items,
                                       int selected) override;
     void VolumeDialog(std::array<int, 3> positions, bool musicBar,
@@ -131,7 +136,10 @@ class HeadlessPlatform : public Platform {
     uint32_t now_ = 0;
     std::optional<uint32_t> timeLimit_;
     std::optional<uint32_t> waitUntil_;  // end of the `wait` at the front of the list
-    std::vector<std::string> held_;      // keys held down now
+    std::vector<std::string> held_;      // keys (and kLeftButton) held down now
+    std::deque<InputEvent> posted_;      // pointer moves the engine made, served first
+    int pointerX_ = -1, pointerY_ = -1;  // outside the picture until the list moves it
+    void Hold(const std::string& key, bool down);
     std::optional<std::chrono::steady_clock::time_point> wallDeadline_;
     std::optional<std::time_t> date_;  // the fixed local time at clock 0
     // The answer at the front of the list, taken; nullopt when the next action is no answer.

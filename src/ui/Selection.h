@@ -1,0 +1,47 @@
+#pragma once
+// Selections: the choices select, selgosub and selnum write into the text
+// window, the custom-selection list of csel, and their colours and voices.
+#include <string>
+#include <vector>
+
+namespace tolv {
+
+class Engine;
+
+struct Choice {
+    std::string text;   // Shift-JIS
+    std::string label;  // without the "*"
+};
+
+struct SelectionState {
+    static constexpr size_t kMaxChoices = 50;
+    static constexpr size_t kMaxCustom = 20;
+
+    std::vector<Choice> choices;  // of the last select, selgosub or selnum
+    std::vector<Choice> custom;   // csel
+    int highlightColour = 0xFFFFFF;
+    int normalColour = 0xAAAAAA;
+    std::string startVoice, changeVoice, decisionVoice;  // selectvoice
+
+    // The colours and voices a start of *define puts back.
+    void ResetLook() {
+        highlightColour = 0xFFFFFF;
+        normalColour = 0xAAAAAA;
+        startVoice.clear();
+        changeVoice.clear();
+        decisionVoice.clear();
+    }
+    // What a new play of the game starts without.
+    void Forget() {
+        choices.clear();
+        custom.clear();
+    }
+};
+
+// ChoiceList: writes the texts into the text window from (column, line),
+// one after another, and lets the player pick one with the pointer or the
+// arrow keys. The chosen index, or -1 when the right-click action ended the
+// selection.
+int ChoiceList(Engine& e, const std::vector<std::string>& texts, int column, int line);
+
+}  // namespace tolv
