@@ -124,8 +124,10 @@ class ButtonWaiter {
             in_.autoMode = in_.skipMode = false;
         }
         e_.platform.DropQueuedEvents({K::LeftUp, K::RightUp, K::Char});
+        // One message already waiting is dispatched; the player's next
+        // action belongs to the wait proper.
+        Wait(e_, WaitAccepts::Nothing).Turn(0);
         Wait wait(e_, Accepts());
-        wait.Turn(0);
         in_.leftClicked = in_.rightClicked = false;
 
         ShowNormalButtons();
@@ -158,9 +160,8 @@ class ButtonWaiter {
                 return 0;
             if (textOnly_ && ws.autoclick && waited >= int64_t{ws.autoclickMs}) return 0;
 
-            const bool handled = wait.Turn(5);
             if (!KeyDown(e_, "Return") && !KeyDown(e_, "Enter")) enterSeenUp = true;
-            if (handled) {
+            if (wait.Turn(5)) {
                 if (in_.lastMessage == kMsgMouseMove) {
                     if (OutsideArea()) return LeaveArea();
                     Light(FindButton(e_, in_.mouseX, in_.mouseY));

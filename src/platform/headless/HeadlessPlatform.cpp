@@ -329,12 +329,14 @@ void HeadlessPlatform::Hold(const std::string& key, bool down) {
 }
 
 void HeadlessPlatform::MovePointer(int x, int y) {
+    pointerPlaced_ = true;
     pointerX_ = x;
     pointerY_ = y;
     PostPointerMove();
 }
 
 void HeadlessPlatform::PostPointerMove() {
+    if (!pointerPlaced_) return;  // no move reaches a window the pointer is not over
     InputEvent move = Make(InputEvent::Kind::Move);
     move.x = pointerX_;
     move.y = pointerY_;
@@ -385,6 +387,7 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
                 }
                 if (ev.kind == K::Move || ev.kind == K::LeftDown || ev.kind == K::LeftUp ||
                     ev.kind == K::RightDown || ev.kind == K::RightUp) {
+                    pointerPlaced_ = true;
                     pointerX_ = ev.x;
                     pointerY_ = ev.y;
                 }

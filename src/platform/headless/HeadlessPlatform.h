@@ -138,7 +138,9 @@ class HeadlessPlatform : public Platform {
     std::optional<uint32_t> waitUntil_;  // end of the `wait` at the front of the list
     std::vector<std::string> held_;      // keys (and kLeftButton) held down now
     std::deque<InputEvent> posted_;      // pointer moves the engine made, served first
-    int pointerX_ = -1, pointerY_ = -1;  // outside the picture until the list moves it
+    // The pointer is away from the window until the list (or the engine) moves it.
+    bool pointerPlaced_ = false;
+    int pointerX_ = -1, pointerY_ = -1;
     void Hold(const std::string& key, bool down);
     std::optional<std::chrono::steady_clock::time_point> wallDeadline_;
     std::optional<std::time_t> date_;  // the fixed local time at clock 0
