@@ -19,6 +19,7 @@
 #include "host/Engine.h"
 #include "host/Startup.h"
 #include "host/WindowProcedure.h"
+#include "platform/KeyNames.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "text/ShiftJis.h"
@@ -119,6 +120,44 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     }
     window->activateWindow();
     QApplication::processEvents();
+    while (PumpMessage(engine, WaitAccepts::Input)) {
+    }
+
+    // The arrow keys, the report keys and the left button, held while the
+    // window is active.
+    if (window->isActiveWindow()) {
+        for (const auto& [key, name] :
+             {std::pair{Qt::Key_Up, "Up"}, std::pair{Qt::Key_Down, "Down"},
+              std::pair{Qt::Key_PageUp, "PageUp"}, std::pair{Qt::Key_F5, "F5"},
+              std::pair{Qt::Key_Z, "Z"}}) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(picture, &down);
+            EXPECT_TRUE(platform->KeyHeld(name)) << name;
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(picture, &up);
+            EXPECT_FALSE(platform->KeyHeld(name)) << name;
+        }
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40),
+                          picture->mapToGlobal(QPointF(30, 40)), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(picture, &press);
+        EXPECT_TRUE(platform->KeyHeld(kLeftButton));
+        QApplication::sendEvent(picture, &release);
+        EXPECT_FALSE(platform->KeyHeld(kLeftButton));
+        // Moving the pointer reaches the game as a move there.
+        platform->MovePointer(12, 34);
+        while (PumpMessage(engine, WaitAccepts::Input) &&
+               engine.input.lastMessage != kMsgMouseMove) {
+        }
+        EXPECT_EQ(engine.input.mouseX, 12);
+        EXPECT_EQ(engine.input.mouseY, 34);
+    }
+    while (PumpMessage(engine, WaitAccepts::Input)) {
+    }
+    // A posted pointer move arrives as a move.
+    platform->PostPointerMove();
+    PumpUntilHandled(engine);
+    EXPECT_EQ(engine.input.lastMessage, kMsgMouseMove);
     while (PumpMessage(engine, WaitAccepts::Input)) {
     }
 

@@ -64,13 +64,15 @@ TEST(ButtonWait, TheHitTestAndTheCodes) {
         const char* events;
         int code;
     };
-    const std::string two = "btndef \"b.bmp\"\nbtn 1, 10, 100, 40, 40, 0, 0\nbtn 6, 100, 100, 40, 40, 0, 0\n";
+    const std::string two =
+        "btndef \"b.bmp\"\nbtn 1, 10, 100, 40, 40, 0, 0\nbtn 6, 100, 100, 40, 40, 0, 0\n";
     const std::vector<Case> cases = {
         {"the later of two overlapping buttons", std::string(kOverlap) + "btnwait %0",
          "move 60 40\nclick\n", 2},
-        {"the first where only it lies", std::string(kOverlap) + "btnwait %0", "move 20 40\nclick\n", 1},
-        {"a text button beats both", std::string(kOverlap) + "textbtnwait %0", "move 30 16\nclick\n",
-         5},
+        {"the first where only it lies", std::string(kOverlap) + "btnwait %0",
+         "move 20 40\nclick\n", 1},
+        {"a text button beats both", std::string(kOverlap) + "textbtnwait %0",
+         "move 30 16\nclick\n", 5},
         {"a click over nothing", two + "btnwait %0", "move 300 10\nclick\n", 0},
         {"a right click", two + "btnwait %0", "move 20 110\nrclick\n", -1},
         {"maskbtn makes 1 inert", two + "maskbtn 5\nbtnwait %0", "move 20 110\nclick\n", 0},
@@ -83,9 +85,10 @@ TEST(ButtonWait, TheHitTestAndTheCodes) {
         {"a mouse-over report", two + "getmouseover 1, 9\nbtnwait %0", "move 110 110\n", 6},
         {"btndown reports the press", two + "btndown 1\nbtnwait %0",
          "move 20 110\nhold LeftButton\nwait 50\n", 1},
-        {"Down moves to the first button", two + "btnwait %0", "hold Down\nwait 40\nrelease Down\nclick\n",
-         1},
-        {"Up moves to the last button", two + "btnwait %0", "hold Up\nwait 40\nrelease Up\nclick\n", 6},
+        {"Down moves to the first button", two + "btnwait %0",
+         "hold Down\nwait 40\nrelease Down\nclick\n", 1},
+        {"Up moves to the last button", two + "btnwait %0", "hold Up\nwait 40\nrelease Up\nclick\n",
+         6},
         {"Down twice, 125 ms apart", two + "btnwait %0",
          "hold Down\nwait 200\nrelease Down\nclick\n", 6},
     };
@@ -120,11 +123,13 @@ TEST(ButtonWait, ReportedKeys) {
     }
     // Without its command a key is not reported: the wait goes on to the click.
     ButtonGame g;
-    g.Play("btn 1, 10, 10, 20, 20, 0, 0\nbtnwait %0", "key PageDown\nkey F1\nkey Space\nmove 300 200\nclick\n");
+    g.Play("btn 1, 10, 10, 20, 20, 0, 0\nbtnwait %0",
+           "key PageDown\nkey F1\nkey Space\nmove 300 200\nclick\n");
     EXPECT_EQ(g.Num(0), 0);
     // spclclk keeps Space out of the reports; Space is then a click.
     ButtonGame s;
-    s.Play("spclclk\nbtn 1, 10, 10, 20, 20, 0, 0\nbtnwait %0", "move 15 15\nkey Space\n", "useescspc");
+    s.Play("spclclk\nbtn 1, 10, 10, 20, 20, 0, 0\nbtnwait %0", "move 15 15\nkey Space\n",
+           "useescspc");
     EXPECT_EQ(s.Num(0), 1);
 }
 
@@ -132,11 +137,12 @@ TEST(ButtonWait, TheTableAfterTheWait) {
     ButtonGame g;
     // A button number empties the table under btnwait; btnwait2 keeps it;
     // a right click and a time-out keep it under both.
-    g.Play("btndef \"b.bmp\"\nbtn 1, 10, 10, 20, 20, 0, 0\n"
-           "btnwait %0\nbtnwait %1\n"
-           "btn 2, 10, 10, 20, 20, 0, 0\nbtnwait2 %2\nbtnwait2 %3\nbtnwait %4\n"
-           "btntime 100\nbtnwait %5\nbtntime -1\nbtnwait %6",
-           "move 15 15\nclick\nclick\nclick\nclick\nrclick\nwait 200\nclick\n");
+    g.Play(
+        "btndef \"b.bmp\"\nbtn 1, 10, 10, 20, 20, 0, 0\n"
+        "btnwait %0\nbtnwait %1\n"
+        "btn 2, 10, 10, 20, 20, 0, 0\nbtnwait2 %2\nbtnwait2 %3\nbtnwait %4\n"
+        "btntime 100\nbtnwait %5\nbtntime -1\nbtnwait %6",
+        "move 15 15\nclick\nclick\nclick\nclick\nrclick\nwait 200\nclick\n");
     EXPECT_EQ(g.Num(0), 1);
     EXPECT_EQ(g.Num(1), 0);  // the table was emptied
     EXPECT_EQ(g.Num(2), 2);
@@ -149,9 +155,10 @@ TEST(ButtonWait, TheTableAfterTheWait) {
 TEST(ButtonWait, TimeOuts) {
     for (const bool wheel : {true, false}) {
         ButtonGame g;
-        g.Play("btn 1, 10, 10, 20, 20, 0, 0\nresettimer\nbtntime 3000\nbtnwait %0\n"
-               "gettimer %1\ngetbtntimer %2",
-               "", wheel ? "usewheel" : "");
+        g.Play(
+            "btn 1, 10, 10, 20, 20, 0, 0\nresettimer\nbtntime 3000\nbtnwait %0\n"
+            "gettimer %1\ngetbtntimer %2",
+            "", wheel ? "usewheel" : "");
         EXPECT_EQ(g.Num(0), wheel ? -5 : -2);
         EXPECT_GE(g.Num(1), 3000);
         EXPECT_LT(g.Num(1), 3100);
@@ -248,10 +255,11 @@ TEST(ButtonCommands, TableLimitsAndMessages) {
     // 511 buttons fit; btncancel beyond the count empties the table; delbtn
     // takes a button off the screen.
     ButtonGame g;
-    g.Play("for %1 = 1 to 511\nbtn %1, 0, 0, 10, 10, 0, 0\nnext\nbtncancel 1000\n"
-           "btn 1, 10, 10, 20, 20, 0, 0\nbtn 2, 10, 10, 20, 20, 0, 0\nbtn 2, 50, 10, 20, 20, 0, 0\n"
-           "delbtn 2\nbtnwait2 %0\nbtnwait2 %2",
-           "move 15 15\nclick\nmove 55 15\nclick\n");
+    g.Play(
+        "for %1 = 1 to 511\nbtn %1, 0, 0, 10, 10, 0, 0\nnext\nbtncancel 1000\n"
+        "btn 1, 10, 10, 20, 20, 0, 0\nbtn 2, 10, 10, 20, 20, 0, 0\nbtn 2, 50, 10, 20, 20, 0, 0\n"
+        "delbtn 2\nbtnwait2 %0\nbtnwait2 %2",
+        "move 15 15\nclick\nmove 55 15\nclick\n");
     EXPECT_EQ(g.run.ErrorMessage(), "");
     EXPECT_EQ(g.Num(0), 1);
     EXPECT_EQ(g.Num(2), 0);
@@ -263,8 +271,7 @@ TEST(ButtonCommands, IsdownTbtnwaitAndGetret) {
         "isdown %0\nwait 10\nisdown %1\n"
         "lrclick\ngetret %2\ngetret ?5[1]\n"
         "mov %3, 7\ntbtnwait %3",
-        "hold LeftButton\nwait 20\nrelease LeftButton\nrclick\n",
-        "dim ?5[3]");
+        "hold LeftButton\nwait 20\nrelease LeftButton\nrclick\n", "dim ?5[3]");
     ASSERT_EQ(run.ErrorMessage(), "");
     EXPECT_EQ(run.Num(0), 0);
     EXPECT_EQ(run.Num(1), 1);

@@ -13,8 +13,8 @@ namespace {
 // apart from (8, 8), drawn at once.
 std::string Selection(const std::string& start, const std::string& define = "") {
     return ";mode320\n" +
-           Game(define, "setwindow 8, 8, 16, 6, 16, 16, 0, 4, 0, 0, 0, #404040, 0, 0, 319, 239\n" +
-                            start);
+           Game(define,
+                "setwindow 8, 8, 16, 6, 16, 16, 0, 4, 0, 0, 0, #404040, 0, 0, 319, 239\n" + start);
 }
 
 const char* kThree =
@@ -75,9 +75,9 @@ TEST(Select, ArrowKeysMoveOneChoiceEvery125MsAndWrap) {
 
 TEST(Select, EmptyChoicesSelnumAndSelgosub) {
     // An empty choice is not shown: the first line holds "B".
-    GameRun hidden = RunScript(
-        Selection("select \"\", *a, \"Ｂ\", *b\n*a\nmov %0, 1\nend\n*b\nmov %0, 2\nend"),
-        "move 20 15\nclick\n");
+    GameRun hidden =
+        RunScript(Selection("select \"\", *a, \"Ｂ\", *b\n*a\nmov %0, 1\nend\n*b\nmov %0, 2\nend"),
+                  "move 20 15\nclick\n");
     EXPECT_EQ(hidden.Num(0), 2);
     // selnum stores the choice's place among all its choices.
     GameRun selnum = RunScript(Selection("selnum %0, \"Ａ\", \"\", \"Ｃ\""), "move 20 35\nclick\n");
@@ -120,14 +120,13 @@ TEST(Select, Messages) {
 }
 
 TEST(Csel, TheScriptsOwnSelectionScreen) {
-    GameRun run = RunScript(
-        Selection("selectcolor #FF0000, #00FF00\n"
-                  "csel \"いち\", *one, \"にに\", *two\nend\n"
-                  "*customsel\ngetcselnum %0\ngetcselstr $0, 1\n"
-                  "cselbtn 0, 0, 40, 100\ncselbtn 1, 1, 40, 140\n"
-                  "selectbtnwait %1\ncselgoto %1\n"
-                  "*one\nmov %2, 1\nend\n*two\nmov %2, 2\nend"),
-        "move 45 145\nwait 10\nclick\n");
+    GameRun run = RunScript(Selection("selectcolor #FF0000, #00FF00\n"
+                                      "csel \"いち\", *one, \"にに\", *two\nend\n"
+                                      "*customsel\ngetcselnum %0\ngetcselstr $0, 1\n"
+                                      "cselbtn 0, 0, 40, 100\ncselbtn 1, 1, 40, 140\n"
+                                      "selectbtnwait %1\ncselgoto %1\n"
+                                      "*one\nmov %2, 1\nend\n*two\nmov %2, 2\nend"),
+                            "move 45 145\nwait 10\nclick\n");
     ASSERT_EQ(run.ErrorMessage(), "");
     EXPECT_EQ(run.Num(0), 2);
     EXPECT_EQ(run.Str(0), "にに");

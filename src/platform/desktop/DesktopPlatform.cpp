@@ -60,8 +60,9 @@ class GameWidget : public QWidget {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     QImage frame;
-    // The keys held as the widget last saw them (KeyHeld).
+    // The keys and the left button held as the widget last saw them (KeyHeld).
     std::set<int> held;
+    bool leftHeld = false;
     // Where a picture position lies in the widget, for moving the pointer.
     QPoint ToWidget(int x, int y) const {
         const QRect t = Target();
@@ -78,10 +79,12 @@ class GameWidget : public QWidget {
     }
     void mouseMoveEvent(QMouseEvent* ev) override { Push(InputEvent::Kind::Move, ev->position()); }
     void mousePressEvent(QMouseEvent* ev) override {
+        if (ev->button() == Qt::LeftButton) leftHeld = true;
         if (ev->button() == Qt::LeftButton) Push(InputEvent::Kind::LeftDown, ev->position());
         if (ev->button() == Qt::RightButton) Push(InputEvent::Kind::RightDown, ev->position());
     }
     void mouseReleaseEvent(QMouseEvent* ev) override {
+        if (ev->button() == Qt::LeftButton) leftHeld = false;
         if (ev->button() == Qt::LeftButton) Push(InputEvent::Kind::LeftUp, ev->position());
         if (ev->button() == Qt::RightButton) Push(InputEvent::Kind::RightUp, ev->position());
     }
@@ -93,6 +96,7 @@ class GameWidget : public QWidget {
     }
     void focusOutEvent(QFocusEvent* ev) override {
         held.clear();
+        leftHeld = false;
         QWidget::focusOutEvent(ev);
     }
     void keyPressEvent(QKeyEvent* ev) override {
@@ -299,7 +303,9 @@ class DesktopPlatform : public Platform {
         if (name == "Ctrl") return mods & Qt::ControlModifier;
         if (name == "Alt") return mods & Qt::AltModifier;
         if (name == "Shift") return mods & Qt::ShiftModifier;
-        if (name == kLeftButton) return QGuiApplication::mouseButtons() & Qt::LeftButton;
+        if (name == kLeftButton) {
+            return widget_->leftHeld || (QGuiApplication::mouseButtons() & Qt::LeftButton);
+        }
         if (name == "Return" || name == "Enter") {
             return widget_->held.count(Qt::Key_Return) + widget_->held.count(Qt::Key_Enter) > 0;
         }
