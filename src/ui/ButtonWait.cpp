@@ -89,6 +89,50 @@ constexpr KeyReport kKeyReports[] = {
     {"Down", -42, &ButtonSettings::cursor},   {"Left", -43, &ButtonSettings::cursor},
 };
 
+void DrawCustom(Engine& e, const ButtonSlot& b, bool on) {
+    const auto& items = e.selection.custom;
+    const int item = b.CustomItem();
+    if (item < 0 || item >= static_cast<int>(items.size())) return;
+    const SelectionState& sel = e.selection;
+    DrawTextString(e, items[static_cast<size_t>(item)].text, -b.left, -b.top,
+                   on ? sel.highlightColour : sel.normalColour);
+}
+
+// A button's normal or highlighted look.
+void Look(Engine& e, int index, bool on) {
+    const int count = static_cast<int>(e.buttons.table.size());
+    const ButtonSettings& st = e.buttons.settings;
+    if (index >= count) {
+        const TextButton& t = e.display.buttons[static_cast<size_t>(index - count)];
+        DrawTextButton(e, index - count, on);
+        if (on || !t.extended.empty()) RunExtendedString(e, st.defaultExtended);
+        if (on && !t.extended.empty()) RunExtendedString(e, t.extended);
+        return;
+    }
+    const ButtonSlot& b = e.buttons.table[static_cast<size_t>(index)];
+    ScreenBuffers& s = e.screen;
+    switch (b.kind) {
+        case ButtonKind::Picture:
+            s.display.Blit(b.left, b.top, b.width, b.height, on ? e.buttons.picture : s.composition,
+                           on ? b.sourceX : b.left, on ? b.sourceY : b.top);
+            ShowDisplayRect(e, b.left, b.top, b.right, b.bottom);
+            break;
+        case ButtonKind::Sprite:
+            ShowSpriteCell(e, b, on ? 1 : 0);
+            break;
+        case ButtonKind::Extended: {
+            const SpriteSlot* sprite = ButtonSprite(e, b);
+            ShowSpriteCell(e, b, on && sprite && sprite->picture.cellCount > 1 ? 1 : 0);
+            RunExtendedString(e, st.defaultExtended);
+            if (on) RunExtendedString(e, b.extended);
+            break;
+        }
+        case ButtonKind::Custom:
+            DrawCustom(e, b, on);
+            break;
+    }
+}
+
 class ButtonWaiter {
   public:
     ButtonWaiter(Engine& e, bool textButtonMode, bool selectMode)
@@ -134,7 +178,7 @@ class ButtonWaiter {
         if (textOnly_ && (SkipKeyHeld(e_) || (in_.skipMode && !ws.autoclick))) return 0;
         for (const ButtonSlot& b : table_)
             if (b.kind == ButtonKind::Custom) {
-                DrawCustom(b, false);
+                DrawCustom(e_, b, false);
                 customDrawn_ = true;
             }
         if (!e_.window.modeKanade) e_.platform.PostPointerMove();
@@ -241,15 +285,6 @@ class ButtonWaiter {
         return -4;
     }
 
-    void DrawCustom(const ButtonSlot& b, bool on) {
-        const auto& items = e_.selection.custom;
-        const int item = b.CustomItem();
-        if (item < 0 || item >= static_cast<int>(items.size())) return;
-        const SelectionState& sel = e_.selection;
-        DrawTextString(e_, items[static_cast<size_t>(item)].text, -b.left, -b.top,
-                       on ? sel.highlightColour : sel.normalColour);
-    }
-
     // Every sprite button in cell 0 and shown, the text buttons in the link
     // colour, the default extended string, then the screen shown.
     void ShowNormalButtons() {
@@ -268,46 +303,10 @@ class ButtonWaiter {
         ShowMarkedRect(e_);
     }
 
-    // A button's normal or highlighted look.
-    void Look(int index, bool on) {
-        if (index >= Count()) {
-            const TextButton& t = e_.display.buttons[static_cast<size_t>(index - Count())];
-            DrawTextButton(e_, index - Count(), on);
-            if (on || !t.extended.empty()) RunExtendedString(e_, st_.defaultExtended);
-            if (on && !t.extended.empty()) RunExtendedString(e_, t.extended);
-            return;
-        }
-        const ButtonSlot& b = table_[static_cast<size_t>(index)];
-        ScreenBuffers& s = e_.screen;
-        switch (b.kind) {
-            case ButtonKind::Picture:
-                s.display.Blit(b.left, b.top, b.width, b.height,
-                               on ? e_.buttons.picture : s.composition, on ? b.sourceX : b.left,
-                               on ? b.sourceY : b.top);
-                ShowDisplayRect(e_, b.left, b.top, b.right, b.bottom);
-                break;
-            case ButtonKind::Sprite:
-                ShowSpriteCell(e_, b, on ? 1 : 0);
-                break;
-            case ButtonKind::Extended: {
-                const SpriteSlot* sprite = ButtonSprite(e_, b);
-                ShowSpriteCell(e_, b, on && sprite && sprite->picture.cellCount > 1 ? 1 : 0);
-                RunExtendedString(e_, st_.defaultExtended);
-                if (on) RunExtendedString(e_, b.extended);
-                break;
-            }
-            case ButtonKind::Custom:
-                DrawCustom(b, on);
-                break;
-        }
-    }
-
     void Light(int index) {
         if (index == lit_) return;
-        if (lit_ >= 0) Look(lit_, false);
-        if (index >= 0) Look(index, true);
+        LightButton(e_, lit_, index);
         lit_ = index;
-        ShowMarkedRect(e_);
     }
 
     // Up and Down: the pointer onto the previous or next table slot; past
@@ -397,6 +396,13 @@ class ButtonWaiter {
 };
 
 }  // namespace
+
+void LightButton(Engine& e, int from, int to) {
+    if (from == to) return;
+    if (from >= 0) Look(e, from, false);
+    if (to >= 0) Look(e, to, true);
+    ShowMarkedRect(e);
+}
 
 int FindButton(Engine& e, int x, int y) {
     const std::vector<ButtonSlot>& table = e.buttons.table;

@@ -79,6 +79,10 @@ int ButtonWait(Engine& e, bool textButtonMode, bool selectMode);
 // i, or -1 for none.
 int FindButton(Engine& e, int x, int y);
 
+// Moves the highlight from one button to another (either -1 for none,
+// numbered as FindButton numbers them) and shows the change.
+void LightButton(Engine& e, int from, int to);
+
 // Draws text button i in the active link colour or the link colour; a
 // button that wraps goes on at the start of the next line.
 void DrawTextButton(Engine& e, int index, bool active);

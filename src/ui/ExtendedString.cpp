@@ -1,5 +1,7 @@
 #include "ui/ExtendedString.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "graphics/Compose.h"
@@ -19,19 +21,20 @@ class ExtendedReader {
         while (Peek() == ' ' || Peek() == '\t')
             ++i_;
     }
-    // A run of decimal digits (none reads 0).
+    // A run of decimal digits (none reads 0). Nineteen digits fit 64 bits
+    // unsigned; the value is held at the largest signed one.
     int64_t Number() {
         const size_t start = i_;
-        int64_t v = 0;
+        uint64_t v = 0;
         while (Peek() >= '0' && Peek() <= '9') {
             if (i_ - start == 19) {
                 ReportScriptError(e_, "構文エラー",
                                   Format("数字が長すぎます。:%s",
                                          SjisToUtf8(std::string(t_.substr(start))).c_str()));
             }
-            v = v * 10 + (Take() - '0');
+            v = v * 10 + static_cast<uint64_t>(Take() - '0');
         }
-        return v;
+        return static_cast<int64_t>(std::min<uint64_t>(v, INT64_MAX));
     }
     [[noreturn]] void Wrong() {
         ReportScriptError(
