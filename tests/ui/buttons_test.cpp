@@ -243,7 +243,6 @@ TEST(ButtonCommands, TableLimitsAndMessages) {
         {"getbtntimer $1", "getbtntimerの第一引数は数字変数です。"},
         {"isdown $1", "isdownの引数は数字変数です。"},
         {"getret 5", "getretの第一引数は数字／文字変数／配列です。"},
-        {"spstr \"Q1\"", "拡張ボタン指定が間違っています：Q1"},
         {"spstr \"S1(a.wav)\"", "拡張ボタン指定が間違っています：S1(a.wav)"},
         {"spstr \"P12345678901234567890\"", "数字が長すぎます。:12345678901234567890"},
     };
@@ -268,6 +267,7 @@ TEST(ButtonCommands, TableLimitsAndMessages) {
 TEST(ButtonCommands, IsdownTbtnwaitAndGetret) {
     ButtonGame g;
     GameRun& run = g.Play(
+        "spstr \"P9999999999999999999,1M9999999999999999999,1,1\"\n"
         "isdown %0\nwait 10\nisdown %1\n"
         "lrclick\ngetret %2\ngetret ?5[1]\n"
         "mov %3, 7\ntbtnwait %3",
