@@ -97,3 +97,36 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, uint64_t maxBytes
 }
 
 }  // namespace tolv
+
+namespace tolv {
+
+bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
+                 const std::function<void()>& midway) {
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    auto writeAll = [fd](std::string_view part) {
+        while (!part.empty()) {
+            const ssize_t n = ::write(fd, part.data(), part.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            part.remove_prefix(static_cast<size_t>(n));
+        }
+        return true;
+    };
+    const size_t half = bytes.size() / 2;
+    bool ok = writeAll(bytes.substr(0, half));
+    if (ok && midway) midway();
+    ok = ok && writeAll(bytes.substr(half)) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp, path, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tolv

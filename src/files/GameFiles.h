@@ -3,6 +3,7 @@
 // names matched without regard to case. Names arrive in Shift-JIS.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,5 +35,12 @@ ReadResult AppendWholeFile(const std::filesystem::path& path, std::string& out,
 // Reads a whole file the same way; nullopt when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
                                          uint64_t maxBytes = kMaxGameFileBytes);
+
+// Replaces a file whole or not at all: the bytes go to a temporary file in
+// the same folder, are flushed to the disk and renamed over the file; the
+// temporary file is removed on any failure. `midway` runs when half the
+// bytes are written (a test's crash).
+bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
+                 const std::function<void()>& midway = {});
 
 }  // namespace tolv

@@ -30,6 +30,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterMusicCommands(commands);
     RegisterSelectionCommands(commands);
     RegisterButtonCommands(commands);
+    RegisterSaveCommands(commands);
 }
 
 Engine::~Engine() {

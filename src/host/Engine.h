@@ -122,6 +122,7 @@ class Engine {
     CsvFile csv;  // the open CSV file, if any
     CRandom random;
     SavePoint savePoint;
+    SaveSettings saves;  // the slots: folder, count, menu texts, error save, load routine
 
     // Global data, kept across plays (written with the settings).
     ReadMarks readMarks;

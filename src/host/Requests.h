@@ -9,6 +9,7 @@ struct Requests {
     bool title = false;      // TitleRequest: back to *start from the system menu
     bool menuReset = false;  // MenuResetRequest: the menu bar's reset was confirmed
     bool quit = false;       // QuitRequest: the player confirmed closing, or `end`
+    bool loadNotice = false;  // LoadNotice: a game was loaded; the waits give way to it
 
     void Clear() { *this = Requests{}; }
 };

@@ -45,6 +45,7 @@ void ResetMenu(Engine& e) {
         e.waits.pageVoice.clear();
         e.buttons = ButtonState{};  // the button wait's settings
         e.selection.ResetLook();
+        e.saves = SaveSettings{};  // slot count, menu texts, error save, load routine
         e.settings.ResetScriptChoices();
         e.input.ClearPerPlayFlags();
         e.random.Seed(e.platform.Now());
@@ -122,6 +123,8 @@ ExitKind RunEngine(Engine& e) {
 
 void RestartGame(Engine& e) {
     e.requests.title = false;
+    e.requests.loadNotice = false;
+    e.savePoint.enabled = true;
     StopAllSound(e);
     e.csv.Close();
     BuildArchiveIndex(e);

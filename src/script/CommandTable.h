@@ -48,6 +48,7 @@ void RegisterTextCommands(CommandTable& t);
 void RegisterDisplayCommands(CommandTable& t);
 void RegisterSelectionCommands(CommandTable& t);
 void RegisterButtonCommands(CommandTable& t);
+void RegisterSaveCommands(CommandTable& t);
 void RegisterTrapCommands(CommandTable& t);
 void RegisterPictureCommands(CommandTable& t);
 void RegisterArchiveCommands(CommandTable& t);

@@ -5,6 +5,7 @@
 
 #include "files/GameFiles.h"
 #include "host/Engine.h"
+#include "persist/SaveFiles.h"
 #include "text/ShiftJis.h"
 
 namespace tolv {
@@ -79,6 +80,8 @@ ScriptErrorInfo BuildScriptError(const Engine& e, std::string_view title,
 
 void ReportScriptError(Engine& e, std::string_view title, std::string_view message) {
     if (e.releaseInstanceLock) e.releaseInstanceLock();
+    // The error save: slot 999, quietly; nothing in it reports an error.
+    if (e.saves.errorSave) SaveGame(e, 999);
     e.error = BuildScriptError(e, title, message);
     e.platform.MessageBox(e.error->title, e.error->text, BoxButtons::Ok, BoxIcon::None);
     StopAllSound(e);

@@ -3,7 +3,7 @@
 #include "host/Engine.h"
 #include "host/Startup.h"
 #include "host/StopSignals.h"
-#include "persist/SavePointCapture.h"
+#include "persist/SaveFiles.h"
 #include "script/StackChecks.h"
 #include "text/ShiftJis.h"
 #include "text/Waits.h"
@@ -259,6 +259,8 @@ void ScriptLoop(Engine& e, bool defineMode) {
             e.requests.menuReset = false;
         }
         if (e.requests.title) RestartGame(e);
+        // A loaded game goes on from the position the load set.
+        e.requests.loadNotice = false;
         // A wait that a request interrupted unwinds to here; the request is
         // honoured before the next statement (see text/Waits.h).
         try {

@@ -44,6 +44,13 @@ void Backlog::Clear() {
     CommitPage();
 }
 
+void Backlog::Restore(std::deque<std::string> pages, std::deque<std::string> tags) {
+    pages_ = std::move(pages);
+    tags_ = std::move(tags);
+    current_.clear();
+    closed_ = true;
+}
+
 std::optional<std::string> Backlog::Page(int k) const {
     if (k < 0) return std::nullopt;
     if (k == 0) return UpToNul(current_);

@@ -32,6 +32,11 @@ class Backlog {
     bool recording = false;  // lookbackon / lookbackoff
     int pageLimit = 16;      // maxkaisoupage
 
+    // A loaded game's pages and tags, oldest first; the page being
+    // collected is empty and closed.
+    void Restore(std::deque<std::string> pages, std::deque<std::string> tags);
+    const std::deque<std::string>& Pages() const { return pages_; }
+    const std::deque<std::string>& Tags() const { return tags_; }
     size_t PageCount() const { return pages_.size(); }
     size_t TagCount() const { return tags_.size(); }
     const std::string& CurrentPage() const { return current_; }

@@ -11,7 +11,7 @@ void Wait::Check() {
     e_.platform.Checkpoint();
     ThrowIfStopSignalled();
     const Requests& r = e_.requests;
-    if (r.menuReset || r.title || r.quit || r.reset) throw WaitInterrupted{};
+    if (r.menuReset || r.title || r.quit || r.reset || r.loadNotice) throw WaitInterrupted{};
 }
 
 bool Wait::Turn(uint32_t sleepMs) {
