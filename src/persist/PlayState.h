@@ -3,7 +3,9 @@
 // the slot format, and TransferState, the one walk over them that both
 // writes a record and reads one back, so that the two cannot drift apart.
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +77,18 @@ class StateWriter {
     explicit StateWriter(std::string& out) : out_(out) {}
     void Int(int32_t& v) {
         const auto u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i)
-            out_.push_back(static_cast<char>(u >> (8 * i) & 0xFF));
+        const char bytes[4] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8 & 0xFF),
+                               static_cast<char>(u >> 16 & 0xFF), static_cast<char>(u >> 24)};
+        out_.append(bytes, 4);
+    }
+    // A run of integers, as Int would write them one by one.
+    void Ints(std::vector<int32_t>& v) {
+        if constexpr (std::endian::native == std::endian::little) {
+            out_.append(reinterpret_cast<const char*>(v.data()), v.size() * 4);
+        } else {
+            for (int32_t& x : v)
+                Int(x);
+        }
     }
     void Text(std::string& s, size_t /*limit*/) {
         out_.append(s);
@@ -112,6 +124,20 @@ class StateReader {
             u |= uint32_t{static_cast<uint8_t>(in_[pos_ + i])} << (8 * i);
         pos_ += 4;
         v = static_cast<int32_t>(u);
+    }
+    void Ints(std::vector<int32_t>& v) {
+        if (in_.size() - pos_ < v.size() * 4) {
+            damaged = true;
+            pos_ = in_.size();
+            return;
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(v.data(), in_.data() + pos_, v.size() * 4);
+            pos_ += v.size() * 4;
+        } else {
+            for (int32_t& x : v)
+                Int(x);
+        }
     }
     void Text(std::string& s, size_t limit) {
         const size_t end = in_.find('\0', pos_);
@@ -210,8 +236,7 @@ void TransferState(Stream& s, PlayState& p, size_t stackLimit) {
     s.Int(p.allHidden);
     s.Int(p.backlogOn);
     s.Text(p.buttonPicture, kName);
-    for (int32_t& v : p.arrayElements)
-        s.Int(v);
+    s.Ints(p.arrayElements);
     s.Int(p.effectSpeed);
     s.Int(p.eraseSecond);
     s.Text(p.introName, kName);
