@@ -286,6 +286,29 @@ TEST(SaveFile, ASaveCutShortLeavesTheOldSlot) {
     e.savePoint.midwayHook = nullptr;
 }
 
+TEST(SaveFile, ACopiedBackgroundTravelsInTheScreenshotFile) {
+    TestGame game;
+    game.File("0.txt", ";mode320\n" + Game("", "savegame 1"));
+    GameRun run = game.Run();
+    Engine& e = *run.engine;
+    EXPECT_FALSE(fs::exists(game.Folder() / "save1.ss"));
+    // What bgcpy leaves: a background no file could give back.
+    e.scene.backgroundName = "*bgcpy";
+    e.screen.background.Fill(0x336699);
+    RecordSavePoint(e);
+    SaveGame(e, 2);
+    EXPECT_TRUE(fs::exists(game.Folder() / "save2.ss"));
+    e.screen.background.Fill(0);
+    ASSERT_TRUE(LoadGame(e, 2));
+    const uint8_t* p = e.screen.background.Row(10) + 10 * 3;
+    EXPECT_EQ(p[2] << 16 | p[1] << 8 | p[0], 0x336699);
+    // A later save without it removes the slot's screenshot file.
+    e.scene.backgroundName = "black";
+    RecordSavePoint(e);
+    SaveGame(e, 2);
+    EXPECT_FALSE(fs::exists(game.Folder() / "save2.ss"));
+}
+
 TEST(SavePosition, LineAndColons) {
     Script s;
     s.buffer = std::string("a\nb:c:d\n\ne\n") + '\0';
