@@ -31,6 +31,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterSelectionCommands(commands);
     RegisterButtonCommands(commands);
     RegisterSaveCommands(commands);
+    RegisterMenuCommands(commands);
 }
 
 Engine::~Engine() {

@@ -44,6 +44,7 @@
 #include "text/WaitState.h"
 #include "ui/Buttons.h"
 #include "ui/Selection.h"
+#include "ui/SystemMenu.h"
 
 namespace tolv {
 
@@ -116,8 +117,9 @@ class Engine {
     InputState input;
     WaitState waits;  // wait cursors, autoclick, timers and traps
     SelectionState selection;
-    ButtonState buttons;        // ButtonTable and the button wait's settings
-    SharedReturn sharedReturn;  // what getret reads
+    ButtonState buttons;         // ButtonTable and the button wait's settings
+    SharedReturn sharedReturn;   // what getret reads
+    SystemMenuState systemMenu;  // the right-click action and the menu screens
     Backlog backlog;
     CsvFile csv;  // the open CSV file, if any
     CRandom random;

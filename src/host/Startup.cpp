@@ -45,7 +45,8 @@ void ResetMenu(Engine& e) {
         e.waits.pageVoice.clear();
         e.buttons = ButtonState{};  // the button wait's settings
         e.selection.ResetLook();
-        e.saves = SaveSettings{};  // slot count, menu texts, error save, load routine
+        e.saves = SaveSettings{};          // slot count, menu texts, error save, load routine
+        e.systemMenu = SystemMenuState{};  // right-click mode 0, no items, the menu's look
         e.settings.ResetScriptChoices();
         e.input.ClearPerPlayFlags();
         e.random.Seed(e.platform.Now());
@@ -125,6 +126,8 @@ void RestartGame(Engine& e) {
     e.requests.title = false;
     e.requests.loadNotice = false;
     e.savePoint.enabled = true;
+    e.systemMenu.rightClickEnabled = true;
+    e.systemMenu.rgosubNotice = false;
     StopAllSound(e);
     e.csv.Close();
     BuildArchiveIndex(e);

@@ -342,6 +342,10 @@ void CloseSequence(Engine& e) {
         StartWindowTimer(e);
         return;
     }
+    ConfirmedClose(e);
+}
+
+void ConfirmedClose(Engine& e) {
     e.requests.quit = true;
     e.waits.autoclick = false;
     e.input.autoMode = false;

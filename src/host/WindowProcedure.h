@@ -25,6 +25,8 @@ bool SkipKeyHeld(Engine& e);
 
 // The exit question; on Yes the game ends (throws RunEnd).
 void CloseSequence(Engine& e);
+// The game ends as after a Yes to the exit question (throws RunEnd).
+[[noreturn]] void ConfirmedClose(Engine& e);
 // What the window's destruction does before the process ends.
 void Shutdown(Engine& e);
 // The menu's finalisation at `game`.

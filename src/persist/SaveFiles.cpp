@@ -30,7 +30,7 @@ void Capture(Engine& e, PlayState& p) {
     p.bold = Bool(w.bold);
     p.shadow = Bool(w.shadow);
     p.backlogLength = Size(e.backlog.CurrentPage().size());
-    p.rightClickEnabled = 1;
+    p.rightClickEnabled = Bool(e.systemMenu.rightClickEnabled);
     p.red = w.red;
     p.blue = w.blue;
     p.green = w.green;
@@ -148,6 +148,7 @@ void AppendText(std::string& out, std::string s) {
 // The settings and stores a loaded slot gives back as they are.
 void ApplyValues(Engine& e, const PlayState& p) {
     TextWindow& w = e.textWindow;
+    e.systemMenu.rightClickEnabled = p.rightClickEnabled != 0;
     w.bold = p.bold != 0;
     w.shadow = p.shadow != 0;
     w.red = p.red;

@@ -49,6 +49,7 @@ void RegisterDisplayCommands(CommandTable& t);
 void RegisterSelectionCommands(CommandTable& t);
 void RegisterButtonCommands(CommandTable& t);
 void RegisterSaveCommands(CommandTable& t);
+void RegisterMenuCommands(CommandTable& t);
 void RegisterTrapCommands(CommandTable& t);
 void RegisterPictureCommands(CommandTable& t);
 void RegisterArchiveCommands(CommandTable& t);

@@ -58,6 +58,20 @@ class ShownCursor {
 
 }  // namespace
 
+void ResumeInterruptedWait(Engine& e) {
+    if (!e.systemMenu.rgosubNotice) return;
+    e.systemMenu.rgosubNotice = false;
+    DisplayState& d = e.display;
+    const WaitKind kind = d.interruptedWait;
+    d.interruptedWait = WaitKind::None;
+    if (kind == WaitKind::None) return;
+    ClickWait(e, kind, d.interruptedX, d.interruptedY);
+    if (kind == WaitKind::Page) {
+        e.backlog.CommitPage();
+        ClearTextPage(e);
+    }
+}
+
 int64_t AutoModeTime(const Engine& e) {
     const int wait = e.settings.autoWait;
     return wait >= 0 ? wait : -int64_t{wait} * e.waits.statementCharacters;
@@ -107,11 +121,14 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
                 if (PlayerSkipping(e)) break;
             }
             if (shown.Shown() && !ws.autoclick && (in.rightClicked || KeyDown(e, "Escape"))) {
-                // The system menu's place: Escape is let go first. The menu
-                // itself comes with the system-menu work.
+                // The right-click action, once Escape is let go. The rgosub
+                // routine runs next: the statement gives way to it, and its
+                // return runs this wait again.
                 while (KeyDown(e, "Escape"))
                     wait.Turn(5);
                 in.rightClicked = false;
+                RightClickAction(e, -1);
+                if (e.systemMenu.rgosubNotice) throw WaitInterrupted{};
             }
             AnimationStep(e);
             shown.Animate();

@@ -51,6 +51,7 @@ struct DisplayState {
     bool pendingLastOnLine = false;             // that wait ended its line
     bool lastGosubPage = false;                 // ispage
     WaitKind interruptedWait = WaitKind::None;  // for return after the right-click routine
+    int interruptedX = 0, interruptedY = 0;     // where its cursor went
 
     std::vector<TextButton> buttons;  // this page's
     int buttonBase = 1;               // textbtnstart

@@ -412,6 +412,8 @@ class StatementRun {
             return;
         }
         d_.interruptedWait = kind;
+        d_.interruptedX = x_;
+        d_.interruptedY = y_;
         ClickWait(e_, kind, x_, y_);
         d_.interruptedWait = WaitKind::None;
         MakeLineFont(e_);

@@ -383,7 +383,62 @@ void ClearTextPage(Engine& e) {
     }
 }
 
+namespace {
+
+// While a menu screen is up, text is drawn with the menu's font, size,
+// spacing, bold and shadow, horizontally; the window's own come back after.
+class MenuFontInForce {
+  public:
+    explicit MenuFontInForce(Engine& e) : w_(e.textWindow), saved_(e.textWindow) {
+        on_ = e.systemMenu.active;
+        if (!on_) return;
+        const MenuStyle& st = e.systemMenu.style;
+        w_.fontWidth = st.fontWidth;
+        w_.fontHeight = st.fontHeight;
+        w_.pitchX = st.pitchX;
+        w_.pitchY = st.pitchY;
+        w_.bold = st.bold;
+        w_.shadow = st.shadow;
+        w_.shadowDistanceOn = false;
+        w_.vertical = false;
+    }
+    ~MenuFontInForce() {
+        if (!on_) return;
+        w_.fontWidth = saved_.fontWidth;
+        w_.fontHeight = saved_.fontHeight;
+        w_.pitchX = saved_.pitchX;
+        w_.pitchY = saved_.pitchY;
+        w_.bold = saved_.bold;
+        w_.shadow = saved_.shadow;
+        w_.shadowDistanceOn = saved_.shadowDistanceOn;
+        w_.vertical = saved_.vertical;
+    }
+    MenuFontInForce(const MenuFontInForce&) = delete;
+    MenuFontInForce& operator=(const MenuFontInForce&) = delete;
+    bool On() const { return on_; }
+
+  private:
+    TextWindow& w_;
+    struct Saved {
+        int fontWidth, fontHeight, pitchX, pitchY;
+        bool bold, shadow, shadowDistanceOn, vertical;
+        explicit Saved(const TextWindow& w)
+            : fontWidth(w.fontWidth),
+              fontHeight(w.fontHeight),
+              pitchX(w.pitchX),
+              pitchY(w.pitchY),
+              bold(w.bold),
+              shadow(w.shadow),
+              shadowDistanceOn(w.shadowDistanceOn),
+              vertical(w.vertical) {}
+    } saved_;
+    bool on_ = false;
+};
+
+}  // namespace
+
 DrawnText DrawTextString(Engine& e, std::string_view text, int column, int line, int colour) {
+    MenuFontInForce menuFont(e);
     TextWindow& w = e.textWindow;
     ScreenBuffers& s = e.screen;
     DrawnText drawn;
@@ -394,8 +449,8 @@ DrawnText DrawTextString(Engine& e, std::string_view text, int column, int line,
         onLine = 0;
         ++drawn.nextLine;
     };
-    Rect clip;
-    if (!WindowArea(e, nullptr, clip)) return drawn;
+    Rect clip{0, 0, e.screen.width - 1, e.screen.height - 1};
+    if (!menuFont.On() && !WindowArea(e, nullptr, clip)) return drawn;
     const int style = w.glyphStyle;
     GlyphFont font;
     font.file = FileOfFace(e, w.currentFace);
@@ -460,7 +515,7 @@ DrawnText DrawTextString(Engine& e, std::string_view text, int column, int line,
         const int at = w.vertical ? (y - w.originY) / std::max(1, w.pitchY)
                                   : (x - w.originX) / std::max(1, w.pitchX);
         const int count = w.vertical ? w.lines : w.columns;
-        if (i < text.size() && at + m >= count) {
+        if (!menuFont.On() && i < text.size() && at + m >= count) {
             endLine();
             if (w.vertical) {
                 x -= w.pitchX;

@@ -77,8 +77,7 @@ void ClearClickTrap(Engine& e);
 void ReloadWaitCursors(Engine& e);
 
 // After `return` from the right-click routine that interrupted a click or page
-// wait, runs that wait again. Nothing is interrupted until the system menu
-// exists.
-inline void ResumeInterruptedWait(Engine&) {}
+// wait, runs that wait again.
+void ResumeInterruptedWait(Engine& e);
 
 }  // namespace tolv

@@ -10,7 +10,7 @@
 #include "text/TextDrawing.h"
 #include "text/Waits.h"
 #include "ui/Selection.h"
-#include "ui/WaitEntryPoints.h"
+#include "ui/SystemMenu.h"
 
 namespace tolv {
 namespace {
@@ -104,14 +104,15 @@ int ChoiceList(Engine& e, const std::vector<std::string>& texts, int column, int
                     return lit;
                 }
             }
-            if (in.lastMessage == kMsgWheel && in.lastValue > 0) OpenBacklogViewer(e);
+            if (in.lastMessage == kMsgWheel && in.lastValue > 0) BacklogViewer(e);
             if (in.rightClicked || KeyDown(e, "Escape")) {
                 while (KeyDown(e, "Escape"))
                     wait.Turn(5);
                 in.rightClicked = false;
                 if (lit >= 0) redraw(lit, false);
                 lit = -1;
-                if (RunRightClickAction(e)) return -1;
+                RightClickAction(e, -1);
+                if (RightClickEndsWait(e)) return -1;
             }
         }
         AnimationStep(e);

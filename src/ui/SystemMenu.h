@@ -1,0 +1,61 @@
+#pragma once
+// The right-click action and the system menu: what a right click does, the
+// menu of the script's captions over the darkened screen, the slot list for
+// saving and loading, and the in-window yes/no question.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tolv {
+
+class Engine;
+
+struct SystemMenuItem {
+    std::string caption;  // Shift-JIS
+    int code = 0;         // the action code
+};
+
+// How the menu screens look and sound.
+struct MenuStyle {
+    int fontWidth = 26, fontHeight = 26;
+    int pitchX = 26, pitchY = 28;
+    bool bold = false, shadow = false;
+    int tint = 0x999999;
+    int highlight = 0xFFFFFF, normal = 0xAAAAAA, unavailable = 0x555599;
+    // menuselectvoice: open, cancel, change, decide, unavailable, yes, no.
+    std::string openVoice, cancelVoice, changeVoice, decideVoice, unavailableVoice, yesVoice,
+        noVoice;
+};
+
+enum RightClickModes {
+    kRightNothing = -2,
+    kRightLookback = -1,
+    kRightErase = 0,
+    kRightMenu = 1,
+    kRightGosub = 2
+};
+
+struct SystemMenuState {
+    static constexpr size_t kMaxItems = 50;
+    int rightClickMode = kRightErase;   // RightClickMode
+    bool rightClickEnabled = true;      // RightClickEnabled (rmode)
+    std::vector<SystemMenuItem> items;  // SystemMenuItems (rmenu)
+    MenuStyle style;
+    bool active = false;        // MenuActive
+    bool rgosubNotice = false;  // a right click called the rgosub routine
+    std::string rgosubLabel;
+    bool fromSystemCall = false;
+    bool backgroundDrawn = false;  // the darkened screen of this menu screen is up
+};
+
+// RightClickAction: request -1 is a right click (or Escape) in a wait, 0 to
+// 10 an action code from systemcall.
+void RightClickAction(Engine& e, int request);
+// What a wait that ran the right-click action must do: end at once (the
+// rgosub routine runs next, the title was asked for, or a game was loaded).
+bool RightClickEndsWait(const Engine& e);
+
+// The backlog viewer's entry point: 0 when there was nothing to show.
+int BacklogViewer(Engine& e);
+
+}  // namespace tolv

@@ -1,0 +1,146 @@
+// The right-click and system-menu commands: rmenu, roff, rgosub, rmode,
+// menusetwindow, menuselectcolor, menuselectvoice, systemcall and reset.
+#include "host/Engine.h"
+#include "host/Startup.h"
+#include "host/WindowProcedure.h"
+#include "script/Arguments.h"
+#include "ui/SystemMenu.h"
+
+namespace tolv {
+namespace {
+
+// rmenu caption, word, ...: up to the end of the line.
+void cmdRmenu(Engine& e) {
+    static const std::pair<const char*, int> kWords[] = {
+        {"lookback", 0}, {"windowerase", 1}, {"load", 2},     {"save", 3}, {"reset", 4},
+        {"skip", 5},     {"lookback2", 8},   {"resetdlg", 9}, {"end", 10}};
+    SystemMenuState& sm = e.systemMenu;
+    sm.items.clear();
+    do {
+        SystemMenuItem item;
+        item.caption = e.lexer.ReadStringExpr();
+        e.lexer.ExpectComma();
+        const std::string word = e.lexer.ReadWord();
+        item.code = -1;
+        for (const auto& [name, code] : kWords)
+            if (word == name) item.code = code;
+        if (item.code < 0) {
+            ReportScriptError(e, "エラー", "rmenu命令へのパラメータが間違っています。");
+        }
+        if (sm.items.size() == SystemMenuState::kMaxItems) {
+            ReportScriptError(e, "エラー", "rmenuの項目は50個までです。");
+        }
+        sm.items.push_back(std::move(item));
+    } while (e.lexer.NextListItem());
+    sm.rightClickMode = kRightMenu;
+}
+
+void cmdRoff(Engine& e) {
+    e.systemMenu.rightClickMode = kRightNothing;
+}
+
+void cmdRgosub(Engine& e) {
+    e.systemMenu.rgosubLabel = e.lexer.ReadLabel();
+    e.systemMenu.rightClickMode = kRightGosub;
+}
+
+void cmdRlookback(Engine& e) {
+    e.systemMenu.rightClickMode = kRightLookback;
+}
+
+void cmdRmode(Engine& e) {
+    e.systemMenu.rightClickEnabled = e.lexer.ReadExpr() != 0;
+}
+
+// menusetwindow font width, font height, spacing x, spacing y, bold, shadow, #tint
+void cmdMenusetwindow(Engine& e) {
+    MenuStyle& st = e.systemMenu.style;
+    st.fontWidth = ReadNumberThenComma(e);
+    st.fontHeight = ReadNumberThenComma(e);
+    st.pitchX = st.fontWidth + ReadNumberThenComma(e);
+    st.pitchY = st.fontHeight + ReadNumberThenComma(e);
+    st.bold = ReadNumberThenComma(e) != 0;
+    st.shadow = e.lexer.ReadExpr() != 0;
+    if (!e.lexer.NextListItem()) return;
+    e.lexer.SkipBlanks();
+    if (e.script.Cur() == '#') {
+        st.tint = ReadColourArgument(e, "menusetwindowの色指定は#rrggbbです。");
+    } else {
+        e.lexer.ReadExpr();  // no "#": the tint stays
+    }
+}
+
+void cmdMenuselectcolor(Engine& e) {
+    const char* message = "menuselectcolorのパラメータが違います。";
+    MenuStyle& st = e.systemMenu.style;
+    st.highlight = ReadColourArgument(e, message);
+    e.lexer.ExpectComma();
+    st.normal = ReadColourArgument(e, message);
+    e.lexer.ExpectComma();
+    st.unavailable = ReadColourArgument(e, message);
+}
+
+void cmdMenuselectvoice(Engine& e) {
+    MenuStyle& st = e.systemMenu.style;
+    std::string* voices[] = {&st.openVoice,   &st.cancelVoice,      &st.changeVoice,
+                             &st.decideVoice, &st.unavailableVoice, &st.yesVoice,
+                             &st.noVoice};
+    for (size_t i = 0; i < std::size(voices); ++i) {
+        if (i > 0) e.lexer.ExpectComma();
+        *voices[i] = e.lexer.ReadStringExpr();
+    }
+}
+
+// systemcall word: the action of a menu item, from the script.
+void cmdSystemcall(Engine& e) {
+    e.platform.DropQueuedEvents({InputEvent::Kind::LeftUp});
+    SystemMenuState& sm = e.systemMenu;
+    const std::string word = e.lexer.ReadWord();
+    static const std::pair<const char*, int> kWords[] = {
+        {"rmenu", -1}, {"lookback", 0}, {"windowerase", 1}, {"reset", 4},  {"resetdlg", 9},
+        {"skip", 5},   {"load", 2},     {"save", 3},        {"loaddlg", 7}};
+    struct FromSystemCall {
+        SystemMenuState& sm;
+        explicit FromSystemCall(SystemMenuState& s) : sm(s) { sm.fromSystemCall = true; }
+        ~FromSystemCall() { sm.fromSystemCall = false; }
+    } from{sm};
+    bool known = false;
+    for (const auto& [name, code] : kWords) {
+        if (word != name) continue;
+        known = true;
+        RightClickAction(e, code);
+    }
+    if (word == "automode") {
+        known = true;
+        PostCommand(e, kMenuAuto);
+    } else if (word == "savedlg") {
+        known = true;
+        if (e.lexer.NextListItem()) e.lexer.ReadStringExpr();  // the text is not used
+        RightClickAction(e, 6);
+    }
+    if (!known) ReportScriptError(e, "エラー", "systemcall命令へのパラメータが間違っています。");
+    sm.fromSystemCall = false;
+    if (e.requests.title) RestartGame(e);
+    e.requests.loadNotice = false;  // the script goes on from the loaded position
+}
+
+void cmdReset(Engine& e) {
+    RestartGame(e);
+}
+
+}  // namespace
+
+void RegisterMenuCommands(CommandTable& t) {
+    t.Add("rmenu", cmdRmenu, true);
+    t.Add("roff", cmdRoff, true);
+    t.Add("rgosub", cmdRgosub, true);
+    t.Add("rlookback", cmdRlookback, true);
+    t.Add("rmode", cmdRmode);
+    t.Add("menusetwindow", cmdMenusetwindow, true);
+    t.Add("menuselectcolor", cmdMenuselectcolor, true);
+    t.Add("menuselectvoice", cmdMenuselectvoice, true);
+    t.Add("systemcall", cmdSystemcall);
+    t.Add("reset", cmdReset);
+}
+
+}  // namespace tolv
