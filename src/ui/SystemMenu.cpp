@@ -268,20 +268,11 @@ ChosenSlot SlotMenu(Engine& e, bool saving) {
     const std::string& heading = saving ? saves.saveCaption : saves.loadCaption;
     DrawTextString(e, heading, -std::max(1, W / 2 - (Bytes(heading) * st.pitchX) / 4),
                    -std::max(1, H / 2 - (n / 2 + 1) * st.pitchY), e.textWindow.TextColour());
-    const std::string space = Utf8ToSjis("　");
     std::vector<MenuEntry> lines;
     for (int i = 0; i < n; ++i) {
         MenuEntry m;
-        m.text = saves.slotWord + (n > 9 && i < 9 ? space : "") + FullWidthNumber(i + 1) + space;
-        struct stat info {};
-        const bool exists = ::stat(SlotPath(e, i + 1, ".dat").c_str(), &info) == 0;
-        if (exists) {
-            std::tm t{};
-            localtime_r(&info.st_mtime, &t);
-            m.text += SlotDate(t);
-        } else {
-            m.text += Utf8ToSjis("－－－－－－－－－－－－");
-        }
+        bool exists = false;
+        m.text = SlotLine(e, i, exists);
         m.available = saving || exists;
         m.colour = exists ? st.normal : st.unavailable;
         m.voice = st.decideVoice;
@@ -300,10 +291,8 @@ ChosenSlot SlotMenu(Engine& e, bool saving) {
     }
     ChosenSlot chosen;
     chosen.index = MenuScreen(e, lines, false);
-    if (chosen.index >= 0) {
-        const size_t bytes = saves.slotWord.size() + (n > 9 ? 4 : 2);
-        chosen.caption = lines[static_cast<size_t>(chosen.index)].text.substr(0, bytes);
-    }
+    if (chosen.index >= 0)
+        chosen.caption = SlotCaption(e, lines[static_cast<size_t>(chosen.index)].text);
     return chosen;
 }
 
@@ -381,6 +370,26 @@ void SaveLoadDialog(Engine& e, bool saving) {
 }
 
 }  // namespace
+
+std::string SlotLine(const Engine& e, int i, bool& exists) {
+    const SaveSettings& saves = e.saves;
+    const int n = std::clamp(saves.slotCount, 1, 20);
+    const std::string space = Utf8ToSjis("　");
+    std::string line =
+        saves.slotWord + (n > 9 && i < 9 ? space : "") + FullWidthNumber(i + 1) + space;
+    struct stat info {};
+    exists = ::stat(SlotPath(e, i + 1, ".dat").c_str(), &info) == 0;
+    if (!exists) return line + Utf8ToSjis("－－－－－－－－－－－－");
+    std::tm t{};
+    localtime_r(&info.st_mtime, &t);
+    return line + SlotDate(t);
+}
+
+std::string SlotCaption(const Engine& e, const std::string& line) {
+    const size_t bytes =
+        e.saves.slotWord.size() + (std::clamp(e.saves.slotCount, 1, 20) > 9 ? 4 : 2);
+    return line.substr(0, bytes);
+}
 
 int BacklogViewer(Engine& e) {
     // Until the viewer exists every backlog is empty to it.

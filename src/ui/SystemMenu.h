@@ -55,6 +55,12 @@ void RightClickAction(Engine& e, int request);
 // rgosub routine runs next, the title was asked for, or a game was loaded).
 bool RightClickEndsWait(const Engine& e);
 
+// Line i (slot i + 1) of the slot list: the slot word, the number and the
+// slot file's date, or dashes for an empty slot (`exists` says which).
+std::string SlotLine(const Engine& e, int i, bool& exists);
+// The part of a slot line that names the slot in the question.
+std::string SlotCaption(const Engine& e, const std::string& line);
+
 // The backlog viewer's entry point: 0 when there was nothing to show.
 int BacklogViewer(Engine& e);
 
