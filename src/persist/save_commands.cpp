@@ -113,7 +113,9 @@ void cmdSavename(Engine& e) {
 }
 
 void cmdSavenumber(Engine& e) {
-    e.saves.slotCount = std::clamp(e.lexer.ReadExpr(), 1, 20);
+    const int32_t n = e.lexer.ReadExpr();
+    if (n < 1 || n > 20) ReportScriptError(e, "エラー", Format("savenumberは1～20です（%d）。", n));
+    e.saves.slotCount = n;
 }
 
 void cmdErrorsave(Engine& e) {
