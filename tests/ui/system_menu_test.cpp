@@ -244,6 +244,7 @@ TEST(SystemMenu, Messages) {
         {"", "systemcall nothing", "systemcall命令へのパラメータが間違っています。"},
         {"menuselectcolor #ffffff, \"aaaaaa\", #555599", "",
          "menuselectcolorのパラメータが違います。"},
+        {"savenumber 21", "", "savenumberは1～20です（21）。"},
     };
     for (const Case& c : cases) {
         GameRun run = RunScript(Game(c.define, c.start));
