@@ -32,6 +32,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterButtonCommands(commands);
     RegisterSaveCommands(commands);
     RegisterMenuCommands(commands);
+    RegisterPersistCommands(commands);
 }
 
 Engine::~Engine() {

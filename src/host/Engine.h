@@ -20,6 +20,7 @@
 #include "host/MenuBar.h"
 #include "host/Requests.h"
 #include "persist/NameLog.h"
+#include "persist/PersistentData.h"
 #include "persist/ReadMarks.h"
 #include "persist/SavePoint.h"
 #include "platform/Platform.h"
@@ -128,9 +129,10 @@ class Engine {
 
     // Global data, kept across plays (written with the settings).
     ReadMarks readMarks;
-    NameLog fileLog;         // FileLog
-    bool fileLogOn = false;  // filelog: picture loads are recorded
-    NameLog labelLog;        // LabelLog
+    NameLog fileLog;             // FileLog
+    bool fileLogOn = false;      // filelog: picture loads are recorded
+    NameLog labelLog;            // LabelLog
+    PersistentFlags persistent;  // globalon, labellog, where the logs are kept
 
     bool IsUserCommand(const std::string& name) const { return defs.userCommands.count(name) != 0; }
 };

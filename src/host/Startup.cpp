@@ -6,6 +6,7 @@
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
+#include "persist/PersistentData.h"
 #include "script/ScriptLoader.h"
 #include "script/ScriptLoop.h"
 #include "text/TextDrawing.h"
@@ -47,6 +48,7 @@ void ResetMenu(Engine& e) {
         e.selection.ResetLook();
         e.saves = SaveSettings{};          // slot count, menu texts, error save, load routine
         e.systemMenu = SystemMenuState{};  // right-click mode 0, no items, the menu's look
+        ReadSettingsFolder(e);             // the save folder the last run kept
         e.settings.ResetScriptChoices();
         e.input.ClearPerPlayFlags();
         e.random.Seed(e.platform.Now());
@@ -62,7 +64,7 @@ void ResetMenu(Engine& e) {
         e.pictures.defaultTransparency = TransparencyMode::LeftUp;
         e.screen.CreateSurfaces();
         e.vars.ClearLocals();
-        e.vars.ClearGlobals();  // no saved global variables yet
+        ReadGlobals(e);
         e.screen.CreateTextLayer();
         e.archives.plugins.clear();
         e.pictures.plugins.clear();
@@ -76,6 +78,8 @@ void ResetMenu(Engine& e) {
         BuildLabelTable(e);
         ScriptLoop(e, true);
         if (e.requests.quit) throw RunEnd{ExitKind::End};
+        LoadLogs(e);
+        ApplySettings(e);
         MakeLineFont(e);  // a game without a usable font stops here, clearly
         ShowMenuBar(e);
         e.platform.ShowMainWindow();
@@ -118,6 +122,8 @@ ExitKind RunEngine(Engine& e) {
         e.platform.CreateMainWindow(e.screen.width, e.screen.height);
         InitSequence(e);
     } catch (const RunEnd& end) {
+        // Every end of a run after start-up takes what outlives it along.
+        WritePersistentData(e);
         return end.kind;
     }
 }

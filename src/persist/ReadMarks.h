@@ -12,7 +12,8 @@ struct ReadMarks {
 
     void Create(int32_t scriptLength) {
         present = true;
-        bits.assign(static_cast<size_t>(scriptLength) / 8 + 1, 0);
+        // Offsets from 8 x (length / 8) on have no bit.
+        bits.assign(static_cast<size_t>(scriptLength) / 8, 0);
     }
     // Whether the statement at `pos` was run before (an offset past the bits reads as unread).
     bool IsRead(int32_t pos) const {

@@ -89,6 +89,10 @@ void cmdSavedir(Engine& e) {
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();
     if (folder.size() > 255) folder.resize(255);
     e.saves.folder = folder;
+    // The logs move with it; they are loaded from there after *define.
+    e.persistent.logFolder = folder;
+    e.fileLog.Clear();
+    e.labelLog.Clear();
 }
 
 void cmdSaveon(Engine& e) {

@@ -50,6 +50,7 @@ void RegisterSelectionCommands(CommandTable& t);
 void RegisterButtonCommands(CommandTable& t);
 void RegisterSaveCommands(CommandTable& t);
 void RegisterMenuCommands(CommandTable& t);
+void RegisterPersistCommands(CommandTable& t);
 void RegisterTrapCommands(CommandTable& t);
 void RegisterPictureCommands(CommandTable& t);
 void RegisterArchiveCommands(CommandTable& t);

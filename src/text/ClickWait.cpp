@@ -5,6 +5,7 @@
 #include "graphics/ImageTag.h"
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
+#include "persist/PersistentData.h"
 #include "text/TextDrawing.h"
 #include "text/Waits.h"
 
@@ -108,8 +109,14 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
         // Autoclick and auto mode end the wait by the clock: input may come or not.
         const bool onClock = ws.autoclick || in.autoMode;
         Wait wait(e, onClock ? WaitAccepts::Input : WaitAccepts::Player);
+        bool savedData = false;
         for (;;) {
             const int64_t waited = static_cast<int32_t>(e.platform.Now() - start);
+            // What outlives the play reaches the disk while the player reads.
+            if (!savedData && waited > 1000) {
+                savedData = true;
+                WritePersistentData(e);
+            }
             if (in.autoMode && !VoicePlaying(e) && waited >= AutoModeTime(e)) break;
             if (ws.autoclick && waited >= int64_t{ws.autoclickMs}) break;
             wait.Turn(5);

@@ -275,8 +275,8 @@ TEST(PackTool, WritesThroughATemporaryFileAndFollowsALink) {
     const auto missing = game.Folder() / "no" / "out.dat";
     EXPECT_NE(RunPack("script " + source.Folder().string() + " " + missing.string()), 0);
     size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(game.Folder()))
-        ++entries;
+    for (const auto& e : std::filesystem::directory_iterator(game.Folder()))
+        entries += e.path().filename() != "envdata";  // the run's settings
     EXPECT_EQ(entries, 3u);  // 0.txt is not there: tolvarn.dat, real.dat, tmp
 }
 

@@ -1,0 +1,221 @@
+#include "persist/PersistentData.h"
+
+#include <algorithm>
+
+#include "files/GameFiles.h"
+#include "host/Engine.h"
+#include "host/WindowProcedure.h"
+#include "script/ScriptLoader.h"
+
+namespace tolv {
+namespace {
+
+// "gloval.sav" and "kidoku.dat" lie in SaveFolder when one is set.
+std::filesystem::path InSaveFolder(const Engine& e, const char* name) {
+    const std::string& folder = e.saves.folder;
+    return GamePathForWriting(e.gameFolder, folder.empty() ? name : folder + "\\" + name);
+}
+
+std::filesystem::path LogPath(const Engine& e, const char* name) {
+    const std::string& folder = e.persistent.logFolder;
+    return GamePathForWriting(e.gameFolder, folder.empty() ? name : folder + "\\" + name);
+}
+
+std::filesystem::path EnvData(const Engine& e) {
+    return GamePathForWriting(e.gameFolder, "envdata");
+}
+
+// The items of "envdata", as read.
+struct EnvData14 {
+    int32_t fullScreen = 0, soundOn = 1, textSpeed = 1, pageMode = 0;
+    std::string face;
+    int32_t cdAudioOn = 1;
+    std::string cdDrive;
+    int32_t voice = 0, se = 0, bgm = 0, readSkip = 1, ducking = 0;
+    std::string saveFolder;
+    int32_t autoWait = 0;
+};
+
+template <typename Stream>
+void TransferEnvData(Stream& s, EnvData14& d) {
+    constexpr size_t kName = PlayState::kNameBytes;
+    for (int32_t* v : {&d.fullScreen, &d.soundOn, &d.textSpeed, &d.pageMode})
+        s.Int(*v);
+    s.Text(d.face, kName);
+    s.Int(d.cdAudioOn);
+    s.Text(d.cdDrive, kName);
+    for (int32_t* v : {&d.voice, &d.se, &d.bgm, &d.readSkip, &d.ducking})
+        s.Int(*v);
+    s.Text(d.saveFolder, kName);
+    s.Int(d.autoWait);
+}
+
+std::optional<EnvData14> ReadEnvData(const Engine& e) {
+    const auto bytes = ReadWholeFile(EnvData(e));
+    if (!bytes) return std::nullopt;
+    EnvData14 d;
+    StateReader r(*bytes);
+    TransferEnvData(r, d);  // a short file reads as zeros and empty texts
+    return d;
+}
+
+int32_t Bool(bool b) {
+    return b ? 1 : 0;
+}
+
+}  // namespace
+
+std::string LogFileText(const NameLog& log) {
+    std::string out = std::to_string(log.Entries().size()) + "\n";
+    for (const std::string& entry : log.Entries()) {
+        out.push_back('"');
+        for (char c : entry.substr(0, 511))
+            out.push_back(static_cast<char>(c ^ kScriptMask));
+        out.push_back('"');
+    }
+    return out;
+}
+
+void ParseLogFile(std::string_view text, NameLog& log) {
+    log.Clear();
+    size_t pos = 0;
+    long count = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && count <= 1000000)
+        count = count * 10 + (text[pos++] - '0');
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+    count = std::min<long>(count, static_cast<long>(NameLog::kCapacity));
+    for (long i = 0; i < count; ++i) {
+        std::string entry;
+        if (pos < text.size() && text[pos] == '"') {
+            ++pos;
+            while (pos < text.size() && text[pos] != '"' && entry.size() < 511)
+                entry.push_back(static_cast<char>(text[pos++] ^ kScriptMask));
+            while (pos < text.size() && text[pos] != '"')
+                ++pos;
+            if (pos < text.size()) ++pos;
+        }
+        entry = entry.substr(0, entry.find('\0'));
+        if (!entry.empty()) log.Add(entry);
+    }
+}
+
+void WritePersistentData(Engine& e) {
+    if (e.readMarks.present) {
+        const auto& bits = e.readMarks.bits;
+        ReplaceFile(InSaveFolder(e, "kidoku.dat"),
+                    std::string_view(reinterpret_cast<const char*>(bits.data()), bits.size()));
+    }
+    if (e.persistent.globalSaving) {
+        std::string block;
+        block.reserve(100000);
+        StateWriter w(block);
+        VariableStore& v = e.vars;
+        for (int i = std::clamp(v.globalBorder, 0, VariableStore::kCount);
+             i < VariableStore::kCount; ++i) {
+            w.Int(v.num[static_cast<size_t>(i)]);
+            w.Text(v.str[static_cast<size_t>(i)], 0);
+        }
+        ReplaceFile(InSaveFolder(e, "gloval.sav"), block);
+    }
+    WriteSettings(e);
+    if (e.fileLogOn) ReplaceFile(LogPath(e, "Tolvflog.dat"), LogFileText(e.fileLog));
+    if (e.persistent.labelLogOn) ReplaceFile(LogPath(e, "Tolvllog.dat"), LogFileText(e.labelLog));
+}
+
+void WriteSettings(Engine& e) {
+    const PlayerSettings& s = e.settings;
+    EnvData14 d;
+    d.fullScreen = Bool(e.window.fullScreen);
+    d.soundOn = Bool(s.soundOn);
+    d.textSpeed = s.textSpeedChoice;
+    d.pageMode = Bool(s.pageMode);
+    d.face = s.fontFace;
+    d.cdAudioOn = Bool(s.cdAudioOn);
+    d.cdDrive = s.cdDrive;
+    d.voice = s.voiceVolume;
+    d.se = s.seVolume;
+    d.bgm = s.bgmVolume;
+    d.readSkip = Bool(s.readSkipMode);
+    d.ducking = Bool(e.music.downMode);
+    d.saveFolder = e.saves.folder;
+    d.autoWait = s.autoWait == 0 ? 99999 : s.autoWait;
+    std::string block;
+    StateWriter w(block);
+    TransferEnvData(w, d);
+    ReplaceFile(EnvData(e), block);
+}
+
+void ReadSettingsFolder(Engine& e) {
+    if (const auto d = ReadEnvData(e)) e.saves.folder = d->saveFolder;
+}
+
+void ReadGlobals(Engine& e) {
+    VariableStore& v = e.vars;
+    const auto bytes = ReadWholeFile(InSaveFolder(e, "gloval.sav"));
+    if (!bytes) {
+        v.ClearGlobals();
+        return;
+    }
+    StateReader r(*bytes);
+    for (int i = std::clamp(v.globalBorder, 0, VariableStore::kCount); i < VariableStore::kCount;
+         ++i) {
+        r.Int(v.num[static_cast<size_t>(i)]);
+        std::string text;
+        r.Text(text, PlayState::kStringBytes);
+        v.str[static_cast<size_t>(i)] = std::move(text);
+    }
+}
+
+void LoadLogs(Engine& e) {
+    auto load = [&e](const char* name, NameLog& log) {
+        const auto text = ReadWholeFile(LogPath(e, name));
+        if (text) ParseLogFile(*text, log);
+    };
+    if (e.fileLogOn) load("Tolvflog.dat", e.fileLog);
+    if (e.persistent.labelLogOn) load("Tolvllog.dat", e.labelLog);
+}
+
+void ApplySettings(Engine& e) {
+    const auto d = ReadEnvData(e);
+    if (!d) return;
+    PlayerSettings& s = e.settings;
+    s.cdDrive = d->cdDrive;
+    s.voiceVolume = std::clamp(d->voice, 0, 100);
+    s.seVolume = std::clamp(d->se, 0, 100);
+    s.bgmVolume = std::clamp(d->bgm, 0, 100);
+    SetMusicVolume(e, s.bgmVolume);
+    s.readSkipMode = d->readSkip != 0;
+    e.music.downMode = d->ducking != 0;
+    e.saves.folder = d->saveFolder;
+    if (d->autoWait != 0) s.autoWait = d->autoWait == 99999 ? 0 : d->autoWait;
+    s.fontFace = d->face;
+    e.textWindow.currentFace = d->face;
+    // The rest through the menu commands, as the player's choices would.
+    if (d->fullScreen) PostCommand(e, kMenuFull);
+    if (!d->soundOn) PostCommand(e, kMenuWaveOff);
+    if (!d->cdAudioOn) PostCommand(e, kMenuCdOff);
+    if (!s.readSkipMode) PostCommand(e, kMenuKidokuOff);
+    if (d->pageMode) PostCommand(e, kMenuClickPage);
+    if (d->textSpeed >= 0 && d->textSpeed <= 2) PostCommand(e, kMenuTextSlow + d->textSpeed);
+    if (d->face == e.defaultFont) {
+        PostCommand(e, kMenuFontDefault);
+    } else {
+        const std::vector<std::string> faces = e.platform.FontFaces();
+        const auto it = std::find(faces.begin(), faces.end(), d->face);
+        if (it != faces.end()) PostCommand(e, static_cast<int>(it - faces.begin()));
+    }
+    for (int round = 0; round < 100; ++round) {
+        e.platform.Sleep(2);
+        PumpMessage(e, WaitAccepts::Nothing);
+    }
+}
+
+void ReadReadMarks(Engine& e) {
+    e.readMarks.Create(e.script.length);
+    const auto bytes = ReadWholeFile(InSaveFolder(e, "kidoku.dat"));
+    if (!bytes) return;
+    auto& bits = e.readMarks.bits;
+    std::copy_n(bytes->begin(), std::min(bytes->size(), bits.size()), bits.begin());
+}
+
+}  // namespace tolv

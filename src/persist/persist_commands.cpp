@@ -1,0 +1,39 @@
+// The commands that switch on what outlives a play: globalon, kidokuskip,
+// kidokumode, filelog and labellog.
+#include "host/Engine.h"
+#include "persist/PersistentData.h"
+
+namespace tolv {
+namespace {
+
+void cmdGlobalon(Engine& e) {
+    e.persistent.globalSaving = true;
+}
+
+void cmdKidokuskip(Engine& e) {
+    ReadReadMarks(e);
+}
+
+void cmdKidokumode(Engine& e) {
+    e.settings.readSkipMode = e.lexer.ReadExpr() != 0;
+}
+
+void cmdFilelog(Engine& e) {
+    e.fileLogOn = true;
+}
+
+void cmdLabellog(Engine& e) {
+    e.persistent.labelLogOn = true;
+}
+
+}  // namespace
+
+void RegisterPersistCommands(CommandTable& t) {
+    t.Add("globalon", cmdGlobalon, true);
+    t.Add("kidokuskip", cmdKidokuskip, true);
+    t.Add("kidokumode", cmdKidokumode);
+    t.Add("filelog", cmdFilelog, true);
+    t.Add("labellog", cmdLabellog, true);
+}
+
+}  // namespace tolv

@@ -1,0 +1,134 @@
+// What outlives a play, on the headless engine: global variables, read
+// marks, "envdata" and the two logs, written by one run and found by the next.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TestGame.h"
+#include "files/GameFiles.h"
+#include "persist/PersistentData.h"
+#include "script/ScriptLoader.h"
+#include "text/ShiftJis.h"
+
+namespace tolv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Int(int32_t v) {
+    std::string out;
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>(static_cast<uint32_t>(v) >> (8 * i) & 0xFF));
+    return out;
+}
+
+TEST(GlobalData, GlobalVariablesCarryOverWithGlobalon) {
+    for (const bool on : {true, false}) {
+        TestGame game;
+        game.File("0.txt", Game(on ? "globalon" : "", "add %300, 5\nmov $301, \"あ\"\nmov %1, 1"));
+        GameRun first = game.Run();
+        ASSERT_EQ(first.ErrorMessage(), "");
+        EXPECT_EQ(fs::exists(game.Folder() / "gloval.sav"), on);
+        GameRun second = game.Run();
+        EXPECT_EQ(second.Num(300), on ? 10 : 5) << on;
+        if (on) {
+            // %200 ... %4095, each an int and a text.
+            const std::string bytes = *ReadWholeFile(game.Folder() / "gloval.sav");
+            EXPECT_EQ(bytes.substr(100 * 5, 4), Int(10));
+            EXPECT_EQ(bytes.substr(101 * 5, 4 + 3), Int(0) + Utf8ToSjis("あ") + '\0');
+            EXPECT_EQ(bytes.size(), (4096u - 200u) * 5 + 2);
+        }
+    }
+}
+
+TEST(GlobalData, ReadMarksSizeAndRoundTrip) {
+    ReadMarks marks;
+    marks.Create(1003);
+    EXPECT_EQ(marks.bits.size(), 125u);
+    marks.Mark(999);
+    marks.Mark(1001);
+    EXPECT_TRUE(marks.IsRead(999));
+    EXPECT_FALSE(marks.IsRead(1001));
+    EXPECT_EQ(marks.bits[124], 0x80);
+
+    // Read text is remembered from one run to the next.
+    TestGame game;
+    game.File("0.txt", Game("kidokuskip", "mov %1, 1\nend\n*never\nmov %2, 2"));
+    game.Run();
+    const std::string bits = *ReadWholeFile(game.Folder() / "kidoku.dat");
+    GameRun again = game.Run();
+    EXPECT_EQ(again.engine->readMarks.bits.size(),
+              static_cast<size_t>(again.engine->script.length / 8));
+    EXPECT_TRUE(again.engine->readMarks.IsRead(again.engine->labels.Find("start")));
+    EXPECT_FALSE(again.engine->readMarks.IsRead(again.engine->labels.Find("never")));
+    EXPECT_EQ(bits.size(), static_cast<size_t>(again.engine->script.length / 8));
+}
+
+// "envdata" written by hand: the 14 items in order.
+std::string EnvData(int32_t soundOn, int32_t textSpeed, int32_t autoWait, const std::string& face) {
+    return Int(0) + Int(soundOn) + Int(textSpeed) + Int(0) + face + '\0' + Int(1) + '\0' + Int(10) +
+           Int(20) + Int(30) + Int(1) + Int(0) + '\0' + Int(autoWait);
+}
+
+TEST(GlobalData, SettingsAreAppliedAtTheStart) {
+    TestGame game;
+    game.RawFile("envdata", EnvData(0, 2, 99999, "NoSuchFace"));
+    game.File("0.txt", Game("", ""));
+    GameRun run = game.Run();
+    Engine& e = *run.engine;
+    EXPECT_FALSE(e.settings.soundOn);
+    EXPECT_EQ(e.settings.textSpeedChoice, 2);
+    EXPECT_EQ(e.settings.seVolume, 20);
+    EXPECT_EQ(e.settings.autoWait, 0);  // 99999 stands for 0
+    ASSERT_NE(e.menu.Find(kMenuWaveOff), nullptr);
+    EXPECT_TRUE(e.menu.Find(kMenuWaveOff)->checked);
+    EXPECT_TRUE(e.menu.Find(kMenuTextFast)->checked);
+    // A face no longer installed is the text face anyway; no font command is posted.
+    EXPECT_EQ(e.settings.fontFace, "NoSuchFace");
+    EXPECT_EQ(e.window.tickedFont, kMenuFontDefault);
+    // The auto-mode wait 0 goes back out as 99999; a stored 0 leaves the
+    // wait at its start value.
+    const std::string written = *ReadWholeFile(game.Folder() / "envdata");
+    EXPECT_EQ(written.substr(written.size() - 4), Int(99999));
+    game.RawFile("envdata", EnvData(1, 1, 0, ""));
+    EXPECT_EQ(game.Run().engine->settings.autoWait, 1000);
+}
+
+TEST(GlobalData, TheLogs) {
+    NameLog log;
+    log.Add("Pic\\One.BMP");
+    log.Add("two/b.jpg");
+    const std::string text = LogFileText(log);
+    EXPECT_EQ(text.substr(0, 2), "2\n");
+    EXPECT_EQ(text.find("one"), std::string::npos);  // masked
+    EXPECT_EQ(text[2], '"');
+    EXPECT_EQ(text[3], static_cast<char>('p' ^ kScriptMask));
+    NameLog back;
+    ParseLogFile(text, back);
+    EXPECT_EQ(back.Entries(), log.Entries());
+
+    // A picture shown with filelog on is found by fchk in a later run, in
+    // lower case with forward slashes.
+    TestGame game;
+    fs::create_directories(game.Folder() / "Pics");
+    Surface s;
+    s.Create(4, 4);
+    s.WriteBmp(game.Folder() / "Pics" / "Tree.BMP");
+    game.File("0.txt", Game("filelog\nlabellog",
+                            "lsp 1, \"Pics\\Tree.BMP\", 0, 0\ngoto *there\n*there\n"
+                            "if fchk \"pics/tree.bmp\" mov %1, 1\n"
+                            "if lchk *there mov %2, 1"));
+    GameRun first = game.Run();
+    EXPECT_EQ(first.Num(1), 1);
+    EXPECT_TRUE(fs::exists(game.Folder() / "Tolvflog.dat"));
+    EXPECT_TRUE(fs::exists(game.Folder() / "Tolvllog.dat"));
+    game.File("0.txt", Game("filelog\nlabellog",
+                            "if fchk \"pics/tree.bmp\" mov %1, 1\n"
+                            "if lchk *there mov %2, 1\nend\n*there"));
+    GameRun second = game.Run();
+    EXPECT_EQ(second.Num(1), 1);
+    EXPECT_EQ(second.Num(2), 1);
+}
+
+}  // namespace
+}  // namespace tolv::test
