@@ -12,8 +12,6 @@ namespace tolv {
 
 class NameLog {
   public:
-    static constexpr size_t kCapacity = 10000;
-
     static std::string Normalise(std::string_view name) {
         std::string n(name);
         for (char& c : n) {
@@ -24,7 +22,6 @@ class NameLog {
     }
     bool Holds(std::string_view name) const { return set_.count(Normalise(name)) != 0; }
     void Add(std::string_view name) {
-        if (entries_.size() >= kCapacity) return;
         std::string n = Normalise(name);
         if (set_.insert(n).second) entries_.push_back(std::move(n));
     }

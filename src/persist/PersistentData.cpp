@@ -1,6 +1,7 @@
 #include "persist/PersistentData.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "files/GameFiles.h"
 #include "host/Engine.h"
@@ -55,7 +56,12 @@ std::optional<EnvData14> ReadEnvData(const Engine& e) {
     if (!bytes) return std::nullopt;
     EnvData14 d;
     StateReader r(*bytes);
-    TransferEnvData(r, d);  // a short file reads as zeros and empty texts
+    TransferEnvData(r, d);
+    if (r.damaged) {
+        // A damaged file changes nothing.
+        std::fprintf(stderr, "tolvarine: envdata is damaged; the settings stay as they are\n");
+        return std::nullopt;
+    }
     return d;
 }
 
@@ -69,7 +75,7 @@ std::string LogFileText(const NameLog& log) {
     std::string out = std::to_string(log.Entries().size()) + "\n";
     for (const std::string& entry : log.Entries()) {
         out.push_back('"');
-        for (char c : entry.substr(0, 511))
+        for (char c : entry)
             out.push_back(static_cast<char>(c ^ kScriptMask));
         out.push_back('"');
     }
@@ -79,24 +85,29 @@ std::string LogFileText(const NameLog& log) {
 void ParseLogFile(std::string_view text, NameLog& log) {
     log.Clear();
     size_t pos = 0;
-    long count = 0;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && count <= 1000000)
-        count = count * 10 + (text[pos++] - '0');
+    uint64_t count = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        count = std::min<uint64_t>(count * 10 + static_cast<uint64_t>(text[pos] - '0'), UINT32_MAX);
+        ++pos;
+    }
     if (pos < text.size() && text[pos] == '\n') ++pos;
-    count = std::min<long>(count, static_cast<long>(NameLog::kCapacity));
-    for (long i = 0; i < count; ++i) {
+    // The entries the file holds, however many its count says; nothing is
+    // made from the count itself.
+    uint64_t read = 0;
+    for (; read < count && pos < text.size(); ++read) {
         std::string entry;
-        if (pos < text.size() && text[pos] == '"') {
-            ++pos;
-            while (pos < text.size() && text[pos] != '"' && entry.size() < 511)
-                entry.push_back(static_cast<char>(text[pos++] ^ kScriptMask));
-            while (pos < text.size() && text[pos] != '"')
-                ++pos;
-            if (pos < text.size()) ++pos;
+        if (text[pos] == '"') {
+            const size_t close = text.find('"', pos + 1);
+            const size_t end = close == std::string_view::npos ? text.size() : close;
+            for (size_t i = pos + 1; i < end; ++i)
+                entry.push_back(static_cast<char>(text[i] ^ kScriptMask));
+            pos = close == std::string_view::npos ? text.size() : close + 1;
         }
         entry = entry.substr(0, entry.find('\0'));
         if (!entry.empty()) log.Add(entry);
     }
+    if (read != count)
+        std::fprintf(stderr, "tolvarine: a log file holds fewer names than it says\n");
 }
 
 void WritePersistentData(Engine& e) {
@@ -156,14 +167,29 @@ void ReadGlobals(Engine& e) {
         v.ClearGlobals();
         return;
     }
-    StateReader r(*bytes);
+    // A short file reads as zeros and empty texts; a text longer than a
+    // string variable holds is cut there and reading goes on after it.
+    const std::string_view in = *bytes;
+    size_t pos = 0;
+    bool shortFile = false;
     for (int i = std::clamp(v.globalBorder, 0, VariableStore::kCount); i < VariableStore::kCount;
          ++i) {
-        r.Int(v.num[static_cast<size_t>(i)]);
-        std::string text;
-        r.Text(text, PlayState::kStringBytes);
-        v.str[static_cast<size_t>(i)] = std::move(text);
+        const auto n = static_cast<size_t>(i);
+        v.num[n] = 0;
+        v.str[n].clear();
+        if (in.size() - pos < 4) {
+            shortFile = true;
+            pos = in.size();
+            continue;
+        }
+        StateReader(in.substr(pos, 4)).Int(v.num[n]);
+        pos += 4;
+        const size_t end = std::min(in.find('\0', pos), in.size());
+        v.str[n].assign(in.substr(pos, std::min(end - pos, PlayState::kStringBytes)));
+        pos = std::min(end + 1, in.size());
     }
+    if (shortFile)
+        std::fprintf(stderr, "tolvarine: gloval.sav is shorter than the variables it holds\n");
 }
 
 void LoadLogs(Engine& e) {

@@ -83,6 +83,7 @@ class StateWriter {
     }
     // A run of integers, as Int would write them one by one.
     void Ints(std::vector<int32_t>& v) {
+        if (v.empty()) return;
         if constexpr (std::endian::native == std::endian::little) {
             out_.append(reinterpret_cast<const char*>(v.data()), v.size() * 4);
         } else {
@@ -126,6 +127,7 @@ class StateReader {
         v = static_cast<int32_t>(u);
     }
     void Ints(std::vector<int32_t>& v) {
+        if (v.empty()) return;
         if (in_.size() - pos_ < v.size() * 4) {
             damaged = true;
             pos_ = in_.size();

@@ -20,7 +20,12 @@ bool AtPageStart(const Engine& e) {
 }
 
 void MaybeRecordSavePoint(Engine& e) {
-    if (!e.defineMode && AtPageStart(e) && e.savePoint.enabled) RecordSavePoint(e);
+    if (e.defineMode || !AtPageStart(e) || !e.savePoint.enabled) return;
+    RecordSavePoint(e);
+    // A loop that never leaves the top of a page records at every turn:
+    // the run's limits and stop signals are looked at as often.
+    e.platform.Checkpoint();
+    ThrowIfStopSignalled();
 }
 
 // Enters the pretext routine for the statement at ScriptPos.

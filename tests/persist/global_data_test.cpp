@@ -130,5 +130,78 @@ TEST(GlobalData, TheLogs) {
     EXPECT_EQ(second.Num(2), 1);
 }
 
+TEST(GlobalData, WhenTheFilesAreWritten) {
+    // Once a wait has lasted over a second (not before), and at a button
+    // wait's time-out; every end of a run writes them too, an error's included.
+    struct Case {
+        const char* name;
+        std::string start;
+        const char* events;
+        bool atTheFrame;
+    };
+    const Case cases[] = {
+        {"a short click wait", "click\nprint 1", "wait 500\nclick\n", false},
+        {"a long click wait", "click\nprint 1", "wait 1500\nclick\n", true},
+        {"a button time-out", "btntime 300\nbtnwait %0\nprint 1", "", true},
+    };
+    for (const Case& c : cases) {
+        TestGame game;
+        game.File("0.txt", Game("globalon", "mov %300, 7\n" + c.start + "\nmov %1, 1 / 0"));
+        bool atFrame = false;
+        game.Before([&](Engine& e) {
+            auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform);
+            p->onPresent = [&](const Surface&) {
+                if (e.vars.num[300] == 7) atFrame = fs::exists(game.Folder() / "gloval.sav");
+            };
+        });
+        GameRun run = game.Run(c.events);
+        EXPECT_EQ(run.exit, ExitKind::Error) << c.name;
+        EXPECT_EQ(atFrame, c.atTheFrame) << c.name;
+        EXPECT_TRUE(fs::exists(game.Folder() / "gloval.sav")) << c.name;
+        EXPECT_TRUE(fs::exists(game.Folder() / "envdata")) << c.name;
+    }
+}
+
+TEST(GlobalData, LogsGrowAndMoveWithSavedir) {
+    NameLog many;
+    for (int i = 0; i < 10001; ++i)
+        many.Add("name" + std::to_string(i) + std::string(600, 'x'));
+    NameLog back;
+    ParseLogFile(LogFileText(many), back);
+    EXPECT_EQ(back.Entries().size(), 10001u);
+    EXPECT_EQ(back.Entries().back(), many.Entries().back());
+    // A count larger than the names present gives the names present.
+    NameLog few;
+    ParseLogFile("99999999\n\"" + std::string(1, static_cast<char>('a' ^ kScriptMask)) + "\"", few);
+    EXPECT_EQ(few.Entries(), std::vector<std::string>{"a"});
+
+    TestGame game;
+    fs::create_directories(game.Folder() / "sv");
+    game.File("0.txt", Game("savedir \"sv\"\nlabellog", "goto *here\n*here"));
+    game.Run();
+    EXPECT_TRUE(fs::exists(game.Folder() / "sv" / "Tolvllog.dat"));
+    EXPECT_FALSE(fs::exists(game.Folder() / "Tolvllog.dat"));
+}
+
+TEST(GlobalData, DamagedFilesGiveTheDefaults) {
+    TestGame game;
+    game.RawFile("gloval.sav", Int(5) + std::string(3000, 'q') + '\0' + Int(6) + "ab");
+    game.RawFile("envdata", Int(1) + Int(0));  // cut short: nothing applied
+    game.RawFile("Tolvflog.dat", "12\n\"");
+    game.File("0.txt", Game("globalon\nfilelog", ""));
+    GameRun run = game.Run();
+    ASSERT_EQ(run.ErrorMessage(), "");
+    EXPECT_EQ(run.Num(200), 5);
+    EXPECT_EQ(run.engine->vars.str[200].size(), 2047u);
+    EXPECT_EQ(run.Num(201), 6);
+    EXPECT_EQ(run.Str(201), "ab");
+    EXPECT_EQ(run.Num(202), 0);
+    EXPECT_TRUE(run.engine->settings.soundOn);
+    EXPECT_FALSE(run.engine->window.fullScreen);
+    // Only the pictures this run loaded (the wait cursors) are in the file log.
+    for (const std::string& name : run.engine->fileLog.Entries())
+        EXPECT_NE(name.find("cursor"), std::string::npos) << name;
+}
+
 }  // namespace
 }  // namespace tolv::test
