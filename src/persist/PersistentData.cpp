@@ -26,19 +26,8 @@ std::filesystem::path EnvData(const Engine& e) {
     return GamePathForWriting(e.gameFolder, "envdata");
 }
 
-// The items of "envdata", as read.
-struct EnvData14 {
-    int32_t fullScreen = 0, soundOn = 1, textSpeed = 1, pageMode = 0;
-    std::string face;
-    int32_t cdAudioOn = 1;
-    std::string cdDrive;
-    int32_t voice = 0, se = 0, bgm = 0, readSkip = 1, ducking = 0;
-    std::string saveFolder;
-    int32_t autoWait = 0;
-};
-
 template <typename Stream>
-void TransferEnvData(Stream& s, EnvData14& d) {
+void TransferEnvData(Stream& s, StoredSettings& d) {
     constexpr size_t kName = PlayState::kNameBytes;
     for (int32_t* v : {&d.fullScreen, &d.soundOn, &d.textSpeed, &d.pageMode})
         s.Int(*v);
@@ -51,17 +40,11 @@ void TransferEnvData(Stream& s, EnvData14& d) {
     s.Int(d.autoWait);
 }
 
-std::optional<EnvData14> ReadEnvData(const Engine& e) {
+std::optional<StoredSettings> ReadEnvData(const Engine& e) {
     const auto bytes = ReadWholeFile(EnvData(e));
     if (!bytes) return std::nullopt;
-    EnvData14 d;
-    StateReader r(*bytes);
-    TransferEnvData(r, d);
-    if (r.damaged) {
-        // A damaged file changes nothing.
-        std::fprintf(stderr, "tolvarine: envdata is damaged; the settings stay as they are\n");
-        return std::nullopt;
-    }
+    auto d = ParseSettings(*bytes);
+    if (!d) std::fprintf(stderr, "tolvarine: envdata is damaged; the settings stay as they are\n");
     return d;
 }
 
@@ -135,7 +118,7 @@ void WritePersistentData(Engine& e) {
 
 void WriteSettings(Engine& e) {
     const PlayerSettings& s = e.settings;
-    EnvData14 d;
+    StoredSettings d;
     d.fullScreen = Bool(e.window.fullScreen);
     d.soundOn = Bool(s.soundOn);
     d.textSpeed = s.textSpeedChoice;
@@ -160,25 +143,18 @@ void ReadSettingsFolder(Engine& e) {
     if (const auto d = ReadEnvData(e)) e.saves.folder = d->saveFolder;
 }
 
-void ReadGlobals(Engine& e) {
-    VariableStore& v = e.vars;
-    const auto bytes = ReadWholeFile(InSaveFolder(e, "gloval.sav"));
-    if (!bytes) {
-        v.ClearGlobals();
-        return;
-    }
+bool ParseGlobals(std::string_view in, VariableStore& v) {
     // A short file reads as zeros and empty texts; a text longer than a
     // string variable holds is cut there and reading goes on after it.
-    const std::string_view in = *bytes;
     size_t pos = 0;
-    bool shortFile = false;
+    bool whole = true;
     for (int i = std::clamp(v.globalBorder, 0, VariableStore::kCount); i < VariableStore::kCount;
          ++i) {
         const auto n = static_cast<size_t>(i);
         v.num[n] = 0;
         v.str[n].clear();
         if (in.size() - pos < 4) {
-            shortFile = true;
+            whole = false;
             pos = in.size();
             continue;
         }
@@ -188,7 +164,25 @@ void ReadGlobals(Engine& e) {
         v.str[n].assign(in.substr(pos, std::min(end - pos, PlayState::kStringBytes)));
         pos = std::min(end + 1, in.size());
     }
-    if (shortFile)
+    return whole;
+}
+
+std::optional<StoredSettings> ParseSettings(std::string_view bytes) {
+    StoredSettings d;
+    StateReader r(bytes);
+    TransferEnvData(r, d);
+    if (r.damaged) return std::nullopt;
+    return d;
+}
+
+void ReadGlobals(Engine& e) {
+    VariableStore& v = e.vars;
+    const auto bytes = ReadWholeFile(InSaveFolder(e, "gloval.sav"));
+    if (!bytes) {
+        v.ClearGlobals();
+        return;
+    }
+    if (!ParseGlobals(*bytes, v))
         std::fprintf(stderr, "tolvarine: gloval.sav is shorter than the variables it holds\n");
 }
 

@@ -2,6 +2,8 @@
 // What outlives a play: the global variables ("gloval.sav"), the read marks
 // ("kidoku.dat"), the player's settings ("envdata") and the file and label
 // logs ("Tolvflog.dat", "Tolvllog.dat").
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,7 @@ namespace tolv {
 
 class Engine;
 class NameLog;
+struct VariableStore;
 
 // The flags the script switches on; never cleared, definereset included.
 struct PersistentFlags {
@@ -34,6 +37,23 @@ void LoadLogs(Engine& e);
 void ApplySettings(Engine& e);
 // The read marks from "kidoku.dat" (kidokuskip).
 void ReadReadMarks(Engine& e);
+
+// The items of "envdata".
+struct StoredSettings {
+    int32_t fullScreen = 0, soundOn = 1, textSpeed = 1, pageMode = 0;
+    std::string face;
+    int32_t cdAudioOn = 1;
+    std::string cdDrive;
+    int32_t voice = 0, se = 0, bgm = 0, readSkip = 1, ducking = 0;
+    std::string saveFolder;
+    int32_t autoWait = 0;
+};
+
+// The readers of the files' bytes. ParseGlobals: false for a short file
+// (what is missing reads as 0 and empty). ParseSettings: none for a
+// damaged file.
+bool ParseGlobals(std::string_view bytes, VariableStore& v);
+std::optional<StoredSettings> ParseSettings(std::string_view bytes);
 
 // A log's file text: the count, a line feed, each entry masked in quotes;
 // and back.
