@@ -78,14 +78,15 @@ void ParseLogFile(std::string_view text, NameLog& log) {
     // made from the count itself.
     uint64_t read = 0;
     for (; read < count && pos < text.size(); ++read) {
+        // A byte other than a quote stays where it is: every entry after it
+        // is empty, and empty names are not kept.
+        if (text[pos] != '"') break;
         std::string entry;
-        if (text[pos] == '"') {
-            const size_t close = text.find('"', pos + 1);
-            const size_t end = close == std::string_view::npos ? text.size() : close;
-            for (size_t i = pos + 1; i < end; ++i)
-                entry.push_back(static_cast<char>(text[i] ^ kScriptMask));
-            pos = close == std::string_view::npos ? text.size() : close + 1;
-        }
+        const size_t close = text.find('"', pos + 1);
+        const size_t end = close == std::string_view::npos ? text.size() : close;
+        for (size_t i = pos + 1; i < end; ++i)
+            entry.push_back(static_cast<char>(text[i] ^ kScriptMask));
+        pos = close == std::string_view::npos ? text.size() : close + 1;
         entry = entry.substr(0, entry.find('\0'));
         if (!entry.empty()) log.Add(entry);
     }

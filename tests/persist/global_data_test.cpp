@@ -174,6 +174,9 @@ TEST(GlobalData, LogsGrowAndMoveWithSavedir) {
     NameLog few;
     ParseLogFile("99999999\n\"" + std::string(1, static_cast<char>('a' ^ kScriptMask)) + "\"", few);
     EXPECT_EQ(few.Entries(), std::vector<std::string>{"a"});
+    // A huge count and no quote: nothing, at once.
+    ParseLogFile("4000000000;x", few);
+    EXPECT_TRUE(few.Entries().empty());
 
     TestGame game;
     fs::create_directories(game.Folder() / "sv");
