@@ -17,22 +17,6 @@ namespace {
 constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0},
     kBlue{0, 0, 255};
 
-// A 24-bit picture whose pixel(x, y) gives each colour.
-void WritePicture(TestGame& game, const std::string& name, int w, int h,
-                  const std::function<Rgb(int, int)>& pixel) {
-    Surface s;
-    s.Create(w, h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const Rgb c = pixel(x, y);
-            uint8_t* p = s.Row(y) + x * 3;
-            p[0] = static_cast<uint8_t>(c.b);
-            p[1] = static_cast<uint8_t>(c.g);
-            p[2] = static_cast<uint8_t>(c.r);
-        }
-    }
-    s.WriteBmp(game.Folder() / name);
-}
 void WriteSolid(TestGame& game, const std::string& name, int w, int h, Rgb c) {
     WritePicture(game, name, w, h, [c](int, int) { return c; });
 }

@@ -13,22 +13,6 @@ namespace {
 
 constexpr Rgb kBlack{0, 0, 0}, kBlue{0, 0, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0};
 
-void WritePicture(TestGame& game, const std::string& name, int w, int h,
-                  const std::function<Rgb(int, int)>& pixel) {
-    Surface s;
-    s.Create(w, h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const Rgb c = pixel(x, y);
-            uint8_t* p = s.Row(y) + x * 3;
-            p[0] = static_cast<uint8_t>(c.b);
-            p[1] = static_cast<uint8_t>(c.g);
-            p[2] = static_cast<uint8_t>(c.r);
-        }
-    }
-    s.WriteBmp(game.Folder() / name);
-}
-
 // A 320 x 240 game with a blue button picture and two sprite pictures: a
 // two-cell 40 x 20 one (red, then green) and a 40 x 20 one whose left half is
 // the leftup transparent colour.
