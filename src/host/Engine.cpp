@@ -21,6 +21,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterWaitCommands(commands);
     RegisterTextCommands(commands);
     RegisterDisplayCommands(commands);
+    RegisterBacklogCommands(commands);
     RegisterTrapCommands(commands);
     RegisterPictureCommands(commands);
     RegisterArchiveCommands(commands);

@@ -38,6 +38,7 @@
 #include "sound/Music.h"
 #include "sound/SoundChannels.h"
 #include "text/Backlog.h"
+#include "text/BacklogViewer.h"
 #include "text/DisplayState.h"
 #include "text/GlyphRenderer.h"
 #include "text/Kinsoku.h"
@@ -122,6 +123,7 @@ class Engine {
     SharedReturn sharedReturn;   // what getret reads
     SystemMenuState systemMenu;  // the right-click action and the menu screens
     Backlog backlog;
+    BacklogViewerSettings backlogViewer;  // kept for the run
     CsvFile csv;  // the open CSV file, if any
     CRandom random;
     SavePoint savePoint;

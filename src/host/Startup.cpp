@@ -44,6 +44,8 @@ void ResetMenu(Engine& e) {
         e.waits.autoclick = false;  // the click waits' per-play flags
         e.waits.clickVoice.clear();
         e.waits.pageVoice.clear();
+        e.backlogViewer.voice.clear();
+        e.backlogViewer.colour = BacklogViewerSettings::kDefaultColour;
         e.buttons = ButtonState{};  // the button wait's settings
         e.selection.ResetLook();
         e.saves = SaveSettings{};          // slot count, menu texts, error save, load routine
@@ -79,6 +81,7 @@ void ResetMenu(Engine& e) {
         ScriptLoop(e, true);
         if (e.requests.quit) throw RunEnd{ExitKind::End};
         LoadLogs(e);
+        LoadDefaultArrows(e);
         ApplySettings(e);
         MakeLineFont(e);  // a game without a usable font stops here, clearly
         ShowMenuBar(e);

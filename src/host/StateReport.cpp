@@ -116,6 +116,23 @@ std::string MusicJson(const Engine& e) {
            ", \"cd_volume\": " + std::to_string(e.cd.volume) + "}";
 }
 
+// The backlog: recording, the page being collected, the pages and the tag
+// log, oldest first.
+std::string BacklogJson(const Backlog& b) {
+    auto list = [](const std::deque<std::string>& texts) {
+        std::string j = "[";
+        const char* sep = "";
+        for (const std::string& t : texts) {
+            j += sep + Quote(SjisToUtf8(t));
+            sep = ", ";
+        }
+        return j + "]";
+    };
+    return std::string("  \"backlog\": {\"recording\": ") + (b.recording ? "true" : "false") +
+           ", \"current\": " + Quote(SjisToUtf8(*b.Page(0))) + ", \"pages\": " + list(b.Pages()) +
+           ", \"tags\": " + list(b.Tags()) + "}";
+}
+
 }  // namespace
 
 const char* ExitKindName(ExitKind kind) {
@@ -197,7 +214,7 @@ std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<Sho
     j += ",\n  \"screen\": [" + std::to_string(e.screen.width) + ", " +
          std::to_string(e.screen.height) + "],\n";
     j += SceneJson(e.scene) + ",\n" + SoundJson(e.sound, e.settings) + ",\n" + MusicJson(e) +
-         "\n}\n";
+         ",\n" + BacklogJson(e.backlog) + "\n}\n";
     return j;
 }
 

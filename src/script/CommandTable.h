@@ -46,6 +46,7 @@ void RegisterWindowCommands(CommandTable& t);
 void RegisterWaitCommands(CommandTable& t);
 void RegisterTextCommands(CommandTable& t);
 void RegisterDisplayCommands(CommandTable& t);
+void RegisterBacklogCommands(CommandTable& t);
 void RegisterSelectionCommands(CommandTable& t);
 void RegisterButtonCommands(CommandTable& t);
 void RegisterSaveCommands(CommandTable& t);

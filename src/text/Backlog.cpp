@@ -45,10 +45,9 @@ void Backlog::Clear() {
 }
 
 void Backlog::Restore(std::deque<std::string> pages, std::deque<std::string> tags) {
+    Clear();
     pages_ = std::move(pages);
     tags_ = std::move(tags);
-    current_.clear();
-    closed_ = true;
 }
 
 std::optional<std::string> Backlog::Page(int k) const {

@@ -32,8 +32,7 @@ class Backlog {
     bool recording = false;  // lookbackon / lookbackoff
     int pageLimit = 16;      // maxkaisoupage
 
-    // A loaded game's pages and tags, oldest first; the page being
-    // collected is empty and closed.
+    // A loaded game's pages and tags, oldest first, after a Clear.
     void Restore(std::deque<std::string> pages, std::deque<std::string> tags);
     const std::deque<std::string>& Pages() const { return pages_; }
     const std::deque<std::string>& Tags() const { return tags_; }

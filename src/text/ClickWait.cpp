@@ -6,6 +6,7 @@
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
 #include "persist/PersistentData.h"
+#include "text/BacklogViewer.h"
 #include "text/TextDrawing.h"
 #include "text/Waits.h"
 
@@ -119,7 +120,7 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
             }
             if (in.autoMode && !VoicePlaying(e) && waited >= AutoModeTime(e)) break;
             if (ws.autoclick && waited >= int64_t{ws.autoclickMs}) break;
-            wait.Turn(5);
+            const bool handled = wait.Turn(5);
             if (!ws.autoclick) {
                 if (in.leftClicked) {
                     in.leftClicked = false;
@@ -136,6 +137,10 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
                 in.rightClicked = false;
                 RightClickAction(e, -1);
                 if (e.systemMenu.rgosubNotice) throw WaitInterrupted{};
+            }
+            // The wheel turned away from the player pages back.
+            if (handled && shown.Shown() && in.lastMessage == kMsgWheel && in.lastValue > 0) {
+                BacklogViewer(e);
             }
             AnimationStep(e);
             shown.Animate();

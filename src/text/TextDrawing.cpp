@@ -66,8 +66,21 @@ void Darken(uint8_t* p, unsigned k) {
         p[c] = Mul(p[c], 255 - k);
 }
 
+// Where a character's blend goes: the page's (the text colour, into
+// DisplayBuffer and the page's stores) or the backlog viewer's (a colour of
+// its own, into DisplayBuffer only, so that composing again takes it away).
+struct Ink {
+    int colour = 0;  // 0xRRGGBB
+    bool pageStores = true;
+};
+
+Ink PageInk(const TextWindow& w) {
+    return Ink{w.TextColour(), true};
+}
+
 // Blends a character's coverage (font width x font height, rows from the top).
-void BlendCoverage(Engine& e, const std::vector<uint8_t>& k, int x, int y, bool instant) {
+void BlendCoverage(Engine& e, const std::vector<uint8_t>& k, int x, int y, bool instant,
+                   const Ink& ink) {
     const TextWindow& w = e.textWindow;
     ScreenBuffers& s = e.screen;
     const int W = s.width, H = s.height;
@@ -81,36 +94,42 @@ void BlendCoverage(Engine& e, const std::vector<uint8_t>& k, int x, int y, bool 
             }
         }
     }
-    const uint8_t colour[3] = {static_cast<uint8_t>(w.blue), static_cast<uint8_t>(w.green),
-                               static_cast<uint8_t>(w.red)};
+    const uint8_t colour[3] = {static_cast<uint8_t>(ink.colour & 0xFF),
+                               static_cast<uint8_t>(ink.colour >> 8 & 0xFF),
+                               static_cast<uint8_t>(ink.colour >> 16 & 0xFF)};
     const int fw = w.fontWidth, fh = w.fontHeight;
     const bool shadowRight = w.shadow && !custom;
     const int i0 = std::max(0, -x), i1 = std::min(fw, W - x);  // the columns on the screen
     if (i0 >= i1) return;
-    s.textBlank = false;
+    if (ink.pageStores) s.textBlank = false;
     // Each row is done byte by byte without branches: the coverage spread
     // over the three bytes of its pixel, and the one-pixel shadow a pixel
     // casts on its right neighbour applied before that neighbour's own
     // blend, as drawing from left to right would.
     const size_t bytes = static_cast<size_t>(i1 - i0) * 3;
-    std::vector<uint8_t> scratch(bytes * 3, 255);
+    // Without the page's stores the text layer's row goes to a scratch row.
+    std::vector<uint8_t> scratch(bytes * (ink.pageStores ? 3 : 4), 255);
     uint8_t* keep = scratch.data();
     uint8_t* shade = keep + bytes;
-    uint8_t* ink = shade + bytes;
+    uint8_t* inkBytes = shade + bytes;
+    uint8_t* unkeptText = inkBytes + bytes;
     for (size_t b = 0; b < bytes; ++b)
-        ink[b] = colour[b % 3];
+        inkBytes[b] = colour[b % 3];
     for (int j = std::max(0, -y); j < std::min(fh, H - y); ++j) {
         const int py = y + j;
         uint8_t* d = s.display.Row(py) + (x + i0) * 3;
-        uint8_t* t = s.textLayer.Row(py) + (x + i0) * 3;
-        uint8_t* map = s.textCoverage.data() + static_cast<size_t>(H - 1 - py) * W + (x + i0);
         const uint8_t* row = k.data() + static_cast<size_t>(j) * fw + i0;
-        std::copy(row, row + (i1 - i0), map);
+        uint8_t* t = unkeptText;
+        if (ink.pageStores) {
+            t = s.textLayer.Row(py) + (x + i0) * 3;
+            uint8_t* map = s.textCoverage.data() + static_cast<size_t>(H - 1 - py) * W + (x + i0);
+            std::copy(row, row + (i1 - i0), map);
+        }
         for (size_t b = 0, i = 0; b < bytes; b += 3, ++i)
             keep[b] = keep[b + 1] = keep[b + 2] = static_cast<uint8_t>(255 - row[i]);
         if (shadowRight) std::copy(keep, keep + bytes - 3, shade + 3);
         for (size_t b = 0; b < bytes; ++b) {
-            const uint8_t text = Mul(ink[b], 255u - keep[b]);
+            const uint8_t text = Mul(inkBytes[b], 255u - keep[b]);
             t[b] = text;
             d[b] = static_cast<uint8_t>(
                 std::min(255u, Mul(Mul(d[b], shade[b]), keep[b]) + unsigned{text}));
@@ -206,11 +225,17 @@ void MakeLineFont(Engine& e) {
 void DrawGlyph(Engine& e, std::string_view twoBytes, int x, int y, bool instant) {
     const std::vector<uint8_t>& k = CharacterCoverage(e, twoBytes);
     if (k.size() != static_cast<size_t>(e.textWindow.fontWidth) * e.textWindow.fontHeight) return;
-    BlendCoverage(e, k, x, y, instant);
+    BlendCoverage(e, k, x, y, instant, PageInk(e.textWindow));
+}
+
+void DrawGlyphOnDisplay(Engine& e, std::string_view twoBytes, int x, int y, int colour) {
+    const std::vector<uint8_t>& k = CharacterCoverage(e, twoBytes);
+    if (k.size() != static_cast<size_t>(e.textWindow.fontWidth) * e.textWindow.fontHeight) return;
+    BlendCoverage(e, k, x, y, false, Ink{colour, false});
 }
 
 void BlendGlyph(Engine& e, int x, int y, bool instant) {
-    BlendCoverage(e, Coverage(e), x, y, instant);
+    BlendCoverage(e, Coverage(e), x, y, instant, PageInk(e.textWindow));
 }
 
 void ComposeTextWindow(Engine& e, const Rect* within) {
@@ -316,7 +341,7 @@ void ShowTextArea(Engine& e) {
 }
 
 void DrawRuby(Engine& e, std::string_view ruby, int x, int y, int blockWidth, int rubyWidth,
-              int rubyHeight, const std::string& face) {
+              int rubyHeight, const std::string& face, const BacklogInk* backlog) {
     TextWindow& w = e.textWindow;
     const int count = static_cast<int>(ruby.size()) / 2;
     // Ruby larger than the screen has nowhere to go.
@@ -333,18 +358,34 @@ void DrawRuby(Engine& e, std::string_view ruby, int x, int y, int blockWidth, in
     w.bold = true;
     if (!face.empty()) w.currentFace = w.vertical ? "@" + face : face;
     MakeLineFont(e);
+    // Positions are worked out in 64 bits: a wide block spreads its
+    // characters far off the screen, where nothing is drawn.
+    constexpr int64_t kFar = 1 << 28;
+    auto put = [&](std::string_view c, int64_t px, int64_t py) {
+        if (px < -kFar || px > kFar || py < -kFar || py > kFar) return;
+        const int cx = static_cast<int>(px), cy = static_cast<int>(py);
+        if (!backlog) {
+            DrawGlyph(e, c, cx, cy, false);
+            return;
+        }
+        const Rect& clip = backlog->clip;
+        if (px + rubyWidth >= clip.left && py + rubyHeight >= clip.top && px <= clip.right &&
+            py <= clip.bottom) {
+            DrawGlyphOnDisplay(e, c, cx, cy, backlog->colour);
+        }
+    };
     if (w.vertical) {
-        const int p = std::max(blockWidth / count / 2, rubyHeight);
-        const int shift = (p - rubyHeight) / 2;
+        const int64_t p = std::max(blockWidth / count / 2, rubyHeight);
+        const int64_t shift = (p - rubyHeight) / 2;
         for (int i = 0; i < count; ++i)
-            DrawGlyph(e, ruby.substr(static_cast<size_t>(2 * i), 2), x + fontWidth,
-                      y + i * p + shift, false);
+            put(ruby.substr(static_cast<size_t>(2 * i), 2), int64_t{x} + fontWidth,
+                y + i * p + shift);
     } else {
-        const int p = 2 * blockWidth / (static_cast<int>(ruby.size()) + 1);
-        const int shift = p > rubyWidth ? (p - rubyWidth) / 2 : 0;
+        const int64_t p = 2 * int64_t{blockWidth} / (static_cast<int64_t>(ruby.size()) + 1);
+        const int64_t shift = p > rubyWidth ? (p - rubyWidth) / 2 : 0;
         for (int i = 0; i < count; ++i)
-            DrawGlyph(e, ruby.substr(static_cast<size_t>(2 * i), 2), x + i * p + shift,
-                      y - rubyHeight, false);
+            put(ruby.substr(static_cast<size_t>(2 * i), 2), x + i * p + shift,
+                int64_t{y} - rubyHeight);
     }
     w.fontWidth = fontWidth;
     w.fontHeight = fontHeight;
@@ -494,7 +535,7 @@ DrawnText DrawTextString(Engine& e, std::string_view text, int column, int line,
             if (style == 0) {
                 const std::vector<uint8_t>& k = CharacterCoverage(e, ch);
                 if (k.size() == static_cast<size_t>(w.fontWidth) * w.fontHeight) {
-                    BlendCoverage(e, k, x, y, true);
+                    BlendCoverage(e, k, x, y, true, PageInk(w));
                 }
             } else {
                 // Vertical writing draws one pitch further right.

@@ -32,6 +32,10 @@ void MakeLineFont(Engine& e);
 // DrawGlyph: one character (two bytes) with its top-left at (x, y):
 // rendered three times larger into GlyphBuffer, then blended.
 void DrawGlyph(Engine& e, std::string_view twoBytes, int x, int y, bool instant);
+// A character in `colour` (0xRRGGBB) into DisplayBuffer only, the page's
+// stores untouched, its rectangle shown at once: the backlog viewer's text,
+// which the next composition of the window leaves out.
+void DrawGlyphOnDisplay(Engine& e, std::string_view twoBytes, int x, int y, int colour);
 // The steps after rendering: the 3x3 filter, the shadows, the stores and
 // DisplayBuffer, then the character's rectangle to the window unless
 // `instant`. Exposed so that tests can blend a known GlyphBuffer.
@@ -49,10 +53,17 @@ void ShowDisplayRect(Engine& e, int left, int top, int right, int bottom);
 // Copies the window's rectangle from DisplayBuffer to the screen (what an
 // instant statement drew).
 void ShowTextArea(Engine& e);
+// How the backlog viewer draws: in its colour, into DisplayBuffer only,
+// leaving out the characters whose cell misses the clip area.
+struct BacklogInk {
+    int colour = 0;  // 0xRRGGBB
+    Rect clip;
+};
+
 // Ruby text over (or beside) its base from (x, y): characters of the ruby
-// size in bold, spread over `blockWidth`.
+// size in bold, spread over `blockWidth`; the page's own unless `backlog`.
 void DrawRuby(Engine& e, std::string_view ruby, int x, int y, int blockWidth, int rubyWidth,
-              int rubyHeight, const std::string& face);
+              int rubyHeight, const std::string& face, const BacklogInk* backlog = nullptr);
 // Takes the window off the screen, keeping its page; `always` ignores the
 // erase mode (textoff, setwindow).
 void EraseTextWindow(Engine& e, bool always = false);

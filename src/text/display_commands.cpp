@@ -1,6 +1,8 @@
 // The commands of display statements: puttext and br, clickstr and the
 // page settings, kinsoku, ruby, indent, colours, the textgosub and
 // pretextgosub routines, tags, the page text and text buttons.
+#include <optional>
+
 #include "host/Engine.h"
 #include "host/Startup.h"
 #include "script/Arguments.h"
@@ -199,14 +201,11 @@ void ReadLog(Engine& e, const char* message, int what) {
     const int n = ReadStringDestination(e, message);
     e.lexer.ExpectComma();
     const int32_t back = e.lexer.ReadExpr();
-    std::string text;
-    if (what == 2) {
-        text = e.backlog.Tag(back).value_or("");
-    } else {
-        text = e.backlog.Page(back).value_or("");
-        if (what == 1) text = WithoutBreaks(text, false);
-    }
-    e.vars.str[static_cast<size_t>(n)] = text;
+    // A negative count finds nothing and leaves the variable as it was.
+    std::optional<std::string> text = what == 2 ? e.backlog.Tag(back) : e.backlog.Page(back);
+    if (!text) return;
+    if (what == 1) *text = WithoutBreaks(*text, false);
+    e.vars.str[static_cast<size_t>(n)] = std::move(*text);
 }
 
 void cmdGetlog(Engine& e) {

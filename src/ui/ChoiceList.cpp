@@ -7,6 +7,7 @@
 #include "graphics/Effects.h"
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
+#include "text/BacklogViewer.h"
 #include "text/TextDrawing.h"
 #include "text/Waits.h"
 #include "ui/Selection.h"

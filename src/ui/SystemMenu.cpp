@@ -15,6 +15,7 @@
 #include "host/WindowProcedure.h"
 #include "persist/SaveFiles.h"
 #include "script/ScriptLoop.h"
+#include "text/BacklogViewer.h"
 #include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 #include "text/Waits.h"
@@ -389,12 +390,6 @@ std::string SlotCaption(const Engine& e, const std::string& line) {
     const size_t bytes =
         e.saves.slotWord.size() + (std::clamp(e.saves.slotCount, 1, 20) > 9 ? 4 : 2);
     return line.substr(0, bytes);
-}
-
-int BacklogViewer(Engine& e) {
-    // Until the viewer exists every backlog is empty to it.
-    Voice(e, e.systemMenu.style.unavailableVoice);
-    return 0;
 }
 
 bool RightClickEndsWait(const Engine& e) {

@@ -61,7 +61,5 @@ std::string SlotLine(const Engine& e, int i, bool& exists);
 // The part of a slot line that names the slot in the question.
 std::string SlotCaption(const Engine& e, const std::string& line);
 
-// The backlog viewer's entry point: 0 when there was nothing to show.
-int BacklogViewer(Engine& e);
 
 }  // namespace tolv

@@ -201,9 +201,12 @@ TEST(GlobalData, DamagedFilesGiveTheDefaults) {
     EXPECT_EQ(run.Num(202), 0);
     EXPECT_TRUE(run.engine->settings.soundOn);
     EXPECT_FALSE(run.engine->window.fullScreen);
-    // Only the pictures this run loaded (the wait cursors) are in the file log.
+    // Only the pictures this run loaded (the wait cursors and the backlog
+    // arrows, "uoncur.bmp" and the like) are in the file log.
     for (const std::string& name : run.engine->fileLog.Entries())
-        EXPECT_NE(name.find("cursor"), std::string::npos) << name;
+        EXPECT_TRUE(name.find("cursor") != std::string::npos ||
+                    name.find("cur.bmp") != std::string::npos)
+            << name;
 }
 
 }  // namespace

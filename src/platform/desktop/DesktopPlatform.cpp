@@ -436,7 +436,12 @@ class DesktopPlatform : public Platform {
                }) > 0;
     }
     void PostPointerMove() override {
-        if (widget_) widget_->Push(InputEvent::Kind::Move, widget_->mapFromGlobal(QCursor::pos()));
+        if (!widget_) return;
+        // A move still at the end of the queue is brought up to date rather
+        // than joined by another, so that a loop posting one per step does
+        // not bury the player's input.
+        if (!queue_.empty() && queue_.back().kind == InputEvent::Kind::Move) queue_.pop_back();
+        widget_->Push(InputEvent::Kind::Move, widget_->mapFromGlobal(QCursor::pos()));
     }
     bool TakeQueuedLeftRelease() override {
         const auto it = std::find_if(queue_.begin(), queue_.end(), [](const InputEvent& e) {

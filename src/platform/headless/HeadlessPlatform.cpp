@@ -340,6 +340,12 @@ void HeadlessPlatform::PostPointerMove() {
     InputEvent move = Make(InputEvent::Kind::Move);
     move.x = pointerX_;
     move.y = pointerY_;
+    // A move still queued is brought up to date rather than joined by
+    // another, as the window system merges pointer moves.
+    if (!posted_.empty() && posted_.back().kind == InputEvent::Kind::Move) {
+        posted_.back() = move;
+        return;
+    }
     posted_.push_back(move);
 }
 

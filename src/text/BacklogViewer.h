@@ -1,0 +1,38 @@
+#pragma once
+// The backlog viewer: a past page laid out again in the text window in a
+// colour of its own, with two scroll arrows at the window's right edge; the
+// wheel, the arrow and page keys and clicks on the arrows move between pages.
+#include <array>
+#include <string>
+
+#include "graphics/Surface.h"
+
+namespace tolv {
+
+class Engine;
+
+// The four arrow pictures, in the order lookbackbutton takes them.
+enum ArrowPicture { kOlderOn = 0, kOlderOff = 1, kNewerOn = 2, kNewerOff = 3 };
+
+// How the viewer looks and sounds; kept for the run (a game start leaves
+// them alone).
+struct BacklogViewerSettings {
+    static constexpr int kDefaultColour = 0xFFFF40;
+    int colour = kDefaultColour;    // lookbackcolor, 0xRRGGBB
+    std::string voice;              // lookbackvoice: played at each page change
+    std::array<Surface, 4> arrows;  // lookbackbutton
+    bool arrowSprites = false;      // lookbacksp: the arrows are these sprites
+    int olderSprite = 0, newerSprite = 0;
+};
+
+// Shows the newest page and lets the player page through the backlog until
+// a click off the arrows, a right click, Escape or the wheel toward the
+// player at the newest page closes it: 1. With no page it plays the system
+// menu's "unavailable" voice and returns 0, the screen as it was.
+int BacklogViewer(Engine& e);
+
+// The default arrow pictures, unless the script loaded some; a missing
+// file leaves its picture empty.
+void LoadDefaultArrows(Engine& e);
+
+}  // namespace tolv
