@@ -157,6 +157,20 @@ def page_cursor(x, y):
     return (0, 0, 0)
 
 
+def arrow(up, lit):
+    # The backlog's scroll arrows: a triangle pointing up (older pages) or
+    # down (newer ones) on a dark plate; brighter under the pointer. The
+    # top-left pixel stays black, the transparent colour.
+    def pixel(x, y):
+        if x == 0 and y == 0:
+            return (0, 0, 0)
+        row = y if up else 19 - y
+        if 4 <= row <= 15 and abs(x - 15.5) <= (row - 4) * 1.1:
+            return (255, 240, 140) if lit else (170, 170, 200)
+        return (30, 30, 60)
+    return pixel
+
+
 def sky(x, y):
     # A morning sky over two rows of hills and a path.
     far = 300 + 30 * math.sin(x / 70.0) + 15 * math.sin(x / 23.0)
@@ -347,6 +361,9 @@ if __name__ == "__main__":
     write_bmp(os.path.join(here, "arc", "window.bmp"), 600, 130, window)
     write_bmp(os.path.join(here, "arc", "cursor0.bmp"), 48, 16, click_cursor)
     write_bmp(os.path.join(here, "arc", "cursor1.bmp"), 48, 16, page_cursor)
+    for name, up, lit in (("uoncur.bmp", True, True), ("uoffcur.bmp", True, False),
+                          ("doncur.bmp", False, True), ("doffcur.bmp", False, False)):
+        write_bmp(os.path.join(here, "arc", name), 32, 20, arrow(up, lit))
     arc = lambda name: os.path.join(here, "arc", name)
     write_jpeg(arc("sky.jpg"), 640, 480, sky)
     write_png(arc("night.png"), 640, 480, night)

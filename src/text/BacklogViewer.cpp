@@ -43,6 +43,29 @@ class ViewerPainter : public BacklogPainter {
     const BacklogGeometry& g_;
 };
 
+// The text window as the viewer lays pages out in it.
+BacklogGeometry ViewerGeometry(const Engine& e) {
+    const TextWindow& w = e.textWindow;
+    const DisplayState& d = e.display;
+    BacklogGeometry g;
+    g.originX = w.originX;
+    g.originY = w.originY;
+    g.columns = w.columns;
+    g.lines = w.lines;
+    g.fontWidth = w.fontWidth;
+    g.fontHeight = w.fontHeight;
+    g.pitchX = w.pitchX;
+    g.pitchY = w.pitchY;
+    // Ruby is laid out at half the font size unless rubyon says otherwise.
+    g.rubyWidth = d.rubyOn && d.rubyWidth != -1 ? d.rubyWidth : w.fontWidth / 2;
+    g.rubyHeight = d.rubyOn && d.rubyHeight != -1 ? d.rubyHeight : w.fontHeight / 2;
+    g.vertical = w.vertical;
+    g.start = CellToPixel(w, 0, 0);
+    g.clip = Rect{std::max(w.left, 0), std::max(w.top, 0), std::min(w.right, e.screen.width - 1),
+                  std::min(w.bottom, e.screen.height - 1)};
+    return g;
+}
+
 class Viewer {
   public:
     explicit Viewer(Engine& e)
@@ -75,31 +98,9 @@ class Viewer {
     bool NewerShown() const { return page_ > 1; }
     SpriteSlot& Sprite(int n) { return e_.scene.sprites[static_cast<size_t>(n)]; }
 
-    BacklogGeometry Geometry() const {
-        const DisplayState& d = e_.display;
-        BacklogGeometry g;
-        g.originX = w_.originX;
-        g.originY = w_.originY;
-        g.columns = w_.columns;
-        g.lines = w_.lines;
-        g.fontWidth = w_.fontWidth;
-        g.fontHeight = w_.fontHeight;
-        g.pitchX = w_.pitchX;
-        g.pitchY = w_.pitchY;
-        // Ruby is laid out at half the font size unless rubyon says otherwise.
-        g.rubyWidth = d.rubyOn && d.rubyWidth != -1 ? d.rubyWidth : w_.fontWidth / 2;
-        g.rubyHeight = d.rubyOn && d.rubyHeight != -1 ? d.rubyHeight : w_.fontHeight / 2;
-        g.vertical = w_.vertical;
-        g.start = CellToPixel(w_, 0, 0);
-        g.clip =
-            Rect{std::max(w_.left, 0), std::max(w_.top, 0), std::min(w_.right, e_.screen.width - 1),
-                 std::min(w_.bottom, e_.screen.height - 1)};
-        return g;
-    }
-
     // The window's background composed without its text, then the page.
     void DrawPage() {
-        const BacklogGeometry g = Geometry();
+        const BacklogGeometry g = ViewerGeometry(e_);
         if (first_) EraseTextWindow(e_);
         w_.composed = true;
         ComposeScreen(e_, nullptr);
@@ -110,9 +111,7 @@ class Viewer {
             RunEffect(e_, 1, 0, "", &area);
         }
         first_ = false;
-        MakeLineFont(e_);
-        ViewerPainter painter(e_, g);
-        LayOutBacklogPage(*e_.backlog.Page(page_), g, e_.kinsoku, painter);
+        DrawBacklogText(e_, *e_.backlog.Page(page_));
         EnterArrows();
     }
 
@@ -296,6 +295,13 @@ class Viewer {
 
 int BacklogViewer(Engine& e) {
     return Viewer(e).Run();
+}
+
+void DrawBacklogText(Engine& e, std::string_view page) {
+    const BacklogGeometry g = ViewerGeometry(e);
+    MakeLineFont(e);
+    ViewerPainter painter(e, g);
+    LayOutBacklogPage(page, g, e.kinsoku, painter);
 }
 
 void LoadDefaultArrows(Engine& e) {

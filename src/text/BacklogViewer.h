@@ -4,6 +4,7 @@
 // wheel, the arrow and page keys and clicks on the arrows move between pages.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "graphics/Surface.h"
 
@@ -30,6 +31,10 @@ struct BacklogViewerSettings {
 // player at the newest page closes it: 1. With no page it plays the system
 // menu's "unavailable" voice and returns 0, the screen as it was.
 int BacklogViewer(Engine& e);
+
+// The viewer's text step: the page laid out in the text window and drawn in
+// the backlog colour into DisplayBuffer, each character shown as it goes.
+void DrawBacklogText(Engine& e, std::string_view page);
 
 // The default arrow pictures, unless the script loaded some; a missing
 // file leaves its picture empty.

@@ -608,31 +608,39 @@ void DrawStringLine(Engine& e, Surface& target, std::string_view text, int x, in
     const uint8_t ink[3] = {static_cast<uint8_t>(colour & 0xFF),
                             static_cast<uint8_t>(colour >> 8 & 0xFF),
                             static_cast<uint8_t>(colour >> 16 & 0xFF)};
-    auto at = [&target](int px, int py) -> uint8_t* {
-        if (px < 0 || py < 0 || px >= target.width || py >= target.height) return nullptr;
-        return target.Row(py) + px * 3;
-    };
     Surface glyph;
-    glyph.Create(3 * cw + 1, 3 * ch);
     for (size_t i = 0; i < text.size();) {
         const bool pair = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
         const std::string_view c = text.substr(i, pair ? 2 : 1);
         i += c.size();
         if (style == 0) {
-            std::fill(glyph.pixels.begin(), glyph.pixels.end(), 0);
-            e.glyphs.RenderInto(glyph, c, 0);
-            if (glyphFont.bold) e.glyphs.RenderInto(glyph, c, 1);
-            const std::vector<uint8_t> k = FilteredCoverage(glyph, cw, ch);
-            for (int j = 0; j < ch; ++j) {
-                for (int i2 = 0; i2 < cw; ++i2) {
-                    const unsigned kk = k[static_cast<size_t>(j) * cw + i2];
-                    if (uint8_t* p = at(x + i2, y + j)) {
+            // A character's coverage is kept with its font: a text drawn in
+            // several colours renders each character once.
+            const std::vector<uint8_t>& k = e.glyphs.Kept(c, [&] {
+                if (glyph.Empty()) glyph.Create(3 * cw + 1, 3 * ch);
+                std::fill(glyph.pixels.begin(), glyph.pixels.end(), 0);
+                e.glyphs.RenderInto(glyph, c, 0);
+                if (glyphFont.bold) e.glyphs.RenderInto(glyph, c, 1);
+                return FilteredCoverage(glyph, cw, ch);
+            });
+            // Rows and columns cut to the picture; a column just left of it
+            // still casts its shadow into it. Uncovered pixels change nothing.
+            const int rows = k.size() == static_cast<size_t>(cw) * ch ? ch : 0;
+            const int i0 = std::max(0, -x - 1), i1 = std::min(cw, target.width - x);
+            for (int j = std::max(0, -y); j < std::min(rows, target.height - y); ++j) {
+                uint8_t* line = target.Row(y + j);
+                const uint8_t* coverage = k.data() + static_cast<size_t>(j) * cw;
+                for (int i2 = i0; i2 < i1; ++i2) {
+                    const unsigned kk = coverage[i2];
+                    if (kk == 0) continue;
+                    const int px = x + i2;
+                    if (px >= 0) {
+                        uint8_t* p = line + px * 3;
                         for (int b = 0; b < 3; ++b)
                             p[b] = static_cast<uint8_t>(
                                 std::min(255, Mul(p[b], 255 - kk) + Mul(ink[b], kk)));
                     }
-                    if (uint8_t* right = shadow ? at(x + i2 + 1, y + j) : nullptr)
-                        Darken(right, kk);
+                    if (shadow && px + 1 < target.width) Darken(line + (px + 1) * 3, kk);
                 }
             }
         } else {
