@@ -30,7 +30,8 @@ void Backlog::CommitPage() {
     std::string text = UpToNul(current_);
     current_.clear();
     if (!text.empty()) pages_.push_back(std::move(text));
-    if (static_cast<int>(pages_.size()) > pageLimit) {
+    // A negative limit with no page left has nothing more to drop.
+    if (!pages_.empty() && static_cast<int>(pages_.size()) > pageLimit) {
         pages_.pop_front();
         if (!tags_.empty()) tags_.pop_front();
     }

@@ -43,7 +43,8 @@ class ViewerPainter : public BacklogPainter {
     const BacklogGeometry& g_;
 };
 
-// The text window as the viewer lays pages out in it.
+}  // namespace
+
 BacklogGeometry ViewerGeometry(const Engine& e) {
     const TextWindow& w = e.textWindow;
     const DisplayState& d = e.display;
@@ -65,6 +66,8 @@ BacklogGeometry ViewerGeometry(const Engine& e) {
                   std::min(w.bottom, e.screen.height - 1)};
     return g;
 }
+
+namespace {
 
 class Viewer {
   public:

@@ -11,6 +11,7 @@
 namespace tolv {
 
 class Engine;
+struct BacklogGeometry;
 
 // The four arrow pictures, in the order lookbackbutton takes them.
 enum ArrowPicture { kOlderOn = 0, kOlderOff = 1, kNewerOn = 2, kNewerOff = 3 };
@@ -31,6 +32,11 @@ struct BacklogViewerSettings {
 // player at the newest page closes it: 1. With no page it plays the system
 // menu's "unavailable" voice and returns 0, the screen as it was.
 int BacklogViewer(Engine& e);
+
+// The text window as the viewer lays pages out in it: its grid and font,
+// ruby at half the font size unless rubyon gives a size, the window
+// rectangle cut to the screen as the clip area.
+BacklogGeometry ViewerGeometry(const Engine& e);
 
 // The viewer's text step: the page laid out in the text window and drawn in
 // the backlog colour into DisplayBuffer, each character shown as it goes.

@@ -154,12 +154,16 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     }
     while (PumpMessage(engine, WaitAccepts::Input)) {
     }
-    // A posted pointer move arrives as a move.
-    platform->PostPointerMove();
+    // A posted pointer move arrives as a move; moves posted one after
+    // another arrive as one.
+    for (int i = 0; i < 50; ++i)
+        platform->PostPointerMove();
     PumpUntilHandled(engine);
     EXPECT_EQ(engine.input.lastMessage, kMsgMouseMove);
-    while (PumpMessage(engine, WaitAccepts::Input)) {
-    }
+    int moves = 0;
+    while (PumpMessage(engine, WaitAccepts::Input))
+        moves += engine.input.lastMessage == kMsgMouseMove ? 1 : 0;
+    EXPECT_EQ(moves, 0);
 
     // Alt+Enter enters full screen and leaves it again.
     for (bool full : {true, false}) {

@@ -63,6 +63,25 @@ TEST(HeadlessPlatform, InputWaitsAndExhaustion) {
     }
 }
 
+TEST(HeadlessPlatform, PostedMovesMerge) {
+    // Moves the engine posts one after another arrive as one, at the
+    // latest place, before the player's next action.
+    HeadlessPlatform p(Parse("move 10 20\nclick"));
+    auto first = p.Pump(WaitAccepts::Player);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->kind, InputEvent::Kind::Move);
+    for (int i = 0; i < 100; ++i)
+        p.PostPointerMove();
+    auto posted = p.Pump(WaitAccepts::Player);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->kind, InputEvent::Kind::Move);
+    EXPECT_EQ(posted->x, 10);
+    EXPECT_EQ(posted->y, 20);
+    auto next = p.Pump(WaitAccepts::Player);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->kind, InputEvent::Kind::LeftDown);
+}
+
 TEST(HeadlessPlatform, TimeLimit) {
     HeadlessPlatform p;
     p.SetTimeLimit(1000);

@@ -51,6 +51,12 @@ TEST(Backlog, CommitSequences) {
          {},
          "abef"},
         {"the limit 0 keeps no page", 0, {"#x", "+a", "c", "+b", "c"}, {}, {}, ""},
+        {"a negative limit keeps no page either",
+         -1,
+         {"clear", "+a", "c", "+" + nul, "c"},
+         {},
+         {},
+         ""},
         {"tags go only with pages",
          1,
          {"#1", "#2", "#3", "+a", "c", "+b", "c"},
@@ -71,6 +77,8 @@ TEST(Backlog, CommitSequences) {
         for (const std::string& op : c.ops) {
             if (op == "c") {
                 b.CommitPage();
+            } else if (op == "clear") {
+                b.Clear();
             } else if (op == "on" || op == "off") {
                 b.recording = op == "on";
             } else if (op[0] == '+') {
