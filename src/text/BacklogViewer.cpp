@@ -77,10 +77,7 @@ class Viewer {
     // the window gets its text back and the arrow sprites leave.
     ~Viewer() {
         e_.backlogShowing = false;
-        if (settings_.arrowSprites) {
-            Sprite(settings_.olderSprite).visible = false;
-            Sprite(settings_.newerSprite).visible = false;
-        }
+        HideArrowSprites();
     }
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
@@ -100,6 +97,11 @@ class Viewer {
     bool OlderShown() const { return page_ + 1 <= PageCount(); }
     bool NewerShown() const { return page_ > 1; }
     SpriteSlot& Sprite(int n) { return e_.scene.sprites[static_cast<size_t>(n)]; }
+    void HideArrowSprites() {
+        if (!settings_.arrowSprites) return;
+        Sprite(settings_.olderSprite).visible = false;
+        Sprite(settings_.newerSprite).visible = false;
+    }
 
     // The window's background composed without its text, then the page.
     void DrawPage() {
@@ -224,10 +226,7 @@ class Viewer {
         e_.backlogShowing = false;
         EraseTextWindow(e_);
         w_.composed = true;
-        if (settings_.arrowSprites) {
-            Sprite(settings_.olderSprite).visible = false;
-            Sprite(settings_.newerSprite).visible = false;
-        }
+        HideArrowSprites();
         ComposeScreen(e_, nullptr);
         const Rect all{0, 0, e_.screen.width - 1, e_.screen.height - 1};
         RunWindowEffect(e_, all);
