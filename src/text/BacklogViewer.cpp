@@ -124,8 +124,9 @@ class Viewer {
     void EnterArrows() {
         if ((hover_ == 1 && !OlderShown()) || (hover_ == -1 && !NewerShown())) hover_ = 0;
         if (settings_.arrowSprites) {
-            ShowArrowSprite(settings_.olderSprite, OlderShown(), 1);
-            ShowArrowSprite(settings_.newerSprite, NewerShown(), -1);
+            SetArrowSprite(settings_.olderSprite, OlderShown(), 1);
+            SetArrowSprite(settings_.newerSprite, NewerShown(), -1);
+            ShowUpdate();
             return;
         }
         // What lies under the two arrows' places is kept to draw them over.
@@ -164,14 +165,19 @@ class Viewer {
         ShowDisplayRect(e_, x, y, x + arrowWidth_ - 1, y + arrowHeight_ - 1);
     }
 
-    // An arrow sprite: cell 1 while the pointer is on it, else cell 0.
-    void ShowArrowSprite(int n, bool shown, int hoverValue) {
+    // An arrow sprite: cell 1 while the pointer is on it, else cell 0;
+    // its place is marked for the next update.
+    void SetArrowSprite(int n, bool shown, int hoverValue) {
         SpriteSlot& s = Sprite(n);
         s.visible = shown;
         if (shown) s.picture.currentCell = hover_ == hoverValue ? 1 : 0;
+        AddSpriteRect(e_, n);
+    }
+
+    // The marked places composed (with the window) and shown at once.
+    void ShowUpdate() {
         const bool composed = w_.composed;
         w_.composed = true;
-        AddSpriteRect(e_, n);
         const Rect r = e_.screen.updateRect;
         ComposeScreen(e_, &r);
         RunEffect(e_, 1, 0, "", &r);
@@ -207,8 +213,10 @@ class Viewer {
         }
         if (hover_ == before) return;
         if (settings_.arrowSprites) {
-            ShowArrowSprite(settings_.olderSprite, OlderShown(), 1);
-            ShowArrowSprite(settings_.newerSprite, NewerShown(), -1);
+            SetArrowSprite(settings_.olderSprite, OlderShown(), 1);
+            ShowUpdate();
+            SetArrowSprite(settings_.newerSprite, NewerShown(), -1);
+            ShowUpdate();
         } else {
             DrawArrowPictures();
         }
