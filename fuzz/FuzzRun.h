@@ -13,7 +13,6 @@ namespace tolv {
 inline void RunFuzzGame(HeadlessPlatform& platform, const std::filesystem::path& folder) {
     Engine engine(platform, folder, folder);
     static ScreenBuffers spare;
-    static Surface spareFrame;
     ScreenBuffers& screen = engine.screen;
     const auto surfaces = {&ScreenBuffers::display,    &ScreenBuffers::composition,
                            &ScreenBuffers::background, &ScreenBuffers::snapshot,
@@ -24,13 +23,10 @@ inline void RunFuzzGame(HeadlessPlatform& platform, const std::filesystem::path&
     }
     screen.textCoverage.swap(spare.textCoverage);
     screen.textCoverage.clear();
-    platform.lastFrame.pixels.swap(spareFrame.pixels);
-    platform.lastFrame.pixels.clear();
     RunEngine(engine);
     for (auto member : surfaces)
         (screen.*member).pixels.swap((spare.*member).pixels);
     screen.textCoverage.swap(spare.textCoverage);
-    platform.lastFrame.pixels.swap(spareFrame.pixels);
 }
 
 }  // namespace tolv

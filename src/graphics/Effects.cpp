@@ -1,7 +1,6 @@
 #include "graphics/Effects.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "graphics/ImageTag.h"
@@ -113,46 +112,48 @@ void CrossFadeFrame(Engine& e, const Rect& r, unsigned alpha, int parity) {
     }
 }
 
-// Frames whose progress follows the clock. Step() pumps one message, turns
-// the ms the frame took into progress with `progress`, and when that is 0
-// waits until `slice` ms have passed and counts 1.
-class ProgressClock {
+// The level a fade has reached by the time since it began: elapsed x full
+// / duration, so an effect of d ms ends at d ms however many frames the
+// machine draws. Each frame pumps one message and sleeps until its next level
+// is due: at most one frame per level and per millisecond.
+class FadeClock {
   public:
-    explicit ProgressClock(Engine& e)
-        : e_(e), wait_(e, WaitAccepts::Nothing), frameStart_(e.platform.Now()) {}
-    template <typename Progress>
-    int Step(Progress progress, double slice) {
-        wait_.Turn(0);
-        const uint32_t elapsed = e_.platform.Now() - frameStart_;
-        int step = progress(elapsed);
-        if (step <= 0) {
-            // A slice of 1.9 ms waits 2: cutting it to 1 would end the effect early.
-            const uint32_t wait = static_cast<uint32_t>(std::ceil(std::max(0.0, slice)));
-            if (wait > elapsed) e_.platform.Sleep(wait - elapsed);
-            step = 1;
-        }
-        frameStart_ = e_.platform.Now();
-        return step;
+    FadeClock(Engine& e, int duration, int full)
+        : e_(e),
+          wait_(e, WaitAccepts::Nothing),
+          start_(e.platform.Now()),
+          duration_(std::max(0, duration)),
+          full_(full) {}
+    // Pumps one message, waits until the level after `current` is due, and
+    // returns the level reached then (at most `full`).
+    int Next(int current) {
+        const int64_t due = (int64_t{current + 1} * duration_ + full_ - 1) / full_;
+        wait_.TurnUntil(start_ + static_cast<uint32_t>(due));
+        return std::min(full_, std::max(current + 1, LevelAt(Elapsed())));
     }
 
   private:
+    int64_t Elapsed() const { return static_cast<uint32_t>(e_.platform.Now() - start_); }
+    int LevelAt(int64_t elapsed) const {
+        if (elapsed >= duration_) return full_;
+        return static_cast<int>(elapsed * full_ / duration_);
+    }
     Engine& e_;
     Wait wait_;
-    uint32_t frameStart_;
+    uint32_t start_;
+    int duration_;
+    int full_;
 };
 
 void CrossFade(Engine& e, const Rect& r, int d) {
     e.screen.snapshot = e.screen.display;
-    const int duration = std::max(1, d);
-    unsigned alpha = 1;
-    ProgressClock clock(e);
-    for (int frame = 0;; ++frame) {
-        CrossFadeFrame(e, r, alpha, frame & 1);
+    // Alpha runs from 1 to 255 over the duration.
+    FadeClock clock(e, d, 254);
+    for (int frame = 0, level = 0;; ++frame) {
+        CrossFadeFrame(e, r, static_cast<unsigned>(1 + level), frame & 1);
         ShowOnWindow(e, e.screen.display, r);
-        if (alpha == 255) break;
-        const int step = clock.Step(
-            [&](uint32_t ms) { return static_cast<int>(int64_t{ms} * 256 / duration); }, d / 256.0);
-        alpha = std::min(255u, alpha + static_cast<unsigned>(step));
+        if (level == 254) break;
+        level = clock.Next(level);
     }
 }
 
@@ -215,7 +216,8 @@ void TileRulePicture(Engine& e, const std::string& name) {
 void HardRuleFade(Engine& e, const Rect& r, int d, const std::string& picture) {
     TileRulePicture(e, picture);
     Surface& snap = e.screen.snapshot;
-    ProgressClock clock(e);
+    // t runs from 1 to 255 over the duration.
+    FadeClock clock(e, d, 254);
     for (int t = 1; t < 255;) {
         for (int y = r.top; y <= r.bottom; ++y) {
             uint8_t* m = snap.Row(y);
@@ -228,8 +230,7 @@ void HardRuleFade(Engine& e, const Rect& r, int d, const std::string& picture) {
             }
         }
         ShowOnWindow(e, e.screen.display, r);
-        const int per = std::max(1, d / 256);
-        t += clock.Step([&](uint32_t ms) { return static_cast<int>(ms) / per; }, d / 256.0);
+        t = 1 + clock.Next(t - 1);
     }
 }
 
@@ -237,7 +238,8 @@ void SoftRuleFade(Engine& e, const Rect& r, int d, const std::string& picture) {
     TileRulePicture(e, picture);
     const Surface old = e.screen.display;
     std::vector<uint8_t> finished(static_cast<size_t>(e.screen.width) * e.screen.height, 0);
-    ProgressClock clock(e);
+    // t runs from 1 past 511 over the duration.
+    FadeClock clock(e, d, 511);
     for (int t = 1; t <= 511;) {
         for (int y = r.top; y <= r.bottom; ++y) {
             const uint8_t* m = e.screen.snapshot.Row(y);
@@ -260,8 +262,7 @@ void SoftRuleFade(Engine& e, const Rect& r, int d, const std::string& picture) {
             }
         }
         ShowOnWindow(e, e.screen.display, r);
-        const int per = std::max(1, d / 512);
-        t += clock.Step([&](uint32_t ms) { return static_cast<int>(ms) / per; }, d / 512.0);
+        t = 1 + clock.Next(t - 1);
     }
 }
 

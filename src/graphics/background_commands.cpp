@@ -131,6 +131,23 @@ void cmdCl(Engine& e) {
     ReadEffectAndShow(e);
 }
 
+// tal l|c|r|a, alpha [, effect]: the standing pictures' transparency (0 to
+// 255, kept with the picture and saved with it), shown with the effect as ld
+// shows a picture; without one the next print shows it.
+void cmdTal(Engine& e) {
+    EraseForPictureCommand(e, true);
+    const std::string word = e.lexer.ReadWord();
+    e.lexer.ExpectComma();
+    const int alpha = std::clamp(e.lexer.ReadExpr(), 0, 255);
+    for (int slot = kLeft; slot <= kRight; ++slot) {
+        if (word != "a" && StandingSlotOf(word) != slot) continue;
+        StandingPicture& p = e.scene.standing[static_cast<size_t>(slot)];
+        p.picture.alpha = alpha;
+        MarkStanding(e, p);
+    }
+    if (e.lexer.NextListItem()) ReadEffectAndShow(e);
+}
+
 void cmdHumanz(Engine& e) {
     const int32_t z = e.lexer.ReadExpr();
     if (z < 0 || z >= Scene::kSprites) ReportScriptError(e, "エラー", "humanz指定が範囲外です。");
@@ -259,6 +276,7 @@ void RegisterSceneCommands(CommandTable& t) {
     t.Add("bg", cmdBg);
     t.Add("ld", cmdLd);
     t.Add("cl", cmdCl);
+    t.Add("tal", cmdTal);
     t.Add("humanz", cmdHumanz, true);
     t.Add("humanpos", cmdHumanpos, true);
     t.Add("underline", cmdUnderline, true);

@@ -73,6 +73,15 @@ int ReadColourArgument(Engine& e, const char* message) {
         s.pos += 7;
         return colour;
     }
+    // A string expression may give the colour; a bare word that names no
+    // string alias is not a colour and gets the command's own message, not
+    // the string reader's.
+    if (const unsigned char c = s.Cur(); c != '$' && c != '"' && c != '(' && c != '[') {
+        const int32_t start = s.pos;
+        const std::string word = e.lexer.ReadWord();
+        s.pos = start;
+        if (!e.vars.strAliasIndex.contains(word)) ReportScriptError(e, "エラー", message);
+    }
     const std::string text = e.lexer.ReadStringExpr();
     if (text.empty() || text[0] != '#') ReportScriptError(e, "エラー", message);
     return static_cast<int>(e.lexer.ParseColour(text.c_str() + 1));

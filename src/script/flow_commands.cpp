@@ -286,11 +286,8 @@ void cmdSkip(Engine& e) {
         for (int64_t i = 0; i < times; ++i) {
             while (s.pos >= 0 && s.Cur() != '\n')
                 --s.pos;
-            if (s.pos < 0) {
-                // The first line has no line feed before it: landing there is fine.
-                if (i + 1 == times) break;
-                ReportScriptError(e, "構文エラー", outside);
-            }
+            // The first line has no line feed before it.
+            if (s.pos < 0) ReportScriptError(e, "構文エラー", outside);
             --s.pos;
         }
         ++s.pos;

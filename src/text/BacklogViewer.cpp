@@ -6,6 +6,7 @@
 #include "graphics/DrawPicture.h"
 #include "graphics/Effects.h"
 #include "graphics/ImageTag.h"
+#include "graphics/PictureFiles.h"
 #include "host/Engine.h"
 #include "text/BacklogLayout.h"
 #include "text/TextDrawing.h"
@@ -319,15 +320,15 @@ void LoadDefaultArrows(Engine& e) {
     if (!arrows[kOlderOn].Empty()) return;
     static constexpr const char* kNames[4] = {"uoncur.bmp", "uoffcur.bmp", "doncur.bmp",
                                               "doffcur.bmp"};
-    // A missing picture is left empty, as under noloaderror.
-    struct Quiet {
-        bool& flag;
-        bool was;
-        ~Quiet() { flag = was; }
-    } quiet{e.pictures.noLoadError, e.pictures.noLoadError};
-    e.pictures.noLoadError = true;
-    for (size_t i = 0; i < arrows.size(); ++i)
-        LoadPicture(e, kNames[i], arrows[i]);
+    // A missing picture is left empty whatever the loading settings say
+    // (jpegmode would look for a ".jpg" and stop the game without it); one
+    // that is there but cannot be read is the load error as for any picture.
+    for (size_t i = 0; i < arrows.size(); ++i) {
+        Surface probe;
+        const PictureLoad found = LoadPictureFile(e, kNames[i], probe);
+        if (found != PictureLoad::Loaded && found != PictureLoad::Undecodable) continue;
+        LoadTaggedPicture(e, kNames[i], arrows[i]);
+    }
 }
 
 }  // namespace tolv

@@ -9,6 +9,7 @@
 #include "text/BacklogViewer.h"
 #include "text/TextDrawing.h"
 #include "text/Waits.h"
+#include "ui/SystemMenu.h"
 
 namespace tolv {
 namespace {
@@ -34,6 +35,9 @@ class ShownCursor {
     ShownCursor& operator=(const ShownCursor&) = delete;
 
     bool Shown() const { return cursor_ != nullptr; }
+    // The screen was rebuilt under the cursor (a load, back to the title):
+    // what lay under it is stale and is not put back.
+    void Forget() { cursor_ = nullptr; }
 
     // The next cell once its wait has passed; a one-cell picture is never drawn.
     void Animate() {
@@ -136,7 +140,12 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
                     wait.Turn(5);
                 in.rightClicked = false;
                 RightClickAction(e, -1);
-                if (e.systemMenu.rgosubNotice) throw WaitInterrupted{};
+                // The rgosub routine, a load or the way back to the title
+                // takes over at once, without the click voice.
+                if (RightClickEndsWait(e)) {
+                    if (!e.systemMenu.rgosubNotice) shown.Forget();
+                    throw WaitInterrupted{};
+                }
             }
             // The wheel turned away from the player pages back.
             if (handled && shown.Shown() && in.lastMessage == kMsgWheel && in.lastValue > 0) {

@@ -405,7 +405,7 @@ void EraseTextWindow(Engine& e, bool always) {
     RunWindowEffect(e, r);
 }
 
-void ClearTextPage(Engine& e) {
+void ClearTextPage(Engine& e, PageButtons buttons) {
     TextWindow& w = e.textWindow;
     ScreenBuffers& s = e.screen;
     w.cursor = TextCursor{};
@@ -414,8 +414,10 @@ void ClearTextPage(Engine& e) {
     std::fill(s.textCoverage.begin(), s.textCoverage.end(), 0);
     s.textBlank = true;
     w.currentFace = e.settings.fontFace;
-    e.display.ForgetButtons();
-    e.display.restOfPage = false;
+    if (buttons == PageButtons::Forget) {
+        e.display.ForgetButtons();
+        e.display.restOfPage = false;
+    }
     if (w.shown) {
         const Rect r{w.left, w.top, w.right + 2, w.bottom + 2};
         ComposeScreen(e, &r);

@@ -67,8 +67,10 @@ void DrawRuby(Engine& e, std::string_view ruby, int x, int y, int blockWidth, in
 // Takes the window off the screen, keeping its page; `always` ignores the
 // erase mode (textoff, setwindow).
 void EraseTextWindow(Engine& e, bool always = false);
-// A new page: the cursor home, the stores cleared, the next face in force.
-void ClearTextPage(Engine& e);
+// A new page: the cursor home, the stores cleared, the next face in force;
+// the page's text buttons and the rest-of-page flag go too unless kept.
+enum class PageButtons { Forget, Keep };
+void ClearTextPage(Engine& e, PageButtons buttons = PageButtons::Forget);
 
 // The 3x3 filter of characters drawn three times larger: the coverage of
 // every output pixel of a width x height area (rows from the top), each

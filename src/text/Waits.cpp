@@ -38,17 +38,21 @@ WaitEnd TimedWait(Engine& e, uint32_t ms, bool clickable) {
     e.platform.DropQueuedClicks();
     const uint32_t deadline = e.platform.Now() + ms;
     if (e.requests.menuReset) throw WaitInterrupted{};
-    bool enterDown = false;
+    // Enter pressed and then released ends both kinds: seen as key messages
+    // (a quick press) or as the key's held state across passes.
+    bool enterDown = false, enterHeld = false;
     // One pass at least: a wait of 0 still lets the animations step once.
     do {
         if (wait.Turn(2)) {
             if (clickable && in.lastMessage == kMsgLeftUp) return WaitEnd::Player;
             if (clickable && SkipKeyHeld(e)) return WaitEnd::Player;
-            // Enter pressed and then released ends both kinds.
             if (in.lastMessage == kMsgKeyDown && in.lastKey == "Return") enterDown = true;
             if (in.lastMessage == kMsgKeyUp && in.lastKey == "Return" && enterDown)
                 return WaitEnd::Player;
         }
+        const bool held = KeyDown(e, "Return") || KeyDown(e, "Enter");
+        if (enterHeld && !held) return WaitEnd::Player;
+        enterHeld = held;
         if (clickable && in.skipMode) return WaitEnd::Player;
         AnimationStep(e);
     } while (static_cast<int32_t>(deadline - e.platform.Now()) > 0);

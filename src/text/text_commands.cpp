@@ -233,9 +233,11 @@ void cmdTextshow(Engine& e) {
     TextHidden(e, false);
 }
 
+// textclear: the page committed and cleared; its text buttons, their
+// numbering and the rest-of-page flag stay.
 void cmdTextclear(Engine& e) {
     e.backlog.CommitPage();
-    ClearTextPage(e);
+    ClearTextPage(e, PageButtons::Keep);
 }
 
 void cmdTextcommit(Engine& e) {

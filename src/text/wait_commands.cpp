@@ -234,8 +234,8 @@ void cmdGetnextline(Engine& e) {
     e.lexer.ExpectComma();
     const int y = ReadNumericDestination(e, message);
     const TextWindow& w = e.textWindow;
-    e.vars.num[static_cast<size_t>(x)] = w.originX;
-    e.vars.num[static_cast<size_t>(y)] = w.originY + (w.cursor.line + 1) * w.pitchY;
+    StoreNumeric(e, x, w.originX);
+    StoreNumeric(e, y, w.originY + (w.cursor.line + 1) * w.pitchY);
 }
 
 }  // namespace

@@ -299,11 +299,19 @@ ChosenSlot SlotMenu(Engine& e, bool saving) {
 
 // Codes 3 and 2: the slot list, the question, then the save or the load.
 void SaveOrLoad(Engine& e, bool saving, PageBackup& page) {
+    // The slot list composes the game without the window; the page must come
+    // back with the window as it stood when the list opened (after a right
+    // click the item list has counted it composed).
+    const bool composed = e.textWindow.composed;
+    auto putBack = [&] {
+        e.textWindow.composed = composed;
+        page.PutBack();
+    };
     for (;;) {
         StartScreen(e);
         const ChosenSlot slot = SlotMenu(e, saving);
         if (slot.index < 0) {
-            page.PutBack();
+            putBack();
             return;
         }
         StartScreen(e);
@@ -313,11 +321,11 @@ void SaveOrLoad(Engine& e, bool saving, PageBackup& page) {
         if (YesNoPrompt(e, question) != 1) continue;
         if (saving) {
             SaveGame(e, slot.index + 1);
-            page.PutBack();
+            putBack();
         } else if (LoadGame(e, slot.index + 1)) {
             e.requests.loadNotice = true;  // the load rebuilt the screen
         } else {
-            page.PutBack();  // refused: the game goes on as it was
+            putBack();  // refused: the game goes on as it was
         }
         return;
     }

@@ -309,7 +309,7 @@ void RegisterButtonCommands(CommandTable& t) {
     t.Add("tbtnwait", cmdTbtnwait);
     t.Add("isdown", cmdIsdown);
     t.Add("getret", cmdGetret);
-    t.Add("btnnowindowerase", cmdBtnnowindowerase);
+    t.Add("btnnowindowerase", cmdBtnnowindowerase, true);
 }
 
 }  // namespace tolv

@@ -55,7 +55,7 @@ TEST(RunEffect, EveryTypeEndsOnTheRightPicture) {
         RunEffect(*st.e, type, 160, "rule.bmp", nullptr);
         EXPECT_EQ(st.e->screen.display.pixels, st.e->screen.composition.pixels);
         EXPECT_EQ(st.e->screen.window.pixels, st.e->screen.composition.pixels);
-        EXPECT_EQ(st.platform().lastFrame.pixels, st.e->screen.composition.pixels);
+        EXPECT_EQ(st.platform().LastFrame().pixels, st.e->screen.composition.pixels);
     }
     for (int type : {0, 16, 90}) {
         SCOPED_TRACE(type);
@@ -157,6 +157,30 @@ TEST(RunEffect, SpeedsAndSkipping) {
         RunEffect(*st.e, 2, 1600, "", nullptr);
         EXPECT_EQ(st.platform().Now() - start, c.ms);
         EXPECT_EQ(frames, c.ms == 0 ? 1 : 17);
+    }
+}
+
+TEST(RunEffect, FadesEndOnTimeWithAFrameAMillisecondAtMost) {
+    // The fades follow the time since they began: 100 ms takes 100 ms of the
+    // virtual clock, where every frame takes no time, in at most one frame a
+    // millisecond (with the first frame and the repaint at the end); 0 ms
+    // shows the first frame and the last.
+    struct Case {
+        int type;
+        int ms;
+    };
+    for (const Case c : {Case{10, 100}, Case{15, 100}, Case{18, 100}, Case{10, 2000},
+                         Case{18, 2000}, Case{10, 0}, Case{18, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.ms);
+        Stage st("effectblank 0");
+        int frames = 0;
+        st.platform().onPresent = [&](const Surface&) { ++frames; };
+        const uint32_t start = st.platform().Now();
+        RunEffect(*st.e, c.type, c.ms, "rule.bmp", nullptr);
+        EXPECT_EQ(st.platform().Now() - start, static_cast<uint32_t>(c.ms));
+        EXPECT_LE(frames, c.ms + 3);
+        EXPECT_GE(frames, std::min(c.ms, 200) / 2 + 1);
+        EXPECT_EQ(st.e->screen.display.pixels, st.e->screen.composition.pixels);
     }
 }
 

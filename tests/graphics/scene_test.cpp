@@ -132,6 +132,21 @@ TEST(StandingPictures, HumanorderPutsTheFirstLetterOnTop) {
     }
 }
 
+TEST(StandingPictures, TalSetsTheirTransparency) {
+    Scene320 st;
+    st.Solid("a.bmp", 40, 100, kRed);
+    st.Play(
+        "bg white, 1\nld c, \":c;a.bmp\", 1\nld r, \":c;a.bmp\", 1\ntal a, 128, 1\n"
+        "tal r, 300");
+    // Red at 128 over white: M(255, 128) + M(255, 127) and M(0, 128) + M(255, 127).
+    const Rgb half{255, 127, 127};
+    EXPECT_EQ(st.Shown(160, 200), half);
+    EXPECT_EQ(st.Shown(240, 200), half);  // without an effect, the next print shows it
+    const auto& p = st.e().scene.standing;
+    EXPECT_EQ(p[kCentre].picture.alpha, 128);
+    EXPECT_EQ(p[kRight].picture.alpha, 255);
+}
+
 TEST(Sprites, LoadingClearingAndMoving) {
     Scene320 st;
     st.Solid("s.bmp", 10, 10, kRed).Solid("t.bmp", 10, 10, kGreen);

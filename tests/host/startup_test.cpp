@@ -27,8 +27,8 @@ TEST(Startup, WindowShownAfterDefineAndScreenPaintedBlack) {
     EXPECT_EQ(run.exit, ExitKind::End);
     EXPECT_TRUE(run.platform->shown);
     EXPECT_GE(run.platform->framesPresented, 1);
-    EXPECT_EQ(run.platform->lastFrame.width, 320);
-    for (uint8_t b : run.platform->lastFrame.pixels)
+    EXPECT_EQ(run.platform->LastFrame().width, 320);
+    for (uint8_t b : run.platform->LastFrame().pixels)
         ASSERT_EQ(b, 0);
     EXPECT_GE(run.platform->Now(), 505u);  // the 500 ms pause and the loop's 5 ms
 }
@@ -45,6 +45,27 @@ TEST(Startup, ConfigFileCdFadeOff) {
         game.File("0.txt", Game("", "")).File("CONFIG.TXT", c.text);
         EXPECT_EQ(game.Run().engine->cdFadeOff, c.flag) << c.text;
     }
+}
+
+TEST(Startup, MissingBacklogArrowsAreNoErrorWhateverTheLoadingSettings) {
+    // jpegmode would look for "uoncur.jpg" and stop without it; only one of
+    // the four pictures is there.
+    for (const char* define : {"", "jpegmode", "noloaderror", "jpegmode\nnoloaderror"}) {
+        TestGame game;
+        game.File("0.txt", Game(define, ""));
+        Surface arrow;
+        arrow.Create(4, 4);
+        arrow.WriteBmp(game.Folder() / "uoncur.bmp");
+        GameRun run = game.Run();
+        EXPECT_EQ(run.exit, ExitKind::End) << define << ": " << run.ErrorMessage();
+        const auto& arrows = run.engine->backlogViewer.arrows;
+        EXPECT_EQ(arrows[0].width, 4) << define;
+        EXPECT_TRUE(arrows[1].Empty()) << define;
+    }
+    // A picture that is there but damaged is still the load error.
+    TestGame damaged;
+    damaged.File("0.txt", Game("", "")).RawFile("doncur.bmp", "BM not a picture");
+    EXPECT_EQ(damaged.Run().ErrorMessage(), "ロード失敗!");
 }
 
 TEST(InstanceLock, SecondCopyIsRefusedUntilTheFirstReleases) {

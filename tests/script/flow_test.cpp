@@ -210,8 +210,11 @@ TEST(Jumps, JumpfJumpbAndTheirErrors) {
     GameRun far = RunScript(Game("", "~inc %1\nif %1 < 20 jumpb " + crosses));
     ASSERT_EQ(far.exit, ExitKind::End) << far.ErrorMessage();
     EXPECT_EQ(far.Num(1), 20);
-    GameRun skipOut = RunScript(Game("", "skip 50"));
-    EXPECT_EQ(skipOut.ErrorMessage(), "SKIPがスクリプトの範囲を飛び出しました。");
+    // Past the end, or back to the first line, which has no line feed before it.
+    for (const char* script : {"*define\ngame\n*start\nskip 50\n", "*define\nskip -1\n"}) {
+        GameRun skipOut = RunScript(script);
+        EXPECT_EQ(skipOut.ErrorMessage(), "SKIPがスクリプトの範囲を飛び出しました。") << script;
+    }
 }
 
 TEST(Defsub, GetparamAllKinds) {

@@ -157,7 +157,7 @@ struct ViewerGame {
         run = game.Run(events);
         return run;
     }
-    const Surface& Frame() const { return run.platform->lastFrame; }
+    const Surface& Frame() const { return run.platform->LastFrame(); }
     int Played(const std::string& voice) const {
         int n = 0;
         for (const std::string& line : SoundLog(*run.engine))
@@ -348,7 +348,7 @@ TEST(BacklogViewer, SpriteArrows) {
     // Closed: both sprites invisible again, the screen without them.
     EXPECT_FALSE(g.run.engine->scene.sprites[5].visible);
     EXPECT_FALSE(g.run.engine->scene.sprites[6].visible);
-    EXPECT_EQ(At(g.run.platform->lastFrame, 305, 205), (Rgb{255, 255, 255}));
+    EXPECT_EQ(At(g.run.platform->LastFrame(), 305, 205), (Rgb{255, 255, 255}));
 }
 
 TEST(BacklogViewer, NoPageKeptPlaysTheUnavailableVoice) {

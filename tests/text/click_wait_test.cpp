@@ -54,7 +54,7 @@ TEST(ClickWait, TheCursorAnimatesAndTheScreenUnderItComesBack) {
     const std::vector<int> want = {1, 2, 1, 0};
     EXPECT_EQ(cells, want);
     // After the click the screen is as it was under the cursor.
-    EXPECT_EQ(Red(run.platform->lastFrame, 32, 12), Red(run.engine->screen.display, 32, 12));
+    EXPECT_EQ(Red(run.platform->LastFrame(), 32, 12), Red(run.engine->screen.display, 32, 12));
     EXPECT_NE(Red(run.engine->screen.display, 32, 12), 120);
 }
 
@@ -132,7 +132,7 @@ TEST(WaitCommands, ResultsInVariables) {
         "rclick\nclick\nmove 100 50\nclick\n");
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     EXPECT_EQ(run.engine->sharedReturn.value, 0);  // the right click
-    EXPECT_EQ(run.engine->input.clickX, -1);        // clickclear
+    EXPECT_EQ(run.engine->input.clickX, -1);       // clickclear
     EXPECT_EQ(run.Num(5), 8);
     EXPECT_EQ(run.Num(6), 8);
     EXPECT_EQ(run.Num(7), 28);  // one character on
@@ -146,6 +146,10 @@ TEST(WaitCommands, ResultsInVariables) {
     EXPECT_EQ(run.Num(15), 1);  // the left click that ended delay
     EXPECT_EQ(run.Num(16), 100);
     EXPECT_EQ(run.Num(17), 50);
+    // getnextline stores through the variables' limits.
+    GameRun limited =
+        RunScript(Game("intlimit 10, 0, 20", std::string(kWindow) + "\ngetnextline %9, %10"));
+    EXPECT_EQ(limited.Num(10), 20);
     // Vertical writing counts lines from the right.
     GameRun vertical =
         RunScript(Game("", std::string(kWindow) + "\ntateyoko 1\nあ/\ngetcursorpos %1, %2"));

@@ -82,7 +82,7 @@ TEST(DrawGlyph, TheFilterTheStoresAndTheBlend) {
         EXPECT_EQ(d[2], std::min(255, M(128, 255 - c.k) + M(200, c.k)));
         EXPECT_EQ(st.Display(11, 20)[0], 128);
         // The character's rectangle reached the window.
-        EXPECT_EQ(st.run.platform->lastFrame.Row(20)[30], d[0]);
+        EXPECT_EQ(st.run.platform->LastFrame().Row(20)[30], d[0]);
     }
 }
 
@@ -102,7 +102,7 @@ TEST(DrawGlyph, OnePixelAndCustomShadows) {
         EXPECT_EQ(st.Display(12, 20)[0], 0);    // its shadow, outside the cell
         EXPECT_EQ(st.Display(10, 20)[0], 128);
         // Drawn instantly: the window does not show it yet.
-        EXPECT_EQ(st.run.platform->lastFrame.Row(20)[33], 0);
+        EXPECT_EQ(st.run.platform->LastFrame().Row(20)[33], 0);
         // At the screen's last column the shadow has nowhere to go.
         BlendGlyph(st.e, 318, 0, true);
         EXPECT_EQ(st.Display(319, 0)[0], 255);
@@ -241,15 +241,15 @@ TEST(TextCommands, ShowHideEraseAndTheBacklog) {
     e.screen.background.Fill(0xFFFFFF);
     RunStatements(e, "texton");
     EXPECT_TRUE(w.shown);
-    EXPECT_EQ(st.run.platform->lastFrame.Row(50)[150], 0);  // the black window
-    EXPECT_EQ(e.screen.composition.Row(10)[300], 255);      // the white picture beside it
+    EXPECT_EQ(st.run.platform->LastFrame().Row(50)[150], 0);  // the black window
+    EXPECT_EQ(e.screen.composition.Row(10)[300], 255);        // the white picture beside it
     // textoff erases even under erasetextwindow 0; picture commands would not.
     RunStatements(e, "erasetextwindow 0");
     EraseTextWindow(e);
     EXPECT_TRUE(w.shown);
     RunStatements(e, "textoff");
     EXPECT_FALSE(w.shown);
-    EXPECT_EQ(st.run.platform->lastFrame.Row(50)[150], 255);
+    EXPECT_EQ(st.run.platform->LastFrame().Row(50)[150], 255);
 
     // setwindow3 keeps the backlog; setwindow empties it.
     for (char c : std::string("ab"))

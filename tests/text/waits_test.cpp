@@ -20,6 +20,10 @@ TEST(TimedWait, WhatEndsEachKind) {
         {"wait 1000", "", false},
         {"wait 1000", "click", false},  // a click does not shorten `wait`
         {"wait 1000", "key Return", true},
+        // Enter held and let go, seen as the key's state across passes.
+        {"wait 1000", "hold Return\nwait 50\nrelease Return", true},
+        {"delay 1000", "hold Enter\nwait 50\nrelease Enter", true},
+        {"wait 1000", "hold Return", false},  // held, never let go
         {"wait 1000", "hold Ctrl", false},
         {"delay 1000", "", false},
         {"delay 1000", "click", true},

@@ -57,6 +57,8 @@ TEST(ButtonWait, TheHitTestAndTheCodes) {
          "move 20 40\nclick\n", 1},
         {"a text button beats both", std::string(kOverlap) + "textbtnwait %0",
          "move 30 16\nclick\n", 5},
+        {"textclear keeps the page's text buttons",
+         std::string(kOverlap) + "textclear\ntextbtnwait %0", "move 30 16\nclick\n", 5},
         {"a click over nothing", two + "btnwait %0", "move 300 10\nclick\n", 0},
         {"a right click", two + "btnwait %0", "move 20 110\nrclick\n", -1},
         {"maskbtn makes 1 inert", two + "maskbtn 5\nbtnwait %0", "move 20 110\nclick\n", 0},
@@ -185,7 +187,7 @@ TEST(ButtonWait, HighlightsOnTheScreen) {
     EXPECT_EQ(run.Num(0), 2);
     EXPECT_NE(std::find(seen.begin(), seen.end(), kBlue), seen.end());
     EXPECT_EQ(seen.back(), kBlack);
-    EXPECT_EQ(At(run.platform->lastFrame, 110, 110), kGreen);  // lit when clicked
+    EXPECT_EQ(At(run.platform->LastFrame(), 110, 110), kGreen);  // lit when clicked
     EXPECT_EQ(run.engine->scene.sprites[3].picture.currentCell, 0);
 }
 
@@ -209,7 +211,7 @@ TEST(ButtonWait, TransbtnAndExtendedButtons) {
     const auto& sprites = run.engine->scene.sprites;
     EXPECT_EQ(sprites[2].picture.currentCell, 1);
     EXPECT_FALSE(sprites[3].visible);
-    EXPECT_EQ(At(run.platform->lastFrame, 210, 110), kGreen);
+    EXPECT_EQ(At(run.platform->LastFrame(), 210, 110), kGreen);
 }
 
 TEST(ButtonCommands, TableLimitsAndMessages) {

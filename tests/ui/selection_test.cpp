@@ -107,7 +107,6 @@ TEST(Select, Messages) {
          "selgosub \"Ａ\", *a\n*a\nreturn",
          "gosub文のせいでスタックが溢れました。"},
         {"selnum $1, \"Ａ\"", "selnumの第一引数は数値変数です。"},
-        {"selectcolor \"FFFFFF\", #000000", "selectcolorのパラメータが違います。"},
         {"getcselnum $1", "getcselnumの第一引数は数字変数です。"},
         {"getcselstr %1, 0", "getcselstrの第一引数は文字変数です。"},
         {"select " + fifty + "\n*a", "選択肢は50個までです。"},
@@ -117,15 +116,24 @@ TEST(Select, Messages) {
         GameRun run = RunScript(Selection(c.start));
         EXPECT_EQ(run.ErrorMessage(), c.message) << c.start;
     }
+    GameRun colour = RunScript(Selection("", "selectcolor \"FFFFFF\", #000000"));
+    EXPECT_EQ(colour.ErrorMessage(), "selectcolorのパラメータが違います。");
+    // Settings made only in *define.
+    for (const char* line :
+         {"selectcolor #FF0000, #00FF00", "selectvoice \"\", \"\", \"\"", "btnnowindowerase"}) {
+        GameRun late = RunScript(Selection(line));
+        const std::string word = std::string(line).substr(0, std::string(line).find(' '));
+        EXPECT_EQ(late.ErrorMessage(), "不正な命令\"" + word + "\"です。") << line;
+    }
 }
 
 TEST(Csel, TheScriptsOwnSelectionScreen) {
-    GameRun run = RunScript(Selection("selectcolor #FF0000, #00FF00\n"
-                                      "csel \"いち\", *one, \"にに\", *two\nend\n"
+    GameRun run = RunScript(Selection("csel \"いち\", *one, \"にに\", *two\nend\n"
                                       "*customsel\ngetcselnum %0\ngetcselstr $0, 1\n"
                                       "cselbtn 0, 0, 40, 100\ncselbtn 1, 1, 40, 140\n"
                                       "selectbtnwait %1\ncselgoto %1\n"
-                                      "*one\nmov %2, 1\nend\n*two\nmov %2, 2\nend"),
+                                      "*one\nmov %2, 1\nend\n*two\nmov %2, 2\nend",
+                                      "selectcolor #FF0000, #00FF00"),
                             "move 45 145\nwait 10\nclick\n");
     ASSERT_EQ(run.ErrorMessage(), "");
     EXPECT_EQ(run.Num(0), 2);

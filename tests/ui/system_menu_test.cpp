@@ -126,7 +126,7 @@ TEST(SystemMenu, ItemsOverTheTintedScreen) {
     // The list stays up when the input runs out: the last frame shows it.
     GameRun& run = g.Play(std::string(kMenu), "bg #4080c0, 1\nあ@", "rclick\nwait 50\n");
     ASSERT_EQ(run.exit, ExitKind::InputExhausted);
-    const Surface& menu = run.platform->lastFrame;
+    const Surface& menu = run.platform->LastFrame();
     ASSERT_EQ(menu.width, 640);
     const Rgb tinted{MulTable(0x40, 0x99), MulTable(0x80, 0x99), MulTable(0xc0, 0x99)};
     EXPECT_EQ(At(menu, 10, 10), tinted);
@@ -169,6 +169,62 @@ TEST(SystemMenu, SavingAndLoadingThroughTheSlotList) {
     EXPECT_FALSE(exists);
     EXPECT_EQ(SjisToUtf8(SlotLine(e, 10, exists)), "しおり１１　－－－－－－－－－－－－");
     EXPECT_EQ(SjisToUtf8(SlotCaption(e, SlotLine(e, 10, exists))), "しおり１１");
+}
+
+TEST(SystemMenu, ThePageComesBackWithItsWindowAfterASave) {
+    // The page as it stands before the menu, and after a save through the
+    // slot list (or the list cancelled): the same picture, window and text.
+    const std::string script = "bg white, 1\nあいう@";
+    const std::string toSlots = "wait 50\nrclick\nmove " + std::to_string(kItemX) + " " +
+                                std::to_string(ItemY(0)) + "\nclick\nmove 200 165\n";
+    struct Case {
+        const char* name;
+        std::string events;
+    };
+    const Case cases[] = {
+        {"saved", toSlots + "click\nmove 220 272\nclick\n"},
+        {"slot list cancelled", toSlots + "rclick\n"},
+    };
+    MenuGame before;
+    before.Play(kMenu, script, "wait 50\n");
+    const Surface& page = before.run.platform->LastFrame();
+    for (const Case& c : cases) {
+        MenuGame g;
+        GameRun& run = g.Play(kMenu, script, c.events);
+        ASSERT_EQ(run.exit, ExitKind::InputExhausted) << c.name << run.ErrorMessage();
+        EXPECT_TRUE(run.engine->textWindow.composed) << c.name;
+        EXPECT_EQ(At(run.platform->LastFrame(), 300, 300), (Rgb{0x99, 0x99, 0x99})) << c.name;
+        EXPECT_EQ(run.platform->LastFrame().pixels, page.pixels) << c.name;
+    }
+    MenuGame saved;
+    saved.Play(kMenu, script, cases[0].events);
+    EXPECT_TRUE(std::filesystem::exists(saved.game.Folder() / "save1.dat"));
+}
+
+TEST(SystemMenu, AResetOrALoadFromTheMenuEndsTheClickWait) {
+    // Back to the title, or a load, takes over at once: with nothing more
+    // for the player to do, the page is shown again from the start.
+    auto item = [](int j) {
+        return "rclick\nmove " + std::to_string(kItemX) + " " + std::to_string(ItemY(j)) +
+               "\nclick\n";
+    };
+    const std::string yes = "move 220 272\nclick\n";
+    const std::string slot1 = "move 200 165\nclick\n";
+    struct Case {
+        const char* name;
+        std::string events;
+    };
+    const Case cases[] = {
+        {"reset", item(2) + yes},
+        {"load", item(0) + slot1 + yes + item(1) + slot1 + yes},
+    };
+    for (const Case& c : cases) {
+        MenuGame g;
+        GameRun& run = g.Play(kMenu, "あ@\nend", c.events);
+        ASSERT_EQ(run.ErrorMessage(), "") << c.name;
+        EXPECT_EQ(run.exit, ExitKind::InputExhausted) << c.name;
+        EXPECT_EQ(run.Text(), (std::vector<std::string>{"あ@", "あ@"})) << c.name;
+    }
 }
 
 TEST(SystemMenu, TheSlotDateIsFullWidth) {

@@ -180,19 +180,20 @@ void HeadlessPlatform::ResizeMainWindow(int width, int height) {
 }
 
 void HeadlessPlatform::Present(const Surface& frame) {
-    lastFrame = frame;
+    shown_ = &frame;
     ++framesPresented;
     if (onPresent) onPresent(frame);
 }
 
-void HeadlessPlatform::PresentRect(const Surface& frame, int left, int top, int right, int bottom) {
-    if (lastFrame.width != frame.width || lastFrame.height != frame.height) {
-        Present(frame);
-        return;
-    }
-    lastFrame.Blit(left, top, right - left + 1, bottom - top + 1, frame, left, top);
-    ++framesPresented;
-    if (onPresent) onPresent(lastFrame);
+// The engine presents the window's own picture, whole or a rectangle of it
+// that has just changed: either way the window shows that picture.
+void HeadlessPlatform::PresentRect(const Surface& frame, int, int, int, int) {
+    Present(frame);
+}
+
+const Surface& HeadlessPlatform::LastFrame() const {
+    static const Surface kNothing;
+    return shown_ ? *shown_ : kNothing;
 }
 
 void HeadlessPlatform::Sleep(uint32_t ms) {

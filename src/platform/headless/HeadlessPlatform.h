@@ -115,7 +115,9 @@ class HeadlessPlatform : public Platform {
     int clientHeight = 0;
     bool shown = false;
     std::string title;
-    Surface lastFrame;
+    // The picture the window shows: the surface last presented, looked at
+    // where it is (a present copies nothing). Valid while the engine lives.
+    const Surface& LastFrame() const;
     int framesPresented = 0;
     // Called with every presented frame, for tests that look at the steps of an effect.
     std::function<void(const Surface&)> onPresent;
@@ -129,6 +131,7 @@ class HeadlessPlatform : public Platform {
     std::string eventsError;
 
   private:
+    const Surface* shown_ = nullptr;
     [[noreturn]] void InputUsedUp();
     [[noreturn]] void BadAnswer(const ScriptedAction& answer, const char* box);
     std::deque<ScriptedAction> actions_;
