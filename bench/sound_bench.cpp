@@ -179,6 +179,7 @@ void BM_MidiRender(benchmark::State& state) {
     for (int shift : {24, 16, 8, 0})
         midi.push_back(static_cast<char>(track.size() >> shift & 0xFF));
     midi += track;
+    ::setenv("TOLVARINE_MODULE_DIR", TOLVARINE_MODULE_DIR, 0);
     MidiSynth synth;
     std::string why;
     if (!synth.Ready(why)) {

@@ -1,8 +1,9 @@
 // Any bytes opened as music (a music file through libsndfile, or, with
-// "MThd" in front, a MIDI file through FluidSynth) stream a few pieces or
+// "MThd" in front, a MIDI file through the FluidSynth module) stream a few pieces or
 // fail with a reason: never a crash or an endless read.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "sound/Midi.h"
@@ -15,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     std::unique_ptr<SoundSource> source;
     if (bytes.compare(0, 4, "MThd") == 0) {
+        [[maybe_unused]] static const bool moduleFound =
+            ::setenv("TOLVARINE_MODULE_DIR", TOLVARINE_MODULE_DIR, 0);
         static MidiSynth synth;  // the soundfont is loaded once for the run
         source = synth.Open(bytes, why);
     } else {

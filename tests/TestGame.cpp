@@ -13,6 +13,13 @@
 namespace fs = std::filesystem;
 
 namespace tolv::test {
+namespace {
+
+// The engine's modules (the MIDI synthesizer) are found in the build tree.
+[[maybe_unused]] const bool kModulesFound =
+    ::setenv("TOLVARINE_MODULE_DIR", TOLVARINE_MODULE_DIR, 0) == 0;
+
+}  // namespace
 
 std::string GameRun::Str(int n) const {
     return SjisToUtf8(engine->vars.str[n]);

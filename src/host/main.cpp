@@ -23,6 +23,7 @@
 #include "host/StateReport.h"
 #include "host/StopSignals.h"
 #include "host/TempFolder.h"
+#include "platform/Modules.h"
 #include "platform/headless/HeadlessPlatform.h"
 #ifdef TOLVARINE_HAVE_DESKTOP
 #include "platform/desktop/DesktopPlatform.h"
@@ -182,7 +183,15 @@ int RunHeadless(const Options& o, const fs::path& folder) {
 
 int RunDesktop(int& argc, char** argv, const fs::path& folder) {
 #ifdef TOLVARINE_HAVE_DESKTOP
-    std::unique_ptr<Platform> platform = CreateDesktopPlatform(argc, argv);
+    // The window's toolkit is opened only now: a headless run never maps it.
+    std::string why;
+    const auto create =
+        reinterpret_cast<DesktopPlatformFactory>(ModuleEntry(kDesktopModule, kDesktopEntry, why));
+    if (!create) {
+        std::cerr << "tolvarine: no window can be opened: " << why << "\n";
+        return 1;
+    }
+    std::unique_ptr<Platform> platform(create(&argc, argv));
     const std::optional<std::string> lockPath = InstanceLock::DefaultPath();
     if (!lockPath) {
         std::cerr << "tolvarine: no private folder for the single-instance lock; "

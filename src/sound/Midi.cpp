@@ -1,12 +1,12 @@
 #include "sound/Midi.h"
 
-#include <fluidsynth.h>
-
 #include <cstdlib>
 
 #include "files/Archive.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
+#include "platform/Modules.h"
+#include "sound/MidiBackend.h"
 #include "text/Ascii.h"
 #include "text/ShiftJis.h"
 
@@ -17,37 +17,6 @@ const char* SoundfontPath() {
     const char* chosen = std::getenv("TOLVARINE_SOUNDFONT");
     return chosen && *chosen ? chosen : "/usr/share/sounds/sf2/default-GM.sf2";
 }
-
-// One song: a FluidSynth player over the file's bytes, rendered piece by
-// piece. It has ended when its last event has played and no voice sounds
-// (FluidSynth's own player says so only seconds later).
-class MidiSong : public SoundSource {
-  public:
-    MidiSong(fluid_synth_t* synth, fluid_player_t* player) : synth_(synth), player_(player) {}
-    ~MidiSong() override {
-        fluid_player_stop(player_);
-        delete_fluid_player(player_);
-        fluid_synth_all_sounds_off(synth_, -1);
-    }
-    std::shared_ptr<const SoundData> Next(size_t frames) override {
-        if (atEnd_) return nullptr;
-        auto piece = std::make_shared<SoundData>();
-        piece->samples.resize(frames * 2);
-        fluid_synth_write_float(synth_, static_cast<int>(frames), piece->samples.data(), 0, 2,
-                                piece->samples.data(), 1, 2);
-        const bool lastPlayed =
-            fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING ||
-            fluid_player_get_current_tick(player_) >= fluid_player_get_total_ticks(player_);
-        if (lastPlayed && fluid_synth_get_active_voice_count(synth_) == 0) atEnd_ = true;
-        return piece;
-    }
-    bool AtEnd() const override { return atEnd_; }
-
-  private:
-    fluid_synth_t* synth_;
-    fluid_player_t* player_;
-    bool atEnd_ = false;
-};
 
 uint32_t Be32(const std::string& b, size_t at) {
     return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
@@ -141,14 +110,9 @@ bool IsStandardMidi(const std::string& b, std::string& why) {
 }  // namespace
 
 struct MidiSynth::Impl {
-    fluid_settings_t* settings = nullptr;
-    fluid_synth_t* synth = nullptr;
+    std::unique_ptr<MidiBackend> backend;
     bool tried = false;
     std::string failure;
-    ~Impl() {
-        if (synth) delete_fluid_synth(synth);
-        if (settings) delete_fluid_settings(settings);
-    }
 };
 
 MidiSynth::MidiSynth() : impl_(std::make_unique<Impl>()) {}
@@ -158,36 +122,26 @@ bool MidiSynth::Ready(std::string& why) {
     Impl& m = *impl_;
     if (!m.tried) {
         m.tried = true;
-        for (int level = 0; level < LAST_LOG_LEVEL; ++level)
-            fluid_set_log_function(level, nullptr, nullptr);  // quiet: the sound log says why
-        m.settings = new_fluid_settings();
-        fluid_settings_setnum(m.settings, "synth.sample-rate", Mixer::kRate);
-        fluid_settings_setint(m.settings, "synth.threadsafe-api", 0);
-        // FluidSynth's own 0.2 is far quieter than the other music.
-        fluid_settings_setnum(m.settings, "synth.gain", 0.6);
-        // The player moves with the rendered samples, not with a clock.
-        fluid_settings_setstr(m.settings, "player.timing-source", "sample");
-        m.synth = new_fluid_synth(m.settings);
-        if (!m.synth || fluid_synth_sfload(m.synth, SoundfontPath(), 1) == FLUID_FAILED) {
-            m.failure = std::string("no soundfont at ") + SoundfontPath();
-            if (m.synth) delete_fluid_synth(m.synth);
-            m.synth = nullptr;
-        }
+        const auto create =
+            reinterpret_cast<MidiBackendFactory>(ModuleEntry(kMidiModule, kMidiEntry, m.failure));
+        if (create) m.backend.reset(create(Mixer::kRate, SoundfontPath(), &m.failure));
     }
     why = m.failure;
-    return m.synth != nullptr;
+    return m.backend != nullptr;
+}
+
+bool MidiSynth::Loaded() const {
+    return impl_->backend != nullptr;
+}
+
+void MidiSynth::Release() {
+    if (!impl_->backend) return;
+    impl_ = std::make_unique<Impl>();
 }
 
 std::unique_ptr<SoundSource> MidiSynth::Open(const std::string& bytes, std::string& why) {
     if (!Ready(why) || !IsStandardMidi(bytes, why)) return nullptr;
-    fluid_player_t* player = new_fluid_player(impl_->synth);
-    if (!player || fluid_player_add_mem(player, bytes.data(), bytes.size()) != FLUID_OK ||
-        fluid_player_play(player) != FLUID_OK) {
-        if (player) delete_fluid_player(player);
-        why = "FluidSynth cannot play it";
-        return nullptr;
-    }
-    return std::make_unique<MidiSong>(impl_->synth, player);
+    return impl_->backend->Open(bytes, why);
 }
 
 void StopMIDI(Engine& e) {
@@ -220,6 +174,7 @@ void StartSong(Engine& e, const std::filesystem::path& file) {
     }
     InitSound(e);
     m.song = std::move(song);
+    m.lastPlayed = e.platform.Now();
     e.sound.mixer.StartStream(Mixer::kMidiVoice);
     e.sound.mixer.SetGain(Mixer::kMidiVoice, 1.0f);
     TopUpStream(e.sound.mixer, Mixer::kMidiVoice, *m.song);
@@ -268,7 +223,9 @@ void PlayMIDI(Engine& e, const std::string& name, bool loop) {
 
 void MidiTick(Engine& e) {
     MidiPlayer& m = e.midi;
+    const uint32_t now = e.platform.Now();
     if (m.song) {
+        m.lastPlayed = now;
         TopUpStream(e.sound.mixer, Mixer::kMidiVoice, *m.song);
         if (m.song->AtEnd()) m.song.reset();
     }
@@ -277,6 +234,9 @@ void MidiTick(Engine& e) {
             m.tempCopy.empty() ? FindGameFile(e.gameFolder, m.name).value_or("") : m.tempCopy;
         StartSong(e, file);
     }
+    // The synthesizer and its soundfont go once no MIDI has played for a while.
+    if (!m.song && m.synth.Loaded() && now - m.lastPlayed >= MidiPlayer::kIdleRelease)
+        m.synth.Release();
 }
 
 }  // namespace tolv

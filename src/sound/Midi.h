@@ -2,6 +2,7 @@
 // MIDI music: Standard MIDI files rendered by FluidSynth into the mixer with
 // a General MIDI soundfont (Debian's TimGM6mb, or the file named by the
 // TOLVARINE_SOUNDFONT environment variable), loaded on first use.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,15 +13,19 @@ namespace tolv {
 
 class Engine;
 
-// The synthesizer, kept from its first use to the end of the run.
+// The synthesizer, made at its first use (its module opened, the soundfont
+// loaded) and let go when no MIDI has played for a minute.
 class MidiSynth {
   public:
     MidiSynth();
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
     MidiSynth& operator=(const MidiSynth&) = delete;
-    // Loads the soundfont the first time; false (with why) when it cannot.
+    // Makes the synthesizer the first time; false (with why) when it cannot.
     bool Ready(std::string& why);
+    bool Loaded() const;
+    // Frees the synthesizer and its soundfont; the next song makes them again.
+    void Release();
     // A new song from a file's bytes; none (with why) when they are no MIDI.
     std::unique_ptr<SoundSource> Open(const std::string& bytes, std::string& why);
 
@@ -30,8 +35,10 @@ class MidiSynth {
 };
 
 struct MidiPlayer {
+    static constexpr uint32_t kIdleRelease = 60000;  // ms without MIDI before the synth goes
     MidiSynth synth;
-    std::string name;  // the script's file name
+    uint32_t lastPlayed = 0;  // platform clock
+    std::string name;         // the script's file name
     bool loop = false;
     bool open = false;  // a song is loaded (the MCI device is open)
     std::unique_ptr<SoundSource> song;

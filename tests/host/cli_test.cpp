@@ -154,7 +154,8 @@ TEST(Cli, RunawayRunsEndAtTheWallLimit) {
 }
 
 TEST(Cli, TheReportKeepsTheNewestStatementsAndCountsTheRest) {
-    GameRun run = RunScript(Game("", "textspeed 0\nfor %1 = 1 to 10005\n表示%1\ntextclear\nnext\nmesbox \"a\", \"b\""));
+    GameRun run = RunScript(
+        Game("", "textspeed 0\nfor %1 = 1 to 10005\n表示%1\ntextclear\nnext\nmesbox \"a\", \"b\""));
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     EXPECT_EQ(run.Text().size(), 10000u);
     EXPECT_EQ(run.engine->display.transcript.dropped(), 5u);
@@ -162,6 +163,30 @@ TEST(Cli, TheReportKeepsTheNewestStatementsAndCountsTheRest) {
     const std::string json = StateReportJson(*run.engine, run.exit, run.platform->boxes);
     EXPECT_NE(json.find("\"dropped\": {\"text\": 5, \"boxes\": 0}"), std::string::npos);
     EXPECT_NE(json.find("\"boxes\": [{\"title\": \"b\", \"text\": \"a\"}]"), std::string::npos);
+}
+
+TEST(Cli, AHeadlessRunMapsNeitherTheWindowsToolkitNorTheSynthesizer) {
+    // The desktop backend and the MIDI synthesizer are modules opened when
+    // first needed; the loader's log names every library it maps.
+    TestGame game;
+    game.File("0.txt", Game("", ""));
+    const std::string log = (game.Folder() / "loader.log").string();
+    auto mapped = [&](const std::string& library) {
+        return Slurp(log).find("file=" + library) != std::string::npos;
+    };
+    const std::string run =
+        "LD_DEBUG=files " + std::string(TOLVARINE_BINARY) + " --headless " + game.Folder().string();
+    ASSERT_EQ(std::system((run + " 2>" + log + " >/dev/null").c_str()), 0);
+    EXPECT_TRUE(mapped("libpng"));  // the log is there and names libraries
+    EXPECT_FALSE(mapped("libQt6Core"));
+    EXPECT_FALSE(mapped("libfluidsynth"));
+    // A MIDI song opens the synthesizer's module, beside the program.
+    game.RawFile("song.mid", std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14) +
+                                 "MTrk" + std::string("\x00\x00\x00\x04\x00\xff\x2f\x00", 8));
+    game.File("0.txt", Game("", "playonce \"song.mid\"\nwait 100"));
+    ASSERT_EQ(std::system((run + " 2>" + log + " >/dev/null").c_str()), 0);
+    EXPECT_TRUE(mapped("libfluidsynth"));
+    EXPECT_FALSE(mapped("libQt6Core"));
 }
 
 TEST(Cli, DemoGameRunsHeadless) {

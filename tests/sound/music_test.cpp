@@ -216,6 +216,27 @@ TEST(Midi, SoundsEndsAndLoops) {
             peak = std::max(peak, std::abs(mix[2 * f]));
         EXPECT_GT(peak, 0.01f);
     }
+    // The synthesizer (and its soundfont) goes a minute after the last song
+    // and is made again for the next.
+    struct Idle {
+        const char* after;
+        bool loaded;
+        int plays;
+    };
+    for (const Idle& c : {Idle{"wait 30000", true, 1}, Idle{"wait 61000", false, 1},
+                          Idle{"wait 61000\nplayonce \"song.mid\"\nwait 100", true, 2}}) {
+        SCOPED_TRACE(c.after);
+        TestGame idle;
+        idle.RawFile("song.mid", OneNoteMidi());
+        idle.File("0.txt", Game("", std::string("playonce \"song.mid\"\nwait 1000\n") + c.after));
+        GameRun run = idle.Run();
+        ASSERT_EQ(run.ErrorMessage(), "");
+        EXPECT_EQ(run.engine->midi.synth.Loaded(), c.loaded);
+        int plays = 0;
+        for (const std::string& line : SoundLog(*run.engine))
+            plays += line.rfind("play 55 song.mid", 0) == 0;
+        EXPECT_EQ(plays, c.plays);
+    }
     // A file that is no MIDI: silence and a log line.
     TestGame junk;
     junk.RawFile("x.mid", "MThd");

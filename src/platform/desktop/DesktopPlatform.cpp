@@ -566,3 +566,9 @@ std::unique_ptr<Platform> CreateDesktopPlatform(int& argc, char** argv) {
 }
 
 }  // namespace tolv
+
+// The entry point of the module "tolvarine-desktop.so" (see platform/Modules.h).
+extern "C" __attribute__((visibility("default"))) tolv::Platform* TolvarineDesktopPlatform(
+    int* argc, char** argv) {
+    return tolv::CreateDesktopPlatform(*argc, argv).release();
+}
