@@ -80,9 +80,11 @@ void BM_ReadExpr(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadExpr);
 
-// A for loop of 1,000,000 passes whose body is one add: statements per second.
+// A for loop of 1,000,000 passes whose body is one add, at the top of a page
+// with the save point on (or, with 1, after saveoff): statements per second.
 void BM_ForLoop(benchmark::State& state) {
-    ScratchGame game("*define\ngame\n*start\nfor %1 = 1 to 1000000\nadd %0,1\nnext\nend\n");
+    ScratchGame game(std::string("*define\ngame\n*start\n") + (state.range(0) ? "saveoff\n" : "") +
+                     "for %1 = 1 to 1000000\nadd %0,1\nnext\nend\n");
     for (auto _ : state) {
         HeadlessPlatform platform;
         Engine engine(platform, game.folder, game.folder);
@@ -91,7 +93,7 @@ void BM_ForLoop(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 2000000);  // add and next each pass
 }
-BENCHMARK(BM_ForLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // goto among N labels: the cost must not grow with N.
 void BM_GotoAmongLabels(benchmark::State& state) {

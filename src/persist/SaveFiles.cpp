@@ -290,18 +290,20 @@ std::filesystem::path SlotPath(const Engine& e, int32_t n, const char* extension
     return GamePathForWriting(e.gameFolder, SlotFileName(e, n, extension));
 }
 
-void RecordSavePoint(Engine& e) {
+void RecordSavePoint(Engine& e, int32_t position) {
     SavePoint& sp = e.savePoint;
-    sp.position = e.script.pos;
+    sp.position = position < 0 ? e.script.pos : position;
     sp.backlogAppended = false;
     Capture(e, sp.state);
-    sp.buffer.clear();
-    StateWriter writer(sp.buffer);
-    TransferState(writer, sp.state, static_cast<size_t>(CallStack::kCapacity));
+    sp.buffer.clear();  // written out by the first save
 }
 
 void SaveGame(Engine& e, int32_t n, std::string_view appended) {
     SavePoint& sp = e.savePoint;
+    if (sp.buffer.empty() && sp.position >= 0) {
+        StateWriter writer(sp.buffer);
+        TransferState(writer, sp.state, static_cast<size_t>(CallStack::kCapacity));
+    }
     if (!sp.backlogAppended) {
         sp.backlogAppended = true;
         const Backlog& b = e.backlog;

@@ -21,8 +21,9 @@ struct Script;
 std::string SlotFileName(const Engine& e, int32_t n, const char* extension);
 std::filesystem::path SlotPath(const Engine& e, int32_t n, const char* extension);
 
-// RecordSavePoint: the play state now, into the save point.
-void RecordSavePoint(Engine& e);
+// RecordSavePoint: the play state now, into the save point, for the
+// statement at `position` (ScriptPos when none is given).
+void RecordSavePoint(Engine& e, int32_t position = -1);
 // SaveGame: the save point into slot n, with savegame2's text after it;
 // the shared return value says 0 (written) or 1 (not). The slot is replaced
 // whole or not at all.

@@ -15,8 +15,11 @@ struct SavePoint {
     bool enabled = false;   // SavePointEnabled (saveon / saveoff)
     int32_t position = -1;  // ScriptPos of the last recorded save point
     PlayState state;        // what was recorded, cells and alphas included
-    std::string buffer;     // SavePointBuffer, up to its write position
+    std::string buffer;     // SavePointBuffer: the state written out by the first save
     bool backlogAppended = false;
+    // Inert statements are passed over (script/ScriptLoop.cpp); tests turn
+    // this off to compare with a save point taken before every statement.
+    bool passOverInert = true;
     // Tests: runs when half of a slot file has been written.
     std::function<void()> midwayHook;
 

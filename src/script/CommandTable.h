@@ -1,6 +1,7 @@
 #pragma once
 // Built-in commands by name, each with the flag that says it exists only inside
 // *define. Each family of commands registers itself with one function.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,10 @@ using CommandHandler = void (*)(Engine&);
 struct CommandEntry {
     CommandHandler handler = nullptr;
     bool defineOnly = false;
+    // Never waits, saves, draws or moves the text cursor: nothing can see
+    // the save point while it runs, and the statement after it begins on the
+    // same page (see ScriptLoop.cpp).
+    bool inert = false;
 };
 
 struct TransparentHash {
@@ -24,6 +29,10 @@ class CommandTable {
   public:
     void Add(std::string_view name, CommandHandler handler, bool defineOnly = false) {
         table_[std::string(name)] = CommandEntry{handler, defineOnly};
+    }
+    void MarkInert(std::initializer_list<std::string_view> names) {
+        for (std::string_view name : names)
+            table_.at(std::string(name)).inert = true;
     }
     const CommandEntry* Find(std::string_view name) const {
         auto it = table_.find(name);

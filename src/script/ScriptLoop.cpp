@@ -4,6 +4,7 @@
 #include "host/Startup.h"
 #include "host/StopSignals.h"
 #include "persist/SaveFiles.h"
+#include "script/CommandTable.h"
 #include "script/StackChecks.h"
 #include "text/ShiftJis.h"
 #include "text/Waits.h"
@@ -19,9 +20,30 @@ bool AtPageStart(const Engine& e) {
     return e.textWindow.cursor.column == 0 && e.textWindow.cursor.line == 0;
 }
 
-void MaybeRecordSavePoint(Engine& e) {
+// The save point is the play state at the start of the last statement that
+// began on an empty page (or after a load); a save writes it out. Taking it
+// costs a walk over the whole state, so it is taken only before a statement
+// that could let anything see it: an inert statement (a blank, a comment, a
+// label, or a command flagged inert: it never waits, saves, draws or moves
+// the text cursor) is passed over. Nothing can save while it runs (no menu
+// opens without a wait), and the statement after it begins on the same
+// empty page and is taken instead, so what a save writes is the same bytes.
+// With errorsave on, an error in any statement saves the save point: then
+// every statement takes it.
+bool PassesOverInert(const Engine& e) {
+    return e.savePoint.passOverInert && !e.saves.errorSave;
+}
+
+bool InertCommand(const Engine& e, const std::string& word) {
+    if (!PassesOverInert(e) || word.empty() || word[0] == '_' || e.IsUserCommand(word))
+        return false;
+    const CommandEntry* entry = e.commands.Find(word);
+    return entry && entry->inert;
+}
+
+void MaybeRecordSavePoint(Engine& e, int32_t statementStart) {
     if (e.defineMode || !AtPageStart(e) || !e.savePoint.enabled) return;
-    RecordSavePoint(e);
+    RecordSavePoint(e, statementStart);
     // A loop that never leaves the top of a page records at every turn:
     // the run's limits and stop signals are looked at as often.
     e.platform.Checkpoint();
@@ -148,11 +170,14 @@ std::string CollectDisplayStatement(Engine& e, std::vector<int32_t>& ends) {
 bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastTag) {
     Script& s = e.script;
     TrapCheck(e);
-    MaybeRecordSavePoint(e);
     MarkRead(e);
 
+    const int32_t start = s.pos;
     const unsigned char c = s.Cur();
     const bool pretextSet = !e.display.pretextLabel.empty();
+    const bool blank =
+        c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~' || c == '*' || c == ';';
+    if (!IsCommandStart(c) && !(blank && PassesOverInert(e))) MaybeRecordSavePoint(e, start);
     if (c == 0) {
         ReportScriptError(e, "スクリプトエラー", "ファイルの終端に達しました。");
     } else if (c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~') {
@@ -170,12 +195,13 @@ bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastT
         RunTagStatement(e, lastTag);
         textHookDone = true;
     } else if (IsCommandStart(c)) {
-        DispatchCommand(e, e.lexer.ReadWord());
+        const std::string word = e.lexer.ReadWord();
+        if (!InertCommand(e, word)) MaybeRecordSavePoint(e, start);
+        DispatchCommand(e, word);
         if ((defineMode && e.defineEnded) || e.requests.quit) return true;
     } else {
         const bool lineStart = s.pos == 0 || s.At(s.pos - 1) == '\n' || s.At(s.pos - 1) == '\r';
         if (!textHookDone && pretextSet && lineStart) {
-            MaybeRecordSavePoint(e);
             CallPretextRoutine(e, std::string());
             textHookDone = true;
         } else {

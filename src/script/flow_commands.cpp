@@ -434,6 +434,8 @@ void RegisterFlowCommands(CommandTable& t) {
     t.Add("definereset", cmdDefinereset);
     t.Add("noreturn", cmdNoreturn);
     t.Add("texec", cmdTexec);
+    t.MarkInert({"goto", "gosub", "for", "next", "break", "if", "notif", "jumpf", "jumpb", "skip",
+                 "tablegoto", "getparam"});
 }
 
 }  // namespace tolv

@@ -286,6 +286,9 @@ void RegisterValueCommands(CommandTable& t) {
     t.Add("cmp", cmdCmp);
     t.Add("split", cmdSplit);
     t.Add("game", cmdGame, true);
+    t.MarkInert({"mov", "mov3", "mov4", "mov5",  "mov6", "mov7", "mov8", "mov9", "mov10", "movl",
+                 "add", "sub",  "mul",  "div",   "mod",  "inc",  "dec",  "rnd",  "rnd2",  "sin",
+                 "cos", "tan",  "itoa", "itoa2", "atoi", "len",  "mid",  "cmp",  "split"});
 }
 
 }  // namespace tolv

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <memory>
 
 #include "TestGame.h"
 #include "files/GameFiles.h"
+#include "graphics/Pixels.h"
 #include "persist/SaveFiles.h"
 #include "text/ShiftJis.h"
 
@@ -252,10 +255,87 @@ TEST(SaveFile, DamagedSlotsAreRefused) {
     EXPECT_EQ(game.Run().ErrorMessage(), "");
 }
 
+// A generated game of loops, routines, variable, string, sprite and sound
+// commands at the top of pages, with saves after every kind of statement
+// (from the script and from the right-click menu at a click wait): the slots
+// written while inert statements are passed over are the bytes written when
+// the save point is taken before every statement.
+TEST(SavePoint, PassingOverInertStatementsWritesTheSameSlots) {
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char* inert[] = {"mov %1, %1 + 3",
+                           "add %2, 7",
+                           "inc %3",
+                           "dec %4",
+                           "mul %1, 3",
+                           "mod %1, 1000",
+                           "mov $1, \"あ\" + $1",
+                           "itoa $2, %1",
+                           "mid $3, $1, 0, 2",
+                           "len %5, $1",
+                           "rnd %6, 100",
+                           "cmp %7, $1, $2",
+                           "if %1 > 50 inc %8",
+                           "notif %1 > 50 dec %8: add %9, 2",
+                           "skip 1\nmov %1, 0",
+                           "for %10 = 1 to 3\nadd %11, %10\nnext",
+                           "gosub *routine",
+                           "goto *g%\n*g%",
+                           "mov ?0[%3 mod 4], %1"};
+    const char* busy[] = {
+        "lsp 5, \"b.bmp\", %1 mod 200, 10",    "csp 5",           "dwave 1, \"s.wav\"",
+        "lsp 6, \"b.bmp\", 0, 0: msp 6, 1, 1", "bg \"b.bmp\", 1", "あい\\"};
+    std::string body = "lookbackoff\n", events;
+    int saves = 0, menuSaves = 0, labels = 0;
+    for (int i = 0; i < 240; ++i) {
+        std::string line = next(3) ? inert[next(std::size(inert))] : busy[next(std::size(busy))];
+        for (size_t at = line.find("*g%"); at != std::string::npos; at = line.find("*g%", at))
+            line.replace(at, 3, "*g" + std::to_string(labels));
+        if (line.find("*g") != std::string::npos) ++labels;
+        if (line.back() == '\\') events += "click\n";  // the page wait
+        body += line + "\n";
+        if (next(4) == 0) body += "savegame " + std::to_string(1 + saves++ % 9) + "\n";
+        if (next(16) == 0) {
+            // The right-click menu saves into slot 10 at the click wait.
+            body += "う@\n";
+            events +=
+                "rclick\nmove 290 250\nclick\nmove 200 390\nclick\nmove 220 272\nclick\nclick\n";
+            ++menuSaves;
+        }
+    }
+    body += "end\n*routine\ninc %12\nreturn\n";
+    auto play = [&](bool passOver) {
+        auto game = std::make_unique<TestGame>();
+        WritePicture(*game, "b.bmp", 8, 8, [](int x, int) { return Rgb{x * 30, 0, 0}; });
+        game->Sound("s.wav", 50);
+        game->File("0.txt", Game("rmenu \"セーブ\", save\ndim ?0[4]\nsavenumber 10",
+                                 "textspeed 0\n" + body));
+        game->Before([passOver](Engine& e) { e.savePoint.passOverInert = passOver; });
+        GameRun run = game->Run(events);
+        EXPECT_EQ(run.ErrorMessage(), "");
+        EXPECT_EQ(run.exit, ExitKind::End);
+        return std::pair{std::move(game), std::move(run)};
+    };
+    auto [fastGame, fast] = play(true);
+    auto [fullGame, full] = play(false);
+    ASSERT_GT(saves, 20);
+    ASSERT_GT(menuSaves, 3);
+    for (int n = 1; n <= 10; ++n) {
+        const std::string name = "save" + std::to_string(n) + ".dat";
+        const auto a = ReadWholeFile(fastGame->Folder() / name);
+        const auto b = ReadWholeFile(fullGame->Folder() / name);
+        ASSERT_TRUE(a && b) << name;
+        EXPECT_EQ(*a, *b) << name;
+    }
+}
+
 TEST(SaveFile, AParseChecksTheCallStack) {
     GameRun run = RunScript(Game("", "savegame 1"));
     Engine& e = *run.engine;
-    ASSERT_EQ(e.savePoint.buffer.empty(), false);
+    ASSERT_GE(e.savePoint.position, 0);  // a save point was taken
     for (const auto& [entry, ok] : {std::pair{10, true}, std::pair{e.script.length + 1, false},
                                     std::pair{-e.script.length - 1, false}}) {
         PlayState p = e.savePoint.state;
