@@ -391,7 +391,7 @@ void RunEffect(Engine& e, int type, int duration, const std::string& picture, co
             } else {
                 Hold(e, d);
             }
-            e.platform.Sleep(static_cast<uint32_t>(std::max(0, fx.blank)));
+            Pause(e, static_cast<uint32_t>(std::max(0, fx.blank)));
             e.screen.AddWholeScreen();
             return;
         case 17:
@@ -407,7 +407,7 @@ void RunEffect(Engine& e, int type, int duration, const std::string& picture, co
     }
     CopyRect(e.screen.display, e.screen.composition, r);
     RepaintWindow(e);
-    if (type != 1) e.platform.Sleep(static_cast<uint32_t>(std::max(0, fx.blank)));
+    if (type != 1) Pause(e, static_cast<uint32_t>(std::max(0, fx.blank)));
 }
 
 }  // namespace tolv

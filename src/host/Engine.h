@@ -61,7 +61,7 @@ class Engine {
     // The session: made once for the run, never reset by the script and
     // never saved.
     Platform& platform;
-    std::filesystem::path gameFolder;    // GameFolder
+    std::filesystem::path gameFolder;    // where the game's files are found and written
     std::filesystem::path tempFolder;    // TempFolder
     std::filesystem::path registryFile;  // what getreg reads (see README)
     std::string dataKey;                 // DataKey of the game's enciphered files
@@ -104,9 +104,8 @@ class Engine {
     bool defineEnded = false;            // set by `game`
 
     // The play state: one play-through from *start, reset by RestartGame and
-    // what a save file holds. Saving will walk it with one symmetric transfer
-    // per store, used both to write and to read, in the save file's row
-    // order, so that the writer and the reader cannot drift apart.
+    // what a save file holds (persist/PlayState.h walks the slot's rows with
+    // one transfer that both writes and reads them).
     VariableStore vars;  // the locals; its globals and definitions have their own resets
     CallStack callStack;
     Requests requests;
@@ -124,7 +123,7 @@ class Engine {
     SystemMenuState systemMenu;  // the right-click action and the menu screens
     Backlog backlog;
     BacklogViewerSettings backlogViewer;  // kept for the run
-    CsvFile csv;  // the open CSV file, if any
+    CsvFile csv;                          // the open CSV file, if any
     CRandom random;
     SavePoint savePoint;
     SaveSettings saves;  // the slots: folder, count, menu texts, error save, load routine

@@ -87,11 +87,11 @@ void ResetMenu(Engine& e) {
         ShowMenuBar(e);
         e.platform.ShowMainWindow();
         RepaintWindow(e);
-        e.platform.Sleep(500);
+        Pause(e, 500);
         StartWindowTimer(e);
         do {
             RestartGame(e);
-            e.platform.Sleep(5);
+            Pause(e, 5);
             ScriptLoop(e, false);
             if (e.requests.quit) throw RunEnd{ExitKind::End};
         } while (!e.requests.reset);

@@ -65,15 +65,14 @@ void cmdKillmenu(Engine& e) {
     }
 }
 
-// The menu_ commands act as if the player chose the entry: pump, post, pump.
-template <int Id, bool CdOff = false>
+// The menu_ commands act as if the player chose the entry: pump, post, pump,
+// fifty rounds of `RoundMs` each side.
+template <int Id, int RoundMs = 3>
 void cmdMenuChoice(Engine& e) {
     Wait wait(e, WaitAccepts::Nothing);
     auto rounds = [&] {
-        for (int i = 0; i < 50; ++i) {
-            wait.Turn(CdOff ? 5 : 2);
-            if (!CdOff) e.platform.Sleep(1);
-        }
+        for (int i = 0; i < 50; ++i)
+            wait.Turn(RoundMs);
     };
     rounds();
     PostCommand(e, Id);
@@ -120,7 +119,7 @@ void RegisterWindowCommands(CommandTable& t) {
     t.Add("menu_dwavvol", cmdMenuChoice<kMenuVolume>);
     t.Add("menu_cd_on", cmdMenuChoice<kMenuCdOn>);
     t.Add("menu_end", cmdMenuChoice<kMenuEnd>);
-    t.Add("menu_cd_off", cmdMenuChoice<kMenuCdOff, true>);
+    t.Add("menu_cd_off", cmdMenuChoice<kMenuCdOff, 5>);
     t.Add("automode", cmdExtendedMenu, true);
     t.Add("mode_ext", cmdExtendedMenu, true);
     t.Add("usewheel", cmdUsewheel, true);

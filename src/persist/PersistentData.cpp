@@ -7,6 +7,7 @@
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
 #include "script/ScriptLoader.h"
+#include "text/Waits.h"
 
 namespace tolv {
 namespace {
@@ -225,10 +226,9 @@ void ApplySettings(Engine& e) {
         const auto it = std::find(faces.begin(), faces.end(), d->face);
         if (it != faces.end()) PostCommand(e, static_cast<int>(it - faces.begin()));
     }
-    for (int round = 0; round < 100; ++round) {
-        e.platform.Sleep(2);
-        PumpMessage(e, WaitAccepts::Nothing);
-    }
+    Wait wait(e, WaitAccepts::Nothing);
+    for (int round = 0; round < 100; ++round)
+        wait.Turn(2);
 }
 
 void ReadReadMarks(Engine& e) {

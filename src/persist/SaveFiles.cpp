@@ -230,7 +230,8 @@ void ApplyValues(Engine& e, const PlayState& p) {
     d.rubyFace = p.rubyFace;
 }
 
-// Step 2 of a load: every sound that a slot may start again, stopped at once.
+// Before a load restores anything: every sound that a slot may start again,
+// stopped at once.
 void Silence(Engine& e) {
     const int musicFade = e.music.fadeOutTime, cdFade = e.cd.fadeOutTime;
     e.music.fadeOutTime = 0;

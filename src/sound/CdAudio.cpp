@@ -99,7 +99,7 @@ void StartTrack(Engine& e) {
     if (!cd.open) {
         // The open is tried again every 10 ms, 50 times, before giving up.
         for (int attempt = 0; attempt <= 50 && !OpenCd(e); ++attempt)
-            e.platform.Sleep(10);
+            Pause(e, 10);
         if (!cd.open) {
             LogSound(e, "load-failed", Mixer::kCdVoice, "no CD tracks");
             return;
@@ -158,17 +158,21 @@ void StopCD(Engine& e, bool fade) {
         const int v = GetCDVolume(e);
         const int step = std::max(1, cd.fadeOutTime / 100);
         LogSound(e, "fade-out", Mixer::kCdVoice, std::to_string(cd.fadeOutTime) + " ms");
+        // The volume comes back however the fade ends (a request may end
+        // its wait).
+        struct VolumeBack {
+            Engine& e;
+            int volume;
+            ~VolumeBack() { SetCDVolume(e, volume); }
+        } back{e, v};
         Wait wait(e, WaitAccepts::Input);
         for (int k = 99; k >= 1; --k) {
             const uint32_t start = e.platform.Now();
             SetCDVolume(e, v * k / 100);
-            wait.Turn(2);
-            const int left = step - static_cast<int>(e.platform.Now() - start);
-            if (left > 0) e.platform.Sleep(static_cast<uint32_t>(left));
+            wait.FadeStep(start, step);
         }
         StopTrack(e);
-        e.platform.Sleep(1000);
-        SetCDVolume(e, v);
+        wait.TurnFor(1000);
         return;
     }
     StopTrack(e);

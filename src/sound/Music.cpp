@@ -6,9 +6,9 @@
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "sound/Midi.h"
-#include "video/MovieHooks.h"
 #include "text/ShiftJis.h"
 #include "text/Waits.h"
+#include "video/MovieHooks.h"
 
 namespace tolv {
 namespace {
@@ -70,13 +70,9 @@ void Fade(Engine& e, int from, int to, int stepTime, Apply apply) {
         const uint32_t start = e.platform.Now();
         a = from < to ? std::min(to, a + increment) : std::max(to, a - increment);
         apply(a);
-        wait.Turn(2);
-        const int left = stepTime - static_cast<int>(e.platform.Now() - start);
-        if (left < 1) {
+        if (wait.FadeStep(start, stepTime) < 1) {
             increment *= 2;
             stepTime *= 2;
-        } else {
-            e.platform.Sleep(static_cast<uint32_t>(left));
         }
     }
 }

@@ -59,7 +59,9 @@ struct SoundChannels {
     // The intro-and-loop music's state for the sound thread: 0 none, 1 the
     // intro plays, 2 the loop took over. Music sets it.
     std::atomic<int> introState{0};
-    std::mutex streamLock;  // StreamLock
+    // Guards the two intro-and-loop channels between the sound thread and the
+    // main thread.
+    std::mutex streamLock;
     bool threadStarted = false;
     uint32_t openedAt = 0;  // platform time when the output opened
     Mixer mixer;

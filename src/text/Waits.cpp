@@ -28,6 +28,27 @@ void Wait::TurnUntil(uint32_t deadline) {
     if (ahead > 0) e_.platform.Sleep(static_cast<uint32_t>(ahead));
 }
 
+int Wait::FadeStep(uint32_t start, int stepMs) {
+    Turn(2);
+    const int left = stepMs - static_cast<int>(e_.platform.Now() - start);
+    if (left > 0) e_.platform.Sleep(static_cast<uint32_t>(left));
+    return left;
+}
+
+void Wait::TurnFor(uint32_t ms) {
+    const uint32_t deadline = e_.platform.Now() + ms;
+    while (static_cast<int32_t>(deadline - e_.platform.Now()) > 0) {
+        const uint32_t now = e_.platform.Now();
+        TurnUntil(static_cast<int32_t>(deadline - now) > 10 ? now + 10 : deadline);
+    }
+}
+
+void Pause(Engine& e, uint32_t ms) {
+    if (ms) e.platform.Sleep(ms);
+    e.platform.Checkpoint();
+    ThrowIfStopSignalled();
+}
+
 bool PlayerSkipping(Engine& e) {
     return e.input.skipMode || SkipKeyHeld(e);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The one loop every wait of the engine runs on: an effect's frames, a shake,
-// the menu commands' rounds, a launched program, a timed wait, and later each
-// character at text speed, click and page waits, selection and the menus.
+// the menu commands' rounds, a launched program, a timed wait, each character
+// at text speed, click and page waits, the selection, the menus and fades;
+// and the one pause that lets time pass without handling messages.
 //
 // A turn sleeps on the platform clock, pumps at most one window message
 // (which ticks WindowTimer when it is due), checks the run's limits and the
@@ -10,8 +11,8 @@
 // short), or the player only (a click wait).
 //
 // How an interrupted wait gives up its work: when a request is pending after
-// a turn (the menu's reset, back to the title, quit, definereset; later a
-// game loaded from the system menu), the turn throws WaitInterrupted. It
+// a turn (the menu's reset, back to the title, quit, definereset, a game
+// loaded from the system menu), the turn throws WaitInterrupted. It
 // unwinds the command that waited, whatever it was doing, to the execution
 // loop, which honours the request before the next statement. So no command
 // stores a result or draws after its wait was interrupted, and no caller has
@@ -41,12 +42,22 @@ class Wait {
     bool Turn(uint32_t sleepMs);
     // Pumps once, then sleeps until `deadline` (platform clock) if it is ahead.
     void TurnUntil(uint32_t deadline);
+    // One step of a fade that began at `start` and should take `stepMs`:
+    // a turn of 2 ms, then a sleep for what is left of the step. Returns what
+    // was left (0 or less: the step overran).
+    int FadeStep(uint32_t start, int stepMs);
+    // Turns until `ms` have passed.
+    void TurnFor(uint32_t ms);
 
   private:
     void Check();
     Engine& e_;
     WaitAccepts accepts_;
 };
+
+// Lets `ms` pass without handling a message (what the window does meanwhile
+// waits in its queue); the run's limits and stop signals are looked at.
+void Pause(Engine& e, uint32_t ms);
 
 // The player is skipping: skip mode, or the skip key held.
 bool PlayerSkipping(Engine& e);

@@ -208,9 +208,11 @@ void cmdBtnnowindowerase(Engine& e) {
     e.buttons.noWindowErase = true;
 }
 
-// btnwait and its kin: %v := the code.
-void Wait(Engine& e, const char* message, bool textButtons, bool select, bool releaseOnButton,
-          bool limits) {
+// btnwait and its kin: the button wait, then %v := the code it gave.
+// `releaseOnButton`: a button chosen empties the table and the button
+// picture; `limits`: the store goes through the variables' limits.
+void ButtonWaitInto(Engine& e, const char* message, bool textButtons, bool select,
+                    bool releaseOnButton, bool limits) {
     const int v = ReadNumericDestination(e, message);
     const int code = ButtonWait(e, textButtons, select);
     if (releaseOnButton && code > 0) {
@@ -225,16 +227,16 @@ void Wait(Engine& e, const char* message, bool textButtons, bool select, bool re
 }
 
 void cmdBtnwait(Engine& e) {
-    Wait(e, "btnwaitの第一引数は数字変数です。", false, false, true, true);
+    ButtonWaitInto(e, "btnwaitの第一引数は数字変数です。", false, false, true, true);
 }
 void cmdBtnwait2(Engine& e) {
-    Wait(e, "btnwaitの第一引数は数字変数です。", false, false, false, true);
+    ButtonWaitInto(e, "btnwaitの第一引数は数字変数です。", false, false, false, true);
 }
 void cmdTextbtnwait(Engine& e) {
-    Wait(e, "textbtnwaitの第一引数は数字変数です。", true, false, false, false);
+    ButtonWaitInto(e, "textbtnwaitの第一引数は数字変数です。", true, false, false, false);
 }
 void cmdSelectbtnwait(Engine& e) {
-    Wait(e, "textbtnwaitの第一引数は数字変数です。", true, true, false, false);
+    ButtonWaitInto(e, "textbtnwaitの第一引数は数字変数です。", true, true, false, false);
 }
 
 void cmdTbtnwait(Engine& e) {

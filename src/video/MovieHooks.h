@@ -15,7 +15,8 @@ inline bool MovieGraphActive(const Engine&) {
 inline void StopMovies(Engine&) {}
 // The audio volume of an active movie graph: -25 x attenuation (100: -9999).
 inline void SetMovieVolume(Engine&, int /*attenuation*/) {}
-// Tick step 6: a looping movie that completed or aborted is rewound.
+// At each tick of the window timer: a looping movie that completed or
+// aborted is rewound.
 inline void MovieTick(Engine&) {}
 
 }  // namespace tolv

@@ -99,11 +99,14 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     EXPECT_FALSE(platform->TakeQueuedLeftRelease());
 
     // Escape held, as the widget saw it, and only while the window is active.
+    // The checks below need the window active: a window system that will not
+    // make it so fails here rather than leaving them unchecked.
     window->activateWindow();
     QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow()) << "the window cannot be made active here";
     QKeyEvent escapeDown(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(picture, &escapeDown);
-    EXPECT_EQ(platform->KeyHeld("Escape"), window->isActiveWindow());
+    EXPECT_TRUE(platform->KeyHeld("Escape"));
     QKeyEvent escapeUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(picture, &escapeUp);
     EXPECT_FALSE(platform->KeyHeld("Escape"));
@@ -113,19 +116,19 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
         other.activateWindow();
         QApplication::processEvents();
         QApplication::sendEvent(picture, &escapeDown);
-        if (!window->isActiveWindow()) {
-            EXPECT_FALSE(platform->KeyHeld("Escape"));
-        }
+        ASSERT_FALSE(window->isActiveWindow()) << "another window cannot be made active here";
+        EXPECT_FALSE(platform->KeyHeld("Escape"));
         QApplication::sendEvent(picture, &escapeUp);
     }
     window->activateWindow();
     QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
     while (PumpMessage(engine, WaitAccepts::Input)) {
     }
 
     // The arrow keys, the report keys and the left button, held while the
     // window is active.
-    if (window->isActiveWindow()) {
+    {
         for (const auto& [key, name] :
              {std::pair{Qt::Key_Up, "Up"}, std::pair{Qt::Key_Down, "Down"},
               std::pair{Qt::Key_PageUp, "PageUp"}, std::pair{Qt::Key_F5, "F5"},

@@ -59,12 +59,6 @@ TEST(For, ReturnInsideLoopAndBreak) {
     EXPECT_EQ(toLabel.engine->callStack.count, 0);
 }
 
-TEST(For, BadForm) {
-    GameRun run = RunScript(Game("", "for %1 = 1 until 3"));
-    EXPECT_EQ(run.ErrorMessage(),
-              "for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。");
-}
-
 TEST(CallStack, Limits) {
     // 996 entries: gosub 996 levels deep, then a for (4 entries) fits; 997 does not.
     auto deep = [](int levels, const std::string& then) {
@@ -141,17 +135,11 @@ mov %19, 1)"));
     EXPECT_EQ(run.Num(19), 1);
 }
 
-TEST(IfNotif, ChecksAndErrors) {
+TEST(IfNotif, Checks) {
     GameRun run =
         RunScript(Game("", "goto *x\n*x\nif lchk *x mov %1, 1\nif fchk \"a.bmp\" mov %2, 1"));
     EXPECT_EQ(run.Num(1), 1);
     EXPECT_EQ(run.Num(2), 0);
-    GameRun inDefine = RunScript(Game("if lchk *start mov %1, 1", ""));
-    EXPECT_EQ(inDefine.ErrorMessage(), "lchk条件式は、定義ブロックでは使えません。");
-    GameRun badWord = RunScript(Game("numalias flag, 1", "if flag == 1 mov %1, 1"));
-    EXPECT_EQ(badWord.ErrorMessage(), "if条件式が間違っています。");
-    GameRun badOp = RunScript(Game("", "if %1 ~ 3 mov %1, 1"));
-    EXPECT_EQ(badOp.ErrorMessage(), "if条件式が間違っています。");
 }
 
 TEST(Jumps, GotoGosubTablegotoSkip) {
@@ -189,7 +177,7 @@ mov %14, 7: return
     EXPECT_EQ(run.Num(19), 3);
 }
 
-TEST(Jumps, JumpfJumpbAndTheirErrors) {
+TEST(Jumps, JumpfJumpb) {
     // The second byte of "×" is the code of "~", but it is no mark.
     GameRun run = RunScript(Game("",
                                  "jumpf\nmov %1, 1\n×mov %2, 1\n~mov %3, 1\n~inc %4\n"
@@ -199,10 +187,6 @@ TEST(Jumps, JumpfJumpbAndTheirErrors) {
     EXPECT_EQ(run.Num(2), 0);
     EXPECT_EQ(run.Num(3), 1);
     EXPECT_EQ(run.Num(5), 3);
-    GameRun noMark = RunScript(Game("", "jumpf"));
-    EXPECT_EQ(noMark.ErrorMessage(), "jumpf命令が~を見つけられませんでした。");
-    GameRun noBack = RunScript(Game("", "jumpb"));
-    EXPECT_EQ(noBack.ErrorMessage(), "jumpb命令が~を見つけられませんでした。");
     // A long line of "×" is walked once, not once for every "~" byte in it.
     std::string crosses;
     for (int i = 0; i < 40000; ++i)
@@ -210,11 +194,6 @@ TEST(Jumps, JumpfJumpbAndTheirErrors) {
     GameRun far = RunScript(Game("", "~inc %1\nif %1 < 20 jumpb " + crosses));
     ASSERT_EQ(far.exit, ExitKind::End) << far.ErrorMessage();
     EXPECT_EQ(far.Num(1), 20);
-    // Past the end, or back to the first line, which has no line feed before it.
-    for (const char* script : {"*define\ngame\n*start\nskip 50\n", "*define\nskip -1\n"}) {
-        GameRun skipOut = RunScript(script);
-        EXPECT_EQ(skipOut.ErrorMessage(), "SKIPがスクリプトの範囲を飛び出しました。") << script;
-    }
 }
 
 TEST(Defsub, GetparamAllKinds) {
@@ -231,15 +210,30 @@ return)"));
     EXPECT_EQ(run.Num(5), 30);
 }
 
-TEST(Defsub, Errors) {
-    GameRun under = RunScript(Game("defsub _x", ""));
-    EXPECT_EQ(under.ErrorMessage(), "defsubサブルーチンの一文字目に_は使えません。");
-    GameRun outside = RunScript(Game("", "getparam %1"));
-    EXPECT_EQ(outside.ErrorMessage(), "getparamはdefsubで定義した命令の中でしか使えません。");
-    GameRun notVar = RunScript(Game("defsub f", "f 5\nend\n*f\ngetparam i%1\nreturn"));
-    EXPECT_EQ(notVar.ErrorMessage(), "数字変数があるべきところで数字変数がありません");
-    GameRun badParam = RunScript(Game("defsub f", "f 5\nend\n*f\ngetparam x1\nreturn"));
-    EXPECT_EQ(badParam.ErrorMessage(), "getparam指定が間違っています。");
+TEST(FlowCommands, Errors) {
+    struct Case {
+        std::string script;  // a whole script
+        const char* message;
+    };
+    const Case cases[] = {
+        {Game("", "for %1 = 1 until 3"),
+         "for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。"},
+        {Game("if lchk *start mov %1, 1", ""), "lchk条件式は、定義ブロックでは使えません。"},
+        {Game("numalias flag, 1", "if flag == 1 mov %1, 1"), "if条件式が間違っています。"},
+        {Game("", "if %1 ~ 3 mov %1, 1"), "if条件式が間違っています。"},
+        {Game("", "jumpf"), "jumpf命令が~を見つけられませんでした。"},
+        {Game("", "jumpb"), "jumpb命令が~を見つけられませんでした。"},
+        // Past the end, or back to the first line, which has no line feed before it.
+        {"*define\ngame\n*start\nskip 50\n", "SKIPがスクリプトの範囲を飛び出しました。"},
+        {"*define\nskip -1\n", "SKIPがスクリプトの範囲を飛び出しました。"},
+        {Game("defsub _x", ""), "defsubサブルーチンの一文字目に_は使えません。"},
+        {Game("", "getparam %1"), "getparamはdefsubで定義した命令の中でしか使えません。"},
+        {Game("defsub f", "f 5\nend\n*f\ngetparam i%1\nreturn"),
+         "数字変数があるべきところで数字変数がありません"},
+        {Game("defsub f", "f 5\nend\n*f\ngetparam x1\nreturn"), "getparam指定が間違っています。"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunScript(c.script).ErrorMessage(), c.message) << c.script;
 }
 
 TEST(Definereset, RunsDefineAgainAndClearsLocals) {
