@@ -27,9 +27,14 @@ struct GlyphRenderer::Sized {
     int baseline = 0;
     std::unordered_map<char32_t, Bitmap> glyphs;
     std::unordered_map<std::string, std::vector<uint8_t>> kept;
+    size_t bytes = 0;       // what its glyphs and kept coverages hold
+    uint64_t lastUsed = 0;  // the selection that last made it current
 };
 
 namespace {
+
+// What an entry costs besides its bytes (the map node, the vector).
+constexpr size_t kEntryBytes = 64;
 
 constexpr char32_t kSubstitute = 0x3013;  // "〓", the usual mark of a missing character
 
@@ -104,7 +109,29 @@ bool GlyphRenderer::Select(const GlyphFont& font) {
         it = sized_.emplace(font, std::move(sized)).first;
     }
     current_ = it->second.get();
+    current_->lastUsed = ++selections_;
+    KeepWithinBudget();
     return true;
+}
+
+void GlyphRenderer::Account(Sized& sized, ptrdiff_t bytes) {
+    sized.bytes = static_cast<size_t>(static_cast<ptrdiff_t>(sized.bytes) + bytes);
+    keptBytes_ = static_cast<size_t>(static_cast<ptrdiff_t>(keptBytes_) + bytes);
+}
+
+void GlyphRenderer::KeepWithinBudget() {
+    while (keptBytes_ > kBudget) {
+        auto oldest = sized_.end();
+        for (auto it = sized_.begin(); it != sized_.end(); ++it) {
+            if (it->second->lastUsed + kRecentFonts > selections_ || it->second->bytes == 0)
+                continue;
+            if (oldest == sized_.end() || it->second->lastUsed < oldest->second->lastUsed)
+                oldest = it;
+        }
+        if (oldest == sized_.end()) return;  // only recent fonts hold anything
+        Account(*oldest->second, -static_cast<ptrdiff_t>(oldest->second->bytes));
+        sized_.erase(oldest);
+    }
 }
 
 const GlyphFont* GlyphRenderer::Current() const {
@@ -114,8 +141,21 @@ const GlyphFont* GlyphRenderer::Current() const {
 const GlyphRenderer::Bitmap& GlyphRenderer::GlyphFor(char32_t code, bool halfWidth) {
     auto found = current_->glyphs.find(code);
     if (found != current_->glyphs.end()) return found->second;
-    if (current_->glyphs.size() > 8192) current_->glyphs.clear();  // a bound on the kept glyphs
+    if (current_->glyphs.size() > 8192) {  // a bound on the kept glyphs of one font
+        ptrdiff_t freed = 0;
+        for (const auto& [c, g] : current_->glyphs)
+            freed += static_cast<ptrdiff_t>(g.values.size() + kEntryBytes);
+        Account(*current_, -freed);
+        current_->glyphs.clear();
+    }
     Bitmap& out = current_->glyphs[code];
+    // Counted once it is made, whichever way it ends below.
+    struct Counted {
+        GlyphRenderer& r;
+        Sized& sized;
+        const Bitmap& b;
+        ~Counted() { r.Account(sized, static_cast<ptrdiff_t>(b.values.size() + kEntryBytes)); }
+    } counted{*this, *current_, out};
     const GlyphFont& font = current_->font;
     const FT_Face f = current_->face->face;
     Face& face = *current_->face;
@@ -178,8 +218,16 @@ const std::vector<uint8_t>& GlyphRenderer::Kept(std::string_view sjis,
     auto& kept = current_->kept;
     auto it = kept.find(std::string(sjis));
     if (it != kept.end()) return it->second;
-    if (kept.size() > 8192) kept.clear();  // a bound on what is kept
-    return kept.emplace(std::string(sjis), make()).first->second;
+    if (kept.size() > 8192) {  // a bound on what is kept for one font
+        ptrdiff_t freed = 0;
+        for (const auto& [text, coverage] : kept)
+            freed += static_cast<ptrdiff_t>(text.size() + coverage.size() + kEntryBytes);
+        Account(*current_, -freed);
+        kept.clear();
+    }
+    const auto& made = kept.emplace(std::string(sjis), make()).first->second;
+    Account(*current_, static_cast<ptrdiff_t>(sjis.size() + made.size() + kEntryBytes));
+    return made;
 }
 
 // Walks the characters of `sjis` with each one's bitmap and its top-left

@@ -7,7 +7,10 @@
 // `emWidth` pixels wide. Bold is weight 700 made by widening the outline;
 // vertical writing keeps full-width characters upright (punctuation in its
 // vertical form) and turns half-width ones. Rendered characters are kept,
-// so a character drawn before costs a copy.
+// so a character drawn before costs a copy; what is kept for all fonts and
+// sizes together stays within one budget, the fonts used longest ago going
+// first (a game that changes its size every page would otherwise keep every
+// size it ever used).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,6 +59,13 @@ class GlyphRenderer {
     const std::vector<uint8_t>& Kept(std::string_view sjis,
                                      const std::function<std::vector<uint8_t>()>& make);
 
+    // What is kept for all fonts, in bytes, and the most it may be.
+    size_t KeptBytes() const { return keptBytes_; }
+    static constexpr size_t kBudget = size_t{48} << 20;
+    // The fonts selected last are never let go (what was drawn with them may
+    // still be in use).
+    static constexpr size_t kRecentFonts = 8;
+
   private:
     struct Bitmap {
         int left = 0, top = 0, width = 0, rows = 0, advance = 0;
@@ -67,11 +77,15 @@ class GlyphRenderer {
     template <typename Visit>
     void ForEachGlyph(std::string_view sjis, Visit visit);
     Face* FaceFor(const std::string& file);
+    void Account(Sized& sized, ptrdiff_t bytes);
+    void KeepWithinBudget();
 
     void* library_ = nullptr;  // FT_Library
     std::unordered_map<std::string, std::unique_ptr<Face>> faces_;
     std::map<GlyphFont, std::unique_ptr<Sized>> sized_;
     Sized* current_ = nullptr;
+    size_t keptBytes_ = 0;
+    uint64_t selections_ = 0;  // counts Select calls: when each font was last used
 };
 
 // Makes the font that was current again when it goes: for drawing in the

@@ -6,6 +6,7 @@
 #include "TestGame.h"
 #include "graphics/Compose.h"
 #include "graphics/MulTable.h"
+#include "text/GlyphRenderer.h"
 #include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 
@@ -345,6 +346,33 @@ TEST(Glyphs, TheRealFontBoldAndSubstitutes) {
     // Bytes that are no character draw the substitute "〓", not nothing.
     EXPECT_EQ(ink(std::string("\x85\x40", 2), false), ink(Utf8ToSjis("〓"), false));
     EXPECT_GT(ink("ab", false), 0);  // two half-width characters in one cell
+}
+
+TEST(Glyphs, WhatIsKeptStaysWithinOneBudgetForAllSizes) {
+    // A size for every page, as a game may do: the sizes used longest ago
+    // are let go, the recent ones kept, and every size still draws.
+    Started st;
+    MakeLineFont(st.e);
+    GlyphRenderer& glyphs = st.e.glyphs;
+    ASSERT_NE(glyphs.Current(), nullptr);
+    GlyphFont font = *glyphs.Current();
+    const std::string text = Utf8ToSjis("漢字の読み書き");
+    auto ink = [&](int size) {
+        font.emWidth = font.cellHeight = size;
+        EXPECT_TRUE(glyphs.Select(font));
+        long sum = 0;
+        glyphs.Render(text, [&sum](int, int, uint8_t v) { sum += v; });
+        return sum;
+    };
+    const long first = ink(300);
+    size_t most = 0;
+    for (int size = 301; size < 420; ++size) {
+        EXPECT_GT(ink(size), 0);
+        most = std::max(most, glyphs.KeptBytes());
+    }
+    EXPECT_GT(most, GlyphRenderer::kBudget / 2);  // the budget was reached
+    EXPECT_LE(most, GlyphRenderer::kBudget + (size_t{4} << 20));
+    EXPECT_EQ(ink(300), first);  // let go, and drawn again the same
 }
 
 TEST(Backlog, CommitLimitAndLookups) {
