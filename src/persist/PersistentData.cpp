@@ -41,8 +41,37 @@ void TransferEnvData(Stream& s, StoredSettings& d) {
     s.Int(d.autoWait);
 }
 
+// A file of the global data, read whole unless it is larger than its format
+// can be: then it counts as damaged (one line on standard error), and
+// nothing of it is read.
+std::optional<std::string> ReadStoredFile(const std::filesystem::path& path, uint64_t most) {
+    std::string bytes;
+    const ReadResult r = AppendWholeFile(path, bytes, most);
+    if (r == ReadResult::Ok) return bytes;
+    if (r == ReadResult::TooLarge) {
+        std::fprintf(stderr, "tolvarine: %s is larger than it can be; it is not read\n",
+                     path.filename().c_str());
+    }
+    return std::nullopt;
+}
+
+// The most "envdata" holds: every text at its longest.
+uint64_t MaxEnvDataBytes() {
+    StoredSettings longest;
+    for (std::string* text : {&longest.face, &longest.cdDrive, &longest.saveFolder})
+        text->assign(PlayState::kNameBytes, 'x');
+    std::string bytes;
+    StateWriter w(bytes);
+    TransferEnvData(w, longest);
+    return bytes.size();
+}
+
+// A log holds names of files and labels: far less than this.
+constexpr uint64_t kMaxLogBytes = uint64_t{16} << 20;
+
 std::optional<StoredSettings> ReadEnvData(const Engine& e) {
-    const auto bytes = ReadWholeFile(EnvData(e));
+    static const uint64_t most = MaxEnvDataBytes();
+    const auto bytes = ReadStoredFile(EnvData(e), most);
     if (!bytes) return std::nullopt;
     auto d = ParseSettings(*bytes);
     if (!d) std::fprintf(stderr, "tolvarine: envdata is damaged; the settings stay as they are\n");
@@ -179,7 +208,12 @@ std::optional<StoredSettings> ParseSettings(std::string_view bytes) {
 
 void ReadGlobals(Engine& e) {
     VariableStore& v = e.vars;
-    const auto bytes = ReadWholeFile(InSaveFolder(e, "gloval.sav"));
+    // Each global: its number and its text (at most a string variable's
+    // length) with the zero after it.
+    const auto globals = static_cast<uint64_t>(
+        VariableStore::kCount - std::clamp(v.globalBorder, 0, VariableStore::kCount));
+    const auto bytes =
+        ReadStoredFile(InSaveFolder(e, "gloval.sav"), globals * (4 + PlayState::kStringBytes + 1));
     if (!bytes) {
         v.ClearGlobals();
         return;
@@ -190,7 +224,7 @@ void ReadGlobals(Engine& e) {
 
 void LoadLogs(Engine& e) {
     auto load = [&e](const char* name, NameLog& log) {
-        const auto text = ReadWholeFile(LogPath(e, name));
+        const auto text = ReadStoredFile(LogPath(e, name), kMaxLogBytes);
         if (text) ParseLogFile(*text, log);
     };
     if (e.fileLogOn) load("Tolvflog.dat", e.fileLog);
@@ -233,7 +267,8 @@ void ApplySettings(Engine& e) {
 
 void ReadReadMarks(Engine& e) {
     e.readMarks.Create(e.script.length);
-    const auto bytes = ReadWholeFile(InSaveFolder(e, "kidoku.dat"));
+    // A bit for each byte of the script: the file is never larger than that.
+    const auto bytes = ReadStoredFile(InSaveFolder(e, "kidoku.dat"), e.readMarks.bits.size());
     if (!bytes) return;
     auto& bits = e.readMarks.bits;
     std::copy_n(bytes->begin(), std::min(bytes->size(), bits.size()), bits.begin());

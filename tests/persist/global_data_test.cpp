@@ -209,5 +209,29 @@ TEST(GlobalData, DamagedFilesGiveTheDefaults) {
             << name;
 }
 
+TEST(GlobalData, FilesLargerThanTheirFormatAreNotRead) {
+    // Larger than their format can hold (sparse files: nothing is written to
+    // the disk), each counts as damaged and gives the defaults at once.
+    TestGame game;
+    game.File("0.txt", Game("globalon\nfilelog\nkidokuskip", "mov %1, 1"));
+    const std::pair<const char*, uintmax_t> files[] = {{"envdata", uintmax_t{1} << 30},
+                                                       {"gloval.sav", uintmax_t{1} << 30},
+                                                       {"Tolvflog.dat", uintmax_t{1} << 30},
+                                                       {"kidoku.dat", 4096}};
+    for (const auto& [name, size] : files) {
+        game.RawFile(name, std::string(8, '\xFF'));
+        std::filesystem::resize_file(game.Folder() / name, size);
+    }
+    GameRun run = game.Run();
+    ASSERT_EQ(run.ErrorMessage(), "");
+    EXPECT_EQ(run.Num(1), 1);
+    EXPECT_EQ(run.Num(200), 0);  // no globals read
+    EXPECT_FALSE(run.engine->window.fullScreen);
+    // The read marks are the run's own, as with no file at all.
+    TestGame fresh;
+    fresh.File("0.txt", Game("globalon\nfilelog\nkidokuskip", "mov %1, 1"));
+    EXPECT_EQ(run.engine->readMarks.bits, fresh.Run().engine->readMarks.bits);
+}
+
 }  // namespace
 }  // namespace tolv::test
