@@ -69,12 +69,42 @@ uint64_t MaxEnvDataBytes() {
 // A log holds names of files and labels: far less than this.
 constexpr uint64_t kMaxLogBytes = uint64_t{16} << 20;
 
-std::optional<StoredSettings> ReadEnvData(const Engine& e) {
+// A folder named by a data file stays below the game folder: no absolute
+// path, no drive, no "..". (A downloaded envdata must not send the saves,
+// and what is written beside them, into another folder.)
+bool StaysBelowTheGameFolder(std::string_view folder) {
+    if (folder.empty()) return true;
+    if (folder[0] == '\\' || folder[0] == '/' || folder.find(':') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= folder.size()) {
+        const size_t end = std::min(folder.find_first_of("\\/", start), folder.size());
+        if (folder.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// "envdata" as it stands; `report` says on standard error what is wrong with
+// it (each run reads it twice, and says so once).
+std::optional<StoredSettings> ReadEnvData(const Engine& e, bool report) {
     static const uint64_t most = MaxEnvDataBytes();
     const auto bytes = ReadStoredFile(EnvData(e), most);
     if (!bytes) return std::nullopt;
     auto d = ParseSettings(*bytes);
-    if (!d) std::fprintf(stderr, "tolvarine: envdata is damaged; the settings stay as they are\n");
+    if (!d) {
+        if (report)
+            std::fprintf(stderr, "tolvarine: envdata is damaged; the settings stay as they are\n");
+        return d;
+    }
+    if (!StaysBelowTheGameFolder(d->saveFolder)) {
+        if (report) {
+            std::fprintf(stderr,
+                         "tolvarine: envdata names a save folder outside the game folder; "
+                         "the game folder is used\n");
+        }
+        d->saveFolder.clear();
+    }
     return d;
 }
 
@@ -171,7 +201,7 @@ void WriteSettings(Engine& e) {
 }
 
 void ReadSettingsFolder(Engine& e) {
-    if (const auto d = ReadEnvData(e)) e.saves.folder = d->saveFolder;
+    if (const auto d = ReadEnvData(e, true)) e.saves.folder = d->saveFolder;
 }
 
 bool ParseGlobals(std::string_view in, VariableStore& v) {
@@ -232,7 +262,7 @@ void LoadLogs(Engine& e) {
 }
 
 void ApplySettings(Engine& e) {
-    const auto d = ReadEnvData(e);
+    const auto d = ReadEnvData(e, false);
     if (!d) return;
     PlayerSettings& s = e.settings;
     s.cdDrive = d->cdDrive;

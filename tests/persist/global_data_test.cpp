@@ -65,9 +65,32 @@ TEST(GlobalData, ReadMarksSizeAndRoundTrip) {
 }
 
 // "envdata" written by hand: the 14 items in order.
-std::string EnvData(int32_t soundOn, int32_t textSpeed, int32_t autoWait, const std::string& face) {
+std::string EnvData(int32_t soundOn, int32_t textSpeed, int32_t autoWait, const std::string& face,
+                    const std::string& saveFolder = "") {
     return Int(0) + Int(soundOn) + Int(textSpeed) + Int(0) + face + '\0' + Int(1) + '\0' + Int(10) +
-           Int(20) + Int(30) + Int(1) + Int(0) + '\0' + Int(autoWait);
+           Int(20) + Int(30) + Int(1) + Int(0) + saveFolder + '\0' + Int(autoWait);
+}
+
+TEST(GlobalData, ASaveFolderFromEnvdataStaysInTheGameFolder) {
+    // A folder below the game folder is kept; one that leaves it is not
+    // followed, and the saves stay in the game folder.
+    struct Case {
+        const char* folder;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"saves", "saves"}, Case{"saves\\old", "saves\\old"},
+                          Case{"..\\..\\escaped", ""}, Case{"saves\\..\\..\\x", ""},
+                          Case{"\\tmp", ""}, Case{"/tmp", ""}, Case{"C:\\games", ""}}) {
+        TestGame game;
+        game.RawFile("envdata", EnvData(1, 1, 0, "", c.folder));
+        game.File("0.txt", Game("", "savegame 1"));
+        GameRun run = game.Run();
+        ASSERT_EQ(run.ErrorMessage(), "") << c.folder;
+        EXPECT_EQ(run.engine->saves.folder, c.kept) << c.folder;
+        if (std::string(c.kept).empty()) {
+            EXPECT_TRUE(fs::exists(game.Folder() / "save1.dat")) << c.folder;
+        }
+    }
 }
 
 TEST(GlobalData, SettingsAreAppliedAtTheStart) {
