@@ -93,15 +93,32 @@ void ShowShifted(Engine& e, int dx, int dy) {
 }
 
 // Runs `steps` frames of `share` ms each, a turn of a wait that takes no
-// input after each.
+// input after each. A frame whose time has passed is dropped (the last is
+// always shown), with at most one frame a millisecond: many frames in a
+// short time last that time, not their count.
 template <typename Frame>
 void Frames(Engine& e, int64_t steps, double share, Frame frame) {
+    if (steps <= 0) return;
     Wait wait(e, WaitAccepts::Nothing);
     const uint32_t start = e.platform.Now();
-    for (int64_t i = 0; i < steps; ++i) {
+    auto at = [&](int64_t i) {  // when frame i is due, from the start
+        return static_cast<uint32_t>(std::clamp(share * static_cast<double>(i), 0.0, 4.0e9));
+    };
+    for (int64_t i = 0;;) {
         frame(i);
-        const double due = std::max(0.0, share * static_cast<double>(i + 1));
-        wait.TurnUntil(start + static_cast<uint32_t>(std::min(due, 4.0e9)));
+        if (i + 1 >= steps) {
+            wait.TurnUntil(start + at(steps));
+            return;
+        }
+        // The next frame: the one whose time holds the next millisecond, or
+        // the one after this, whichever comes later; shown from its time.
+        const uint32_t nextMs = e.platform.Now() - start + 1;
+        int64_t next = steps - 1;
+        if (share > 0 && nextMs / share < static_cast<double>(steps))
+            next = std::max(i + 1, static_cast<int64_t>(nextMs / share));
+        next = std::min(next, steps - 1);
+        wait.TurnUntil(start + std::max(at(next), std::min(nextMs, at(steps))));
+        i = next;
     }
 }
 

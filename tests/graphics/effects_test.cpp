@@ -272,6 +272,18 @@ TEST(EffectCommands, ShakingEndsWhereItStarted) {
 namespace tolv::test {
 namespace {
 
+TEST(EffectCommands, ManyShakesInAShortTimeLastThatTime) {
+    // 32,000 steps in 100 ms: the late ones are dropped, about one a
+    // millisecond is shown, and the shake ends where it started.
+    for (const char* shake : {"quakex 2000, 100", "quakey 2000, 100"}) {
+        GameRun run = RunScript(Game("", shake));
+        ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+        EXPECT_LT(run.platform->framesPresented, 250) << shake;
+        EXPECT_LT(run.platform->Now(), 505u + 110u) << shake;
+        EXPECT_EQ(run.engine->screen.window.pixels, run.engine->screen.display.pixels) << shake;
+    }
+}
+
 TEST(RunEffect, NegativeDurationsTakeNoTimeAndHugeShakesStayOnScreen) {
     // A negative duration is no duration; a shake of 2^31 - 1 pixels
     // multiplies without overflowing and shifts the picture off the screen.
