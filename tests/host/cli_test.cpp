@@ -139,7 +139,9 @@ TEST(Cli, TwoRunsGiveTheSameReportAndPicture) {
 }
 
 TEST(Cli, RunawayRunsEndAtTheWallLimit) {
-    for (const char* start : {"quakex 1000000, 0", "print 10, -1000\n*l\ngoto *l"}) {
+    // A shake of 20 million frames (each its 100 ms of the virtual clock),
+    // and a loop that never waits.
+    for (const char* start : {"quake 1, 2000000000", "print 10, -1000\n*l\ngoto *l"}) {
         TestGame game;
         game.File("0.txt", Game("", start));
         const auto out = game.Folder() / "state.json";
