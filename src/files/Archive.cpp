@@ -192,6 +192,7 @@ std::string FoldArchiveName(std::string_view sjis) {
 bool EntryFitsArchive(const ArchiveEntry& entry, int64_t archiveSize, int leadingBytes) {
     const uint64_t end = entry.offset + static_cast<uint64_t>(leadingBytes) + entry.stored;
     if (end > static_cast<uint64_t>(archiveSize)) return false;
+    if (entry.type < 0 || entry.type > 2) return false;  // no compression archives use
     if (entry.type == 0) return entry.unpacked == entry.stored;
     // LZSS gives at most 17 bytes for every 13 bits.
     if (entry.type == 2) return entry.unpacked <= uint64_t{entry.stored} * 8 / 13 * 17 + 17;

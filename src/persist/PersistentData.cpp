@@ -1,6 +1,7 @@
 #include "persist/PersistentData.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "files/GameFiles.h"
@@ -200,8 +201,44 @@ void WriteSettings(Engine& e) {
     ReplaceFile(EnvData(e), block);
 }
 
+namespace {
+
+// One of the engine's own temporary files: a slot, its screenshot or a
+// global file while it was being replaced.
+bool OwnTemporary(const std::string& name) {
+    static const char* const kGlobal[] = {"envdata.tmp", "gloval.sav.tmp", "kidoku.dat.tmp",
+                                          "Tolvflog.dat.tmp", "Tolvllog.dat.tmp"};
+    for (const char* g : kGlobal)
+        if (name == g) return true;
+    if (name.rfind("save", 0) != 0) return false;
+    size_t digits = 4;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9')
+        ++digits;
+    if (digits == 4) return false;
+    const std::string rest = name.substr(digits);
+    return rest == ".dat.tmp" || rest == ".ss.tmp";
+}
+
+// A write cut short by a crash leaves its temporary file: those older than
+// a minute (no write takes that long) go at the start of a run.
+void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto cutoff = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!OwnTemporary(name) || !it->is_regular_file(ec)) continue;
+        if (it->last_write_time(ec) < cutoff && !ec) fs::remove(it->path(), ec);
+    }
+}
+
+}  // namespace
+
 void ReadSettingsFolder(Engine& e) {
     if (const auto d = ReadEnvData(e, true)) e.saves.folder = d->saveFolder;
+    RemoveStaleTemporaries(e.gameFolder);
+    if (!e.saves.folder.empty())
+        RemoveStaleTemporaries(GamePathForWriting(e.gameFolder, e.saves.folder));
 }
 
 bool ParseGlobals(std::string_view in, VariableStore& v) {

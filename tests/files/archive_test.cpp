@@ -115,15 +115,18 @@ TEST(Archives, ExtractionOfEachTypeAndLyingEntries) {
                                {"pic.bmp", "spb", 1, 10},
                                {"far.txt", "abc", 0, 0, 1000},
                                {"big.txt", "abc", 2, 4000000000u},
+                               {"odd.txt", "abc", 7},
                                {"list.csv", "1,two\r\n"}}));
     game.File("0.txt", Game("tva",
                             "readfile $1, \"packed.txt\"\nreadfile $2, \"far.txt\"\n"
                             "readfile $3, \"big.txt\"\ncsvopen \"list.csv\", \"r\"\n"
-                            "csvread %4, $5\ncsvclose\nreadfile $6, \"pic.bmp\""));
+                            "csvread %4, $5\ncsvclose\nreadfile $7, \"odd.txt\"\n"
+                            "readfile $6, \"pic.bmp\""));
     GameRun run = game.Run();
     EXPECT_EQ(run.Str(1), "abab");
     EXPECT_EQ(run.Str(2), "");  // an entry beyond its archive is not there
     EXPECT_EQ(run.Str(3), "");  // more unpacked than LZSS can give
+    EXPECT_EQ(run.Str(7), "");  // a compression no archive uses: a damaged entry
     EXPECT_EQ(run.Num(4), 1);
     EXPECT_EQ(run.Str(5), "two");
     // An SPB entry cannot be copied out.

@@ -3,6 +3,7 @@
 // a save cut short leaving the old slot.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -364,6 +365,25 @@ TEST(SaveFile, ASaveCutShortLeavesTheOldSlot) {
     EXPECT_THROW(SaveGame(e, 1), Crash);
     EXPECT_EQ(Slurp(game.Folder() / "save1.dat"), before);
     e.savePoint.midwayHook = nullptr;
+}
+
+TEST(SaveFile, WritesCutShortByACrashAreClearedAtTheStart) {
+    // Temporary files of the engine's own older than a minute go; a fresh
+    // one (a write under way) and other files stay.
+    TestGame game;
+    game.File("0.txt", Game("", ""));
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {"save3.dat.tmp", "save12.ss.tmp", "gloval.sav.tmp", "saves.dat.tmp",
+                             "notes.tmp", "save4.dat.tmp.bak"}) {
+        game.RawFile(name, "x");
+        std::filesystem::last_write_time(game.Folder() / name, old);
+    }
+    game.RawFile("save5.dat.tmp", "x");
+    game.Run();
+    for (const char* gone : {"save3.dat.tmp", "save12.ss.tmp", "gloval.sav.tmp"})
+        EXPECT_FALSE(std::filesystem::exists(game.Folder() / gone)) << gone;
+    for (const char* kept : {"saves.dat.tmp", "notes.tmp", "save4.dat.tmp.bak", "save5.dat.tmp"})
+        EXPECT_TRUE(std::filesystem::exists(game.Folder() / kept)) << kept;
 }
 
 TEST(SaveFile, ACopiedBackgroundTravelsInTheScreenshotFile) {
