@@ -117,14 +117,17 @@ int ExitStatus(ExitKind kind) {
     }
 }
 
-// Whether a report can be written to `file`: its folder exists and takes
-// files, and the file itself, if it is there, is a writable regular file.
+// Whether a report can be written to `file`: when it is there, a writable
+// regular file or character device (/dev/null, /dev/stdout); when not, its
+// folder exists and takes files.
 bool CanWrite(const fs::path& file) {
     std::error_code ec;
-    const fs::path folder = file.parent_path();
-    if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0) return false;
-    if (!fs::exists(file, ec)) return true;
-    return fs::is_regular_file(file, ec) && ::access(file.c_str(), W_OK) == 0;
+    if (fs::exists(file, ec)) {
+        return (fs::is_regular_file(file, ec) || fs::is_character_file(file, ec)) &&
+               ::access(file.c_str(), W_OK) == 0;
+    }
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0;
 }
 
 // Reads a whole number from 0 to `max`; nothing else (no sign, no blanks).

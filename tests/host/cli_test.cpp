@@ -42,6 +42,8 @@ TEST(Cli, HeadlessRunWritesTheReport) {
     EXPECT_NE(json.find("\"text\": [\"表示－４\"]"), std::string::npos) << json;
     EXPECT_NE(json.find("\"screen\": [640, 480]"), std::string::npos) << json;
     EXPECT_EQ(Slurp(shot).substr(1, 3), "PNG");
+    // A character device takes the report too.
+    EXPECT_EQ(RunTool("--headless " + game.Folder().string() + " --state-out /dev/null"), 0);
 }
 
 TEST(Cli, ErrorsAndUsage) {

@@ -38,10 +38,16 @@ TEST(ParseEvents, EveryActionAndBadLines) {
     EXPECT_EQ(a[13].input.value, 40005);
     EXPECT_EQ(a[14].input.kind, InputEvent::Kind::Close);
     std::string why;
-    for (const char* bad : {"jump", "move 1", "wait x", "key", "wheel 1.5"}) {
+    for (const char* bad : {"jump", "move 1", "wait x", "key", "wheel 1.5", "move 1 2 3", "click 5",
+                            "rclick x", "close now", "menu -1", "wait -1", "at 4294967296"}) {
         EXPECT_FALSE(ParseEvents(bad, why)) << bad;
         EXPECT_NE(why.find("line 1"), std::string::npos);
     }
+    // The whole range of the virtual clock.
+    const auto late = ParseEvents("at 4294967295\nclick\nwait 4294967295\n", why);
+    ASSERT_TRUE(late) << why;
+    EXPECT_EQ((*late)[0].at, std::optional<uint32_t>(4294967295u));
+    EXPECT_EQ(late->back().waitMs, 4294967295u);
 }
 
 TEST(HeadlessPlatform, InputWaitsAndExhaustion) {

@@ -23,6 +23,19 @@ bool ParseInt(const std::string& s, int& out) {
     }
 }
 
+// A number of milliseconds from 0 to 4294967295, digits only.
+bool ParseMs(const std::string& s, uint32_t& out) {
+    if (s.empty() || s.size() > 10) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (v > UINT32_MAX) return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+}
+
 // Decodes the first UTF-8 character of a string.
 int FirstCodePoint(const std::string& s) {
     const unsigned char c = static_cast<unsigned char>(s[0]);
@@ -73,6 +86,9 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
         const size_t firstOfLine = out.size();
         ScriptedAction a;
         a.line = number;
+        // One rule for every action: the fields it takes, and nothing more.
+        const bool bare = verb == "click" || verb == "rclick" || verb == "close";
+        if (bare && !rest.empty()) return bad("takes nothing after it");
         if (verb == "click" || verb == "rclick") {
             const bool left = verb == "click";
             a.input = Make(left ? InputEvent::Kind::LeftDown : InputEvent::Kind::RightDown);
@@ -104,7 +120,8 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
             a.answer = rest;
         } else if (verb == "menu") {
             a.input = Make(InputEvent::Kind::Command);
-            if (!ParseInt(rest, a.input.value)) return bad("menu needs a command number");
+            if (!ParseInt(rest, a.input.value) || a.input.value < 0)
+                return bad("menu needs a command number");
         } else if (verb == "close") {
             a.input = Make(InputEvent::Kind::Close);
         } else if (verb == "char") {
@@ -125,15 +142,15 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
             a.input = Make(InputEvent::Kind::Wheel);
             if (!ParseInt(rest, a.input.value)) return bad("wheel needs a number");
         } else if (verb == "wait" || verb == "at") {
-            int ms = 0;
-            if (!ParseInt(rest, ms) || ms < 0) return bad("needs milliseconds");
+            uint32_t ms = 0;
+            if (!ParseMs(rest, ms)) return bad("needs milliseconds (0 to 4294967295)");
             if (pin) return bad("at needs an action after it");
             if (verb == "at") {
-                pin = static_cast<uint32_t>(ms);
+                pin = ms;
                 continue;
             }
             a.kind = ScriptedAction::Kind::Wait;
-            a.waitMs = static_cast<uint32_t>(ms);
+            a.waitMs = ms;
         } else if (verb == "answer") {
             if (pin) return bad("an answer cannot be pinned with at");
             a.kind = ScriptedAction::Kind::Answer;
