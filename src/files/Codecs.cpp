@@ -269,7 +269,8 @@ bool SpbDecode(std::string_view data, Surface& out) {
     BitReader bits(data, 0xFF);
     const int width = static_cast<int>(bits.Read(16));
     const int height = static_cast<int>(bits.Read(16));
-    if (width < 1 || height < 1 || width > kMaxSpbSide || height > kMaxSpbSide) {
+    if (width < 1 || height < 1 || width > kMaxSpbSide || height > kMaxSpbSide ||
+        !PictureAreaAllowed(width, height)) {
         out.Release();
         return false;
     }

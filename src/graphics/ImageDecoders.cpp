@@ -37,7 +37,8 @@ bool ReadJpeg(jpeg_decompress_struct& info, JpegError& error, std::string_view b
                  static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
     if (info.image_width < 1 || info.image_height < 1 || info.image_width > kMaxPictureSide ||
-        info.image_height > kMaxPictureSide) {
+        info.image_height > kMaxPictureSide ||
+        !PictureAreaAllowed(info.image_width, info.image_height)) {
         return false;
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -92,7 +93,9 @@ bool DecodePng(std::string_view bytes, Surface& out, int cells, bool& hasAlpha) 
     };
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return fail();
     const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
-    if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) return fail();
+    if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide || !PictureAreaAllowed(w, h)) {
+        return fail();
+    }
     const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     const bool paletted = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0 && !alpha;
     if (paletted) {

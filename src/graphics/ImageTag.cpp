@@ -325,6 +325,33 @@ bool ParseImageTag(std::string_view tag, ImageTag& out) {
     return true;
 }
 
+namespace {
+
+// What the pictures the engine holds take, with `s` (a picture being
+// loaded, held or not).
+uint64_t LoadedPictureBytes(const Engine& e, const Surface& s) {
+    uint64_t bytes = 0;
+    bool counted = false;
+    auto add = [&](const Surface& p) {
+        bytes += p.pixels.capacity();
+        counted = counted || &p == &s;
+    };
+    for (const SpriteSlot& sprite : e.scene.sprites)
+        add(sprite.picture);
+    for (const StandingPicture& standing : e.scene.standing)
+        add(standing.picture);
+    for (const WaitCursor& cursor : e.waits.cursors)
+        add(cursor.picture);
+    for (const Surface& arrow : e.backlogViewer.arrows)
+        add(arrow);
+    add(e.buttons.picture);
+    add(e.textWindow.picture);
+    if (!counted) bytes += s.pixels.capacity();
+    return bytes;
+}
+
+}  // namespace
+
 void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet) {
     if (!s.name.empty() && s.name == tag) {
         s.currentCell = 0;
@@ -390,6 +417,9 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
     }
     s.currentCell = 0;
     if (!t.mask.empty() && !s.Empty()) MergeMask(e, t.mask, s);
+    // Past the budget of loaded pictures the picture is refused, as one that
+    // cannot be read.
+    if (!s.Empty() && LoadedPictureBytes(e, s) > e.pictures.budgetBytes) s.Release();
     if (s.Empty()) {
         // A missing file under noloaderror or jpegmode leaves nothing to draw
         // and the game goes on; a file that is there but unreadable does not.

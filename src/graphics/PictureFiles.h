@@ -2,6 +2,7 @@
 // Finding a picture file by name and decoding it by its extension: loose in
 // the game folder first, then in the archives, then a copy an archive
 // plug-in makes. BMP, JPEG, PNG and SPB are read here.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ struct PictureSettings {
     std::vector<std::string> plugins;  // spi: "plug-in|extension", lower case
     bool jpegMode = false;             // jpegmode
     bool noLoadError = false;          // noloaderror
+    // The most all loaded pictures together may take (sprites, standing
+    // pictures, cursors, buttons, the window): a picture past it is refused.
+    uint64_t budgetBytes = uint64_t{1} << 30;
 };
 
 // The text after a name's last ".", lower-cased ("" without one).

@@ -1,5 +1,7 @@
 #include "graphics/PluginPicture.h"
 
+#include <cstdlib>
+
 #include <cstdint>
 #include <string>
 
@@ -31,7 +33,7 @@ bool SurfaceFromPluginPicture(std::string_view info, std::string_view pixels, Su
     const int bits = static_cast<uint8_t>(info[14]) | static_cast<uint8_t>(info[15]) << 8;
     const uint32_t used = Le32(info, 32);
     if (width < 1 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
-        height < -kMaxPictureSide) {
+        height < -kMaxPictureSide || !PictureAreaAllowed(width, std::abs(int64_t{height}))) {
         return false;
     }
     // The palette: colours-used entries, or the depth's default count.

@@ -80,7 +80,8 @@ BmpError Surface::LoadBmpBytes(std::string_view bytes) {
     const uint32_t comp = U32(b + 30);
     const uint32_t used = U32(b + 46);
     if (headerSize < 40 || headerSize > size - 14) return BmpError::BadHeader;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return BmpError::BadHeader;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || !PictureAreaAllowed(w, h))
+        return BmpError::BadHeader;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
         return BmpError::BadHeader;
     }

@@ -11,6 +11,13 @@
 
 namespace tolv {
 
+// The most pixels a picture may have: far beyond any game's pictures, and a
+// bound on what a small file that declares a huge picture can cost.
+constexpr int64_t kMaxPictureArea = int64_t{64} << 20;
+inline bool PictureAreaAllowed(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width * height <= kMaxPictureArea;
+}
+
 enum class TransparencyMode { LeftUp = 0, Alpha = 1, ColourKey = 2, Copy = 3, RightUp = 4 };
 
 // Why a BMP could not be read.

@@ -1,5 +1,6 @@
 #include "host/Startup.h"
 
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -128,7 +129,17 @@ ExitKind RunEngine(Engine& e) {
         // Every end of a run after start-up takes what outlives it along.
         WritePersistentData(e);
         return end.kind;
+    } catch (const std::bad_alloc&) {
+        // Memory that could not be had ends the game as a script error does:
+        // the box, the report, what outlives the run.
+        try {
+            ReportScriptError(e, "エラー", "メモリが足りません。");
+        } catch (const RunEnd& end) {
+            WritePersistentData(e);
+            return end.kind;
+        }
     }
+    return ExitKind::Error;
 }
 
 void RestartGame(Engine& e) {

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 // clang-format on
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -306,6 +307,54 @@ TEST(ImageTag, TheTableOfTags) {
     EXPECT_EQ(text.height, 24);
     EXPECT_EQ(text.mode, TransparencyMode::Alpha);
     EXPECT_EQ(text.animationMode, 3);
+}
+
+// A blank 1-bit grey PNG of w x h pixels: a few kilobytes however large.
+std::string BlankPng(uint32_t w, uint32_t h) {
+    auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16 & 0xFF),
+                           static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v & 0xFF)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        std::string body = type + data;
+        const uLong crc =
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+        return be32(static_cast<uint32_t>(data.size())) + body + be32(static_cast<uint32_t>(crc));
+    };
+    const std::string raw(static_cast<size_t>(h) * (1 + (w + 7) / 8), '\0');
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+              reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 9);
+    packed.resize(packedSize);
+    const std::string header = be32(w) + be32(h) + std::string("\x01\x00\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) +
+           chunk("IEND", "");
+}
+
+TEST(ImageTag, PicturesTooLargeAreRefused) {
+    // A small file declaring a huge picture is refused before it costs its
+    // memory; so is a picture past the budget of all loaded pictures.
+    TestGame game;
+    game.RawFile("huge.png", BlankPng(8200, 8200));  // 67 million pixels
+    game.RawFile("small.png", BlankPng(64, 64));
+    WriteCells(game, "two.bmp", 2);
+    game.File("0.txt", Game("", ""));
+    GameRun run = game.Run();
+    Surface s;
+    EXPECT_THROW(LoadPicture(*run.engine, "huge.png", s), RunEnd);
+    ASSERT_TRUE(run.engine->error);
+    EXPECT_EQ(run.engine->error->message, "ロード失敗!");
+    EXPECT_LT(s.pixels.capacity(), 1000u);
+    GameRun budget = game.Run();
+    Engine& e = *budget.engine;
+    Surface small;
+    LoadPicture(e, "small.png", small);
+    EXPECT_EQ(small.width, 64);
+    e.pictures.budgetBytes = 1;  // nothing more fits
+    EXPECT_THROW(LoadPicture(e, "two.bmp", e.scene.sprites[3].picture), RunEnd);
+    ASSERT_TRUE(e.error);
+    EXPECT_EQ(e.error->message, "ロード失敗!");
 }
 
 TEST(ImageTag, Messages) {
