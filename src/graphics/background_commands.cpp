@@ -201,10 +201,10 @@ void cmdBar(Engine& e) {
     BarDisplay& bar = e.scene.bars[OverlayNumber(e, ReadNumberThenComma(e), "bar")];
     BarDisplay b;
     b.value = ReadNumberThenComma(e);
-    b.x = ReadNumberThenComma(e);
-    b.y = ReadNumberThenComma(e);
-    b.width = ReadNumberThenComma(e);
-    b.height = ReadNumberThenComma(e);
+    b.x = OnPlane(ReadNumberThenComma(e));
+    b.y = OnPlane(ReadNumberThenComma(e));
+    b.width = OnPlane(ReadNumberThenComma(e));
+    b.height = OnPlane(ReadNumberThenComma(e));
     b.maximum = ReadNumberThenComma(e);
     b.colour = static_cast<uint32_t>(ReadColourArgument(e, "barの色指定は#rrggbbです。"));
     ScreenBuffers& scr = e.screen;
@@ -222,10 +222,10 @@ void cmdPrnum(Engine& e) {
     NumberDisplay& shown = e.scene.numbers[OverlayNumber(e, ReadNumberThenComma(e), "prnum")];
     NumberDisplay d;
     d.value = ReadNumberThenComma(e);
-    d.x = ReadNumberThenComma(e);
-    d.y = ReadNumberThenComma(e);
-    d.charWidth = ReadNumberThenComma(e);
-    d.charHeight = ReadNumberThenComma(e);
+    d.x = OnPlane(ReadNumberThenComma(e));
+    d.y = OnPlane(ReadNumberThenComma(e));
+    d.charWidth = OnPlane(ReadNumberThenComma(e));
+    d.charHeight = OnPlane(ReadNumberThenComma(e));
     d.colour = static_cast<uint32_t>(ReadColourArgument(e, "prnumの色指定は#rrggbbです。"));
     ScreenBuffers& scr = e.screen;
     if (shown.x != -1) {

@@ -228,7 +228,9 @@ void WindowProc(Engine& e, const InputEvent& ev) {
             break;
         case InputEvent::Kind::Wheel:
             in.lastMessage = kMsgWheel;
-            in.lastValue = ev.value * 120;  // one notch is 120, positive away from the player
+            // One notch is 120, positive away from the player.
+            in.lastValue = static_cast<int>(
+                std::clamp<int64_t>(int64_t{ev.value} * 120, INT32_MIN, INT32_MAX));
             break;
         case InputEvent::Kind::Command:
             in.lastMessage = kMsgCommand;

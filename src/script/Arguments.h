@@ -28,6 +28,12 @@ int ReadStringDestination(Engine& e, const std::string& message, bool numberIsEx
 
 // A store into a numeric variable followed by the variable limits.
 void StoreNumeric(Engine& e, int n, int32_t value);
+// A position far off the screen, held where sums with sizes and pitches
+// cannot overflow (nothing is drawn there either way).
+inline int32_t OnPlane(int64_t v) {
+    constexpr int64_t kReach = int64_t{1} << 24;
+    return static_cast<int32_t>(v < -kReach ? -kReach : v > kReach ? kReach : v);
+}
 // A numeric argument followed by its comma.
 int32_t ReadNumberThenComma(Engine& e);
 // #rrggbb written as it is, or a string expression giving it, as 0xRRGGBB;

@@ -34,10 +34,10 @@ void ReadBackground(Engine& e, bool withRectangle) {
         w.picture.Release();
         if (withRectangle) {
             e.lexer.ExpectComma();
-            w.left = ReadNumberThenComma(e);
-            w.top = ReadNumberThenComma(e);
-            w.right = ReadNumberThenComma(e);
-            w.bottom = e.lexer.ReadExpr();
+            w.left = OnPlane(ReadNumberThenComma(e));
+            w.top = OnPlane(ReadNumberThenComma(e));
+            w.right = OnPlane(ReadNumberThenComma(e));
+            w.bottom = OnPlane(e.lexer.ReadExpr());
         }
         return;
     }
@@ -45,12 +45,14 @@ void ReadBackground(Engine& e, bool withRectangle) {
     LoadWindowPicture(e, e.lexer.ReadStringExpr());
     if (withRectangle) {
         e.lexer.ExpectComma();
-        w.left = ReadNumberThenComma(e);
-        w.top = e.lexer.ReadExpr();
+        w.left = OnPlane(ReadNumberThenComma(e));
+        w.top = OnPlane(e.lexer.ReadExpr());
         w.right = w.left + w.picture.VisibleWidth() - 1;
         w.bottom = w.top + w.picture.height - 1;
     }
 }
+
+constexpr int64_t kMaxPitch = 1 << 16;
 
 void SetWindow(Engine& e, bool emptyBacklog) {
     TextWindow& w = e.textWindow;
@@ -73,8 +75,14 @@ void SetWindow(Engine& e, bool emptyBacklog) {
             Format("setwindowの文字の大きさ%d×%dが間違っています（1から画面の大きさまで）。",
                    w.fontWidth, w.fontHeight));
     }
-    w.pitchX = w.fontWidth + ReadNumberThenComma(e);
-    w.pitchY = w.fontHeight + ReadNumberThenComma(e);
+    // A spacing far past the screen draws nothing more: held where the
+    // positions made from it cannot overflow.
+    auto pitch = [&](int size) {
+        const int64_t spacing = ReadNumberThenComma(e);
+        return static_cast<int>(std::clamp<int64_t>(size + spacing, -kMaxPitch, kMaxPitch));
+    };
+    w.pitchX = pitch(w.fontWidth);
+    w.pitchY = pitch(w.fontHeight);
     w.speed = ReadNumberThenComma(e);
     w.bold = ReadNumberThenComma(e) != 0;
     w.shadow = ReadNumberThenComma(e) != 0;
@@ -154,8 +162,8 @@ void cmdSpfont(Engine& e) {
 
 void cmdShadedistance(Engine& e) {
     TextWindow& w = e.textWindow;
-    w.shadowDx = ReadNumberThenComma(e);
-    w.shadowDy = e.lexer.ReadExpr();
+    w.shadowDx = OnPlane(ReadNumberThenComma(e));
+    w.shadowDy = OnPlane(e.lexer.ReadExpr());
     w.shadowDistanceOn = true;
 }
 

@@ -191,8 +191,8 @@ void SetCursor(Engine& e, bool relative) {
     const std::string tag = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
     WaitCursor& c = e.waits.cursors[static_cast<size_t>(slot)];
-    c.offsetX = ReadNumberThenComma(e);
-    c.offsetY = e.lexer.ReadExpr();
+    c.offsetX = OnPlane(ReadNumberThenComma(e));
+    c.offsetY = OnPlane(e.lexer.ReadExpr());
     c.relative = relative;
     c.tag = tag.substr(0, 255);
     LoadTaggedPicture(e, c.tag, c.picture);

@@ -6,6 +6,7 @@
 #include "TestGame.h"
 #include "graphics/Compose.h"
 #include "graphics/MulTable.h"
+#include "graphics/Pixels.h"
 #include "text/GlyphRenderer.h"
 #include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
@@ -462,6 +463,51 @@ TEST(Glyphs, NoUsableFontStopsTheGameClearly) {
     EXPECT_EQ(e.error->message,
               "フォントＭＳ ゴシックで文字を描けません（日本語のフォントが見つかりません）。");
     EXPECT_EQ(e.vars.num[1], 0);
+}
+
+}  // namespace
+}  // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+// Extreme arguments draw what can be drawn and go on; the sanitizer build
+// stops at any signed overflow they would cause.
+TEST(ScriptArguments, ExtremeValuesDrawWithoutOverflow) {
+    const char* big = "2147483647";
+    const std::string window = "setwindow 0, 0, 10, 5, 16, 16, ";
+    struct Case {
+        std::string start;
+        const char* events;
+    };
+    const Case cases[] = {
+        {window + big + ", " + big + ", 0, 0, 1, #000000, 0, 0, 639, 479\nあい\\", ""},
+        {window + "0, 0, 0, 0, 0, \"c.bmp\", " + big + ", " + big + "\nあ\\", ""},
+        {window + "0, 0, 0, 0, 0, \"c.bmp\", -2147483647 - 1, -2147483647 - 1\nあ\\", ""},
+        {std::string("abssetcursor 0, \"c.bmp\", ") + big + ", -2147483647 - 1\nあ@", "click\n"},
+        {std::string("setcursor 0, \"c.bmp\", ") + big + ", " + big + "\nあ@", "click\n"},
+        {std::string("bar 0, 5, ") + big + ", " + big + ", " + big + ", " + big +
+             ", 10, #ffffff\n" + "bar 1, " + big + ", -2147483647 - 1, 0, " + big +
+             ", 10, 1, #ffffff\nprint 1",
+         ""},
+        {std::string("prnum 0, 5, ") + big + ", " + big + ", " + big + ", " + big + ", #ffffff\n" +
+             "print 1",
+         ""},
+        {std::string("shadedistance ") + big + ", " + big + "\nあ\\", ""},
+        {"shadedistance -2147483647 - 1, -2147483647 - 1\nあ\\", ""},
+        {"あ@", "wheel 2147483647\nwheel -2147483648\nclick\n"},
+    };
+    for (const Case& c : cases) {
+        TestGame game;
+        WritePicture(game, "c.bmp", 8, 8, [](int, int) { return Rgb{0, 0, 255}; });
+        game.File("0.txt", Game("", "textspeed 0\n" + c.start));
+        GameRun run = game.Run(c.events);
+        // It ends, or stops with the script's own message (characters that
+        // leave the window, say).
+        EXPECT_TRUE(run.exit == ExitKind::End || run.exit == ExitKind::InputExhausted ||
+                    !run.ErrorMessage().empty())
+            << c.start;
+    }
 }
 
 }  // namespace
