@@ -9,6 +9,7 @@
 #include "graphics/Effects.h"
 #include "graphics/ImageTag.h"
 #include "host/Engine.h"
+#include "script/Arguments.h"
 #include "script/ScriptError.h"
 #include "text/ShiftJis.h"
 #include "text/Waits.h"
@@ -336,6 +337,33 @@ void SaveGame(Engine& e, int32_t n, std::string_view appended) {
     }
 }
 
+namespace {
+
+// The values the commands that set them would allow: a slot from elsewhere
+// (or damaged) must not give the text window a size or a place no command
+// gives it, which would fail only at the next text.
+bool WithinWhatTheCommandsAllow(const Engine& e, const PlayState& p) {
+    auto onPlane = [](int64_t v) { return OnPlane(v) == v; };
+    if (p.fontWidth < 1 || p.fontHeight < 1 || p.fontWidth > e.screen.width ||
+        p.fontHeight > e.screen.height || p.columns < 0 || p.lines < 0) {
+        return false;
+    }
+    for (int32_t v : {p.pitchX, p.pitchY})
+        if (v < -kMaxPitch || v > kMaxPitch) return false;
+    for (int32_t v : {p.originX, p.originY, p.left, p.top, p.right, p.bottom})
+        if (!onPlane(v)) return false;
+    for (const SavedCursor& c : p.cursors)
+        if (!onPlane(c.offsetX) || !onPlane(c.offsetY)) return false;
+    for (const SavedBar& b : p.bars)
+        if (!onPlane(b.x) || !onPlane(b.y) || !onPlane(b.width) || !onPlane(b.height)) return false;
+    for (const SavedNumber& n : p.numbers)
+        if (!onPlane(n.x) || !onPlane(n.y) || !onPlane(n.charWidth) || !onPlane(n.charHeight))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 std::optional<SlotContents> ParseSlot(const Engine& e, std::string_view bytes) {
     SlotContents c;
     PlayState& p = c.state;
@@ -362,7 +390,7 @@ std::optional<SlotContents> ParseSlot(const Engine& e, std::string_view bytes) {
     LineColons at;
     r.Int(at.line);
     r.Int(at.colons);
-    if (r.damaged) return std::nullopt;
+    if (r.damaged || !WithinWhatTheCommandsAllow(e, p)) return std::nullopt;
     const Script& s = e.script;
     for (int32_t entry : p.stack)
         if (entry > s.length || entry < -s.length) return std::nullopt;

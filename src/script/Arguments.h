@@ -34,6 +34,8 @@ inline int32_t OnPlane(int64_t v) {
     constexpr int64_t kReach = int64_t{1} << 24;
     return static_cast<int32_t>(v < -kReach ? -kReach : v > kReach ? kReach : v);
 }
+// The largest character or line pitch a window takes (its size and spacing).
+constexpr int64_t kMaxPitch = 1 << 16;
 // A numeric argument followed by its comma.
 int32_t ReadNumberThenComma(Engine& e);
 // #rrggbb written as it is, or a string expression giving it, as 0xRRGGBB;

@@ -52,8 +52,6 @@ void ReadBackground(Engine& e, bool withRectangle) {
     }
 }
 
-constexpr int64_t kMaxPitch = 1 << 16;
-
 void SetWindow(Engine& e, bool emptyBacklog) {
     TextWindow& w = e.textWindow;
     EraseTextWindow(e, true);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -227,6 +228,26 @@ TEST(SaveFile, DamagedSlotsAreRefused) {
     std::string longName = valid;
     const size_t black = longName.find(std::string("black") + '\0');
     longName.replace(black, 5, std::string(300, 'a'));
+    // The valid slot with one value changed, written out again.
+    auto altered = [&](const std::function<void(PlayState&)>& change) {
+        auto slot = ParseSlot(*made.engine, valid);
+        EXPECT_TRUE(slot);
+        if (!slot) return std::string();
+        change(slot->state);
+        std::string bytes;
+        StateWriter w(bytes);
+        TransferState(w, slot->state, 1000);
+        int32_t pages = static_cast<int32_t>(slot->backlog.size());
+        w.Int(pages);
+        for (auto& [page, tag] : slot->backlog) {
+            w.Text(page, 5000);
+            w.Text(tag, 5000);
+        }
+        LineColons at = PositionToLineColons(made.engine->script, slot->position);
+        w.Int(at.line);
+        w.Int(at.colons);
+        return bytes;
+    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -237,6 +258,15 @@ TEST(SaveFile, DamagedSlotsAreRefused) {
         {"cut in the call stack", valid.substr(0, row33 + 6)},
         {"cut before row 65", valid.substr(0, valid.size() - 2)},
         {"an overlong name", longName},
+        // The text window as setwindow would never leave it.
+        {"a font of a million", altered([](PlayState& p) { p.fontWidth = 1000000; })},
+        {"a font of 0", altered([](PlayState& p) { p.fontHeight = 0; })},
+        {"a spacing past the range", altered([](PlayState& p) { p.pitchX = INT32_MAX; })},
+        {"negative columns", altered([](PlayState& p) { p.lines = -1; })},
+        {"a window edge far away", altered([](PlayState& p) { p.right = INT32_MAX; })},
+        {"a cursor offset far away",
+         altered([](PlayState& p) { p.cursors[0].offsetX = INT32_MIN; })},
+        {"a bar far away", altered([](PlayState& p) { p.bars[3].width = INT32_MAX; })},
     };
     for (const Case& c : cases) {
         TestGame game;
