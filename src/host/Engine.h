@@ -102,6 +102,7 @@ class Engine {
     PictureSettings pictures;            // transmode, spi, jpegmode, noloaderror
     bool defineMode = false;             // DefineMode of the running loop
     bool defineEnded = false;            // set by `game`
+    int32_t defineBlockEnd = -1;         // ScriptPos just after that `game`
 
     // The play state: one play-through from *start, reset by RestartGame and
     // what a save file holds (persist/PlayState.h walks the slot's rows with

@@ -81,6 +81,8 @@ class StateWriter {
                                static_cast<char>(u >> 16 & 0xFF), static_cast<char>(u >> 24)};
         out_.append(bytes, 4);
     }
+    // A value every file holds.
+    void Constant(int32_t v) { Int(v); }
     // A run of integers, as Int would write them one by one.
     void Ints(std::vector<int32_t>& v) {
         if (v.empty()) return;
@@ -125,6 +127,12 @@ class StateReader {
             u |= uint32_t{static_cast<uint8_t>(in_[pos_ + i])} << (8 * i);
         pos_ += 4;
         v = static_cast<int32_t>(u);
+    }
+    // A value every file holds: any other marks the file damaged.
+    void Constant(int32_t v) {
+        int32_t read = 0;
+        Int(read);
+        if (read != v) damaged = true;
     }
     void Ints(std::vector<int32_t>& v) {
         if (v.empty()) return;
@@ -177,8 +185,7 @@ class StateReader {
 template <typename Stream>
 void TransferState(Stream& s, PlayState& p, size_t stackLimit) {
     constexpr size_t kName = PlayState::kNameBytes;
-    int32_t one = 1;
-    s.Int(one);
+    s.Constant(1);
     s.Int(p.bold);
     s.Int(p.shadow);
     s.Int(p.backlogLength);

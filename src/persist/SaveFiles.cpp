@@ -396,6 +396,9 @@ std::optional<SlotContents> ParseSlot(const Engine& e, std::string_view bytes) {
         if (entry > s.length || entry < -s.length) return std::nullopt;
     const auto position = LineColonsToPosition(s, at.line, at.colons);
     if (!position) return std::nullopt;
+    // A game never saves inside its *define block.
+    const int32_t define = e.labels.Find("define");
+    if (define >= 0 && *position >= define && *position < e.defineBlockEnd) return std::nullopt;
     c.position = *position;
     return c;
 }

@@ -250,6 +250,7 @@ void cmdSplit(Engine& e) {
 // initialised here once plug-ins exist.
 void cmdGame(Engine& e) {
     e.defineEnded = true;
+    e.defineBlockEnd = e.script.pos;
     FinaliseMenuAtGame(e);
 }
 

@@ -267,6 +267,10 @@ TEST(SaveFile, DamagedSlotsAreRefused) {
         {"a cursor offset far away",
          altered([](PlayState& p) { p.cursors[0].offsetX = INT32_MIN; })},
         {"a bar far away", altered([](PlayState& p) { p.bars[3].width = INT32_MAX; })},
+        {"row 1 is not 1", "\x02" + valid.substr(1)},
+        // Line 1, the line after "*define": a game never saves there.
+        {"a position inside *define",
+         valid.substr(0, valid.size() - 8) + std::string("\x01\0\0\0\0\0\0\0", 8)},
     };
     for (const Case& c : cases) {
         TestGame game;
