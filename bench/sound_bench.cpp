@@ -17,7 +17,6 @@
 #include "sound/Midi.h"
 #include "sound/Mixer.h"
 #include "sound/MusicStream.h"
-#include "sound/SoundThread.h"
 #ifdef TOLVARINE_BENCH_DESKTOP
 #include "platform/desktop/SdlAudio.h"
 #endif
@@ -226,18 +225,19 @@ void BM_BgmCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_BgmCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One pass of the sound thread: idle (no intro, no ducking: a 50 ms pause
-// follows) and while ducking (5 ms).
+// One pass of the sound thread: idle (no ducking: a 50 ms pause follows)
+// and while ducking (5 ms).
 void BM_SoundThreadPass(benchmark::State& state) {
     HeadlessPlatform platform;
     Engine e(platform, "/nonexistent", "/tmp");
     const bool ducking = state.range(0) == 1;
     e.music.downMode = ducking;
-    uint32_t pause = 0;
+    PublishMusicInputs(e);
+    uint32_t pause = 0, now = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(pause = SoundThreadPass(e));
+        benchmark::DoNotOptimize(pause = e.music.level.DuckingPass(e.sound.mixer, now += 9));
     state.SetLabel(std::string(ducking ? "ducking" : "idle") + ", then a pause of " +
-                   std::to_string(pause) + " ms");
+                   std::to_string(pause != 0 ? pause : 50) + " ms");
 }
 BENCHMARK(BM_SoundThreadPass)->Arg(0)->Arg(1);
 

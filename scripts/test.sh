@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test headless: once normally, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets briefly.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the desktop tests under
+# ThreadSanitizer, then the fuzz targets briefly.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh" --test
@@ -19,6 +20,15 @@ cmake --build "$root/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure | tee -a "$log"
+
+# The desktop backend's tests under ThreadSanitizer: its sound thread runs
+# beside the game there (headless runs it on the main thread). Only those
+# tests are built.
+cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTOLVARINE_TSAN=ON -DTOLVARINE_BENCH=OFF >/dev/null
+cmake --build "$root/build/tsan" -j "$jobs" --target tolvarine_desktop_tests
+TSAN_OPTIONS="suppressions=$root/tests/tsan.supp" \
+  ctest --test-dir "$root/build/tsan" -R '^DesktopPlatform\.' --output-on-failure | tee -a "$log"
 
 if [ -d "$root/fuzz" ] && ls "$root"/fuzz/*.cpp >/dev/null 2>&1; then
   "$root/scripts/fuzz.sh" 20

@@ -105,11 +105,11 @@ std::string MusicJson(const Engine& e) {
     const auto flag = [](bool on) { return on ? std::string("true") : std::string("false"); };
     return "  \"music\": {\"file\": " + Quote(SjisToUtf8(m.file)) + ", \"loop\": " + flag(m.loop) +
            ", \"saved\": " + flag(m.saved) + ", \"holds_voice\": " + flag(m.holdsVoice) +
-           ", \"attenuation\": " + std::to_string(m.currentAttenuation) +
+           ", \"attenuation\": " + std::to_string(MusicAttenuation(e)) +
            ", \"normal_attenuation\": " + std::to_string(e.settings.bgmVolume) +
            ", \"intro\": " + Quote(SjisToUtf8(m.introName)) +
            ", \"loop_part\": " + Quote(SjisToUtf8(m.loopName)) +
-           ", \"intro_state\": " + std::to_string(e.sound.introState.load()) +
+           ", \"intro_state\": " + std::to_string(e.sound.introState) +
            ", \"midi\": " + Quote(SjisToUtf8(e.midi.name)) +
            ", \"midi_loop\": " + flag(e.midi.loop) +
            ", \"cd_track\": " + std::to_string(e.cd.track) +

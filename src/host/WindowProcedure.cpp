@@ -70,7 +70,7 @@ void CdDriveDialog(Engine& e) {
 void VolumeDialog(Engine& e) {
     PlayerSettings& s = e.settings;
     // The music bar shows the music's attenuation in force now.
-    e.platform.VolumeDialog({s.voiceVolume, s.seVolume, e.music.currentAttenuation},
+    e.platform.VolumeDialog({s.voiceVolume, s.seVolume, MusicAttenuation(e)},
                             !e.window.noMusicBar, [&](const std::array<int, 3>& v) {
                                 s.voiceVolume = std::clamp(v[0], 0, 100);
                                 s.seVolume = std::clamp(v[1], 0, 100);

@@ -98,8 +98,8 @@ class Platform {
     virtual void CloseAudio() = 0;
     // Runs `pass` beside the game, and again after each pause it returns
     // (ms), until StopSoundThread: a thread on the desktop, at its times on
-    // the virtual clock headless.
-    virtual void StartSoundThread(std::function<uint32_t()> pass) = 0;
+    // the virtual clock headless. It is given the platform clock's time.
+    virtual void StartSoundThread(std::function<uint32_t(uint32_t now)> pass) = 0;
     virtual void StopSoundThread() = 0;
 
     // Milliseconds of the platform clock, and a sleep on it.

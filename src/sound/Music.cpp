@@ -83,33 +83,50 @@ int StepTime(int time, int start) {
 
 // The fade-running flag, cleared however the fade ends.
 struct FadeRunning {
-    explicit FadeRunning(MusicState& m) : m_(m) { m_.fadeRunning = true; }
-    ~FadeRunning() { m_.fadeRunning = false; }
+    explicit FadeRunning(MusicState& m) : m_(m) { m_.level.SetFading(true); }
+    ~FadeRunning() { m_.level.SetFading(false); }
     MusicState& m_;
 };
 
-void ApplyMusicGain(Engine& e, int attenuation) {
-    e.sound.mixer.SetGain(Mixer::kMusicVoice, GainOf(attenuation));
-    e.sound.channels[50].attenuation = e.sound.channels[51].attenuation = attenuation;
-    e.sound.mixer.SetGain(50, GainOf(attenuation));
-    e.sound.mixer.SetGain(51, GainOf(attenuation));
+// The intro-and-loop channels record what the mixer did at the intro's
+// last sample: the loop took over.
+void NoteIntroHandOver(Engine& e) {
+    SoundChannels& s = e.sound;
+    if (s.introState != 1 || !s.mixer.ChainFired(50)) return;
+    SoundChannel& loop = s.channels[51];
+    loop.looping = true;
+    loop.playing = true;
+    s.introState = 2;
 }
 
 }  // namespace
 
 void SetMusicVolume(Engine& e, int attenuation) {
-    MusicState& m = e.music;
-    std::lock_guard lock(m.volumeLock);
-    if (!m.holdsVoice) m.currentAttenuation = attenuation;
-    ApplyMusicGain(e, attenuation);
+    e.music.level.Set(e.sound.mixer, attenuation, !e.music.holdsVoice);
+    e.sound.channels[50].attenuation = e.sound.channels[51].attenuation = attenuation;
     if (MovieGraphActive(e)) SetMovieVolume(e, attenuation);
+}
+
+int MusicAttenuation(const Engine& e) {
+    return e.music.level.Attenuation();
+}
+
+void PublishMusicInputs(Engine& e) {
+    const MusicState& m = e.music;
+    const SoundChannel& voice = e.sound.channels[0];
+    MusicLevel::Inputs in;
+    in.ducking = m.downMode && !MovieGraphActive(e) && !e.requests.quit;
+    in.holdsVoice = m.holdsVoice;
+    in.voiceOneShot = voice.playing && !voice.looping;
+    in.normal = e.settings.bgmVolume;
+    m.level.Publish(in);
 }
 
 void StopMusic(Engine& e) {
     MusicState& m = e.music;
     if (!m.active) return;
     if (m.fadeOutTime > 0 && !m.holdsVoice) {
-        const int start = m.currentAttenuation;
+        const int start = MusicAttenuation(e);
         const int time = FadeTime(e, m.fadeOutTime);
         LogSound(e, "fade-out", Mixer::kMusicVoice, std::to_string(time) + " ms");
         {
@@ -151,7 +168,7 @@ void StartMusic(Engine& e, const std::string& name, bool loop) {
     InitSound(e);
     m.stream = std::move(stream);
     m.active = true;
-    const int target = m.holdsVoice ? e.settings.voiceVolume : m.currentAttenuation;
+    const int target = m.holdsVoice ? e.settings.voiceVolume : MusicAttenuation(e);
     e.sound.mixer.StartStream(Mixer::kMusicVoice);
     // One piece now, so that the music starts at once; the tick decodes
     // the rest ahead.
@@ -162,8 +179,10 @@ void StartMusic(Engine& e, const std::string& name, bool loop) {
     } else {
         const int time = FadeTime(e, m.fadeInTime);
         LogSound(e, "fade-in", Mixer::kMusicVoice, std::to_string(time) + " ms");
-        ApplyMusicGain(e, 100);
-        Fade(e, 100, target, StepTime(time, target), [&e](int a) { ApplyMusicGain(e, a); });
+        FadeRunning running(m);
+        m.level.Apply(e.sound.mixer, 100);
+        Fade(e, 100, target, StepTime(time, target),
+             [&e](int a) { e.music.level.Apply(e.sound.mixer, a); });
         SetMusicVolume(e, target);
     }
     m.loop = loop;
@@ -173,7 +192,7 @@ void StopIntroLoop(Engine& e) {
     MusicState& m = e.music;
     SoundChannels& s = e.sound;
     if (m.introName.empty()) return;
-    std::lock_guard lock(s.streamLock);
+    NoteIntroHandOver(e);
     if (m.fadeOutTime > 0) {
         const int ch = s.introState == 2 ? 51 : 50;
         const int start = s.channels[static_cast<size_t>(ch)].attenuation;
@@ -203,7 +222,6 @@ void StartIntroLoop(Engine& e, const std::string& intro, const std::string& loop
     bool introIsCopy = false, loopIsCopy = false;
     auto introPath = ResolveMusic(e, intro, introIsCopy);
     auto loopPath = ResolveMusic(e, loop, loopIsCopy);
-    std::lock_guard lock(s.streamLock);
     m.introName = intro;
     m.loopName = loop;
     if (introIsCopy) m.introCopy = *introPath;
@@ -211,9 +229,10 @@ void StartIntroLoop(Engine& e, const std::string& intro, const std::string& loop
     if (!introPath || !loopPath) return;
     LoadChannel(e, 50, *introPath, SjisToUtf8(intro));
     LoadChannel(e, 51, *loopPath, SjisToUtf8(loop));
+    const int level = MusicAttenuation(e);
     for (int ch : {50, 51}) {
-        s.channels[static_cast<size_t>(ch)].attenuation = m.currentAttenuation;
-        s.mixer.SetGain(ch, GainOf(m.currentAttenuation));
+        s.channels[static_cast<size_t>(ch)].attenuation = level;
+        s.mixer.SetGain(ch, GainOf(level));
     }
     // The mixer starts the loop at the sample after the intro's last.
     s.mixer.ChainOnEnd(50, 51);
@@ -251,6 +270,8 @@ bool MusicPlaying(Engine& e) {
 
 void MusicTick(Engine& e) {
     MusicState& m = e.music;
+    NoteIntroHandOver(e);
+    PublishMusicInputs(e);
     CdTick(e);
     MidiTick(e);
     MovieTick(e);
@@ -262,33 +283,6 @@ void MusicTick(Engine& e) {
         StartMusic(e, file, true);
         m.fadeOutTime = fade;
     }
-}
-
-uint32_t DuckingPass(Engine& e) {
-    MusicState& m = e.music;
-    if (!m.downMode || MovieGraphActive(e) || e.requests.quit) return 0;
-    if (m.fadeRunning) return 5;
-    const SoundChannels& s = e.sound;
-    const SoundChannel& voice = s.channels[0];
-    const bool voiceSounding = voice.playing && !voice.looping && s.mixer.Sounding(0);
-    const int normal = e.settings.bgmVolume;
-    const int n = 100 - normal;
-    const uint32_t now = e.platform.Now();
-    std::unique_lock lock(m.volumeLock);
-    int a = m.currentAttenuation;
-    const bool due = now - m.lastDuckStep > 8;
-    if (voiceSounding && 100 - a > n / 2 && due) {
-        a += 2;
-        if (100 - a < n / 4) a = 100 - n / 2;
-    } else if (!voiceSounding && a != normal && due) {
-        a = std::max(a - 2, normal);
-    } else {
-        return 5;
-    }
-    m.lastDuckStep = now;
-    lock.unlock();
-    SetMusicVolume(e, a);
-    return 5;
 }
 
 }  // namespace tolv

@@ -2,13 +2,12 @@
 // Background music: a music file streamed into the mixer, and two-part
 // music whose intro is followed by its endlessly looping part on channels
 // 50 and 51; fades, the music volume and lowering it under voices.
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "sound/MusicLevel.h"
 #include "sound/MusicStream.h"
 
 namespace tolv {
@@ -23,13 +22,11 @@ struct MusicState {
     bool active = false;      // a file plays (MusicGraph active)
     std::filesystem::path tempCopy;
     std::unique_ptr<SoundSource> stream;  // a music file, or a MIDI file
-    int currentAttenuation = 0;           // currentMusicAttenuation
     int fadeOutTime = 0;                  // bgmFadeOutTime
     int fadeInTime = 0;                   // bgmFadeInTime
-    std::atomic<bool> fadeRunning{false};
-    bool downMode = false;  // bgmdownmode
-    uint32_t lastDuckStep = 0;
-    std::mutex volumeLock;  // the sound thread lowers the music too
+    bool downMode = false;                // bgmdownmode
+    // The music volume, shared with the sound thread that lowers it.
+    mutable MusicLevel level;
     // IntroLoop (its state lives with the channels, for the sound thread).
     std::string introName, loopName;
     std::filesystem::path introCopy, loopCopy;
@@ -38,6 +35,10 @@ struct MusicState {
 void StartMusic(Engine& e, const std::string& name, bool loop);
 void StopMusic(Engine& e);
 void SetMusicVolume(Engine& e, int attenuation);
+// The music volume (currentMusicAttenuation): what getbgmvol reads.
+int MusicAttenuation(const Engine& e);
+// Hands the sound thread what it needs to know of the engine (each tick).
+void PublishMusicInputs(Engine& e);
 void StartIntroLoop(Engine& e, const std::string& intro, const std::string& loop);
 void StopIntroLoop(Engine& e);
 // Every kind of music stopped (fading as set); `withSounds` also stops the
@@ -47,11 +48,9 @@ void StopAllMusic(Engine& e, bool withSounds);
 void PlayMusicVoice(Engine& e, const std::string& name);
 // The music is still sounding (auto mode waits for the "mv" voice).
 bool MusicPlaying(Engine& e);
-// The tick's music steps: the stream decoded ahead, a looping file that has
-// ended started again.
+// The tick's music steps: the loop's take-over noted, the sound thread's
+// inputs published, the stream decoded ahead, a looping file that has ended
+// started again.
 void MusicTick(Engine& e);
-// The sound thread's ducking step; the pause before the next pass, or 0
-// when ducking is off.
-uint32_t DuckingPass(Engine& e);
 
 }  // namespace tolv

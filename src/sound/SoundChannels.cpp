@@ -6,7 +6,6 @@
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "sound/SoundDecoder.h"
-#include "sound/SoundThread.h"
 #include "text/Ascii.h"
 #include "text/ShiftJis.h"
 
@@ -139,6 +138,7 @@ void PlayChannel(Engine& e, int ch, bool loop) {
     if (!c.loaded) return;
     s.mixer.Play(ch, loop);
     LogSound(e, "play", ch, loop ? "loop" : "once");
+    if (ch == 0) PublishMusicInputs(e);  // the music is lowered from now on
 }
 
 void StopChannel(Engine& e, int ch) {
@@ -170,7 +170,12 @@ void SetChannelVolume(Engine& e, int ch, int attenuation) {
 void StartSoundThread(Engine& e) {
     if (e.sound.threadStarted) return;
     e.sound.threadStarted = true;
-    e.platform.StartSoundThread([&e] { return SoundThreadPass(e); });
+    // The thread touches only the music level and the mixer, never the
+    // engine: an idle pass (no ducking) comes again after 50 ms.
+    e.platform.StartSoundThread([&level = e.music.level, &mixer = e.sound.mixer](uint32_t now) {
+        const uint32_t pause = level.DuckingPass(mixer, now);
+        return pause != 0 ? pause : 50u;
+    });
 }
 
 void StopAllSound(Engine& e) {

@@ -56,12 +56,9 @@ struct SoundChannels {
     bool noDwaveError = false;      // nodv
     bool waveDuringSkip = false;    // mode_wave_demo
     bool voiceOnWavePlayer = true;  // the last voice went to the wave player (else channel 0)
-    // The intro-and-loop music's state for the sound thread: 0 none, 1 the
-    // intro plays, 2 the loop took over. Music sets it.
-    std::atomic<int> introState{0};
-    // Guards the two intro-and-loop channels between the sound thread and the
-    // main thread.
-    std::mutex streamLock;
+    // The intro-and-loop music: 0 none, 1 the intro plays, 2 the loop took
+    // over (noted at the tick after the mixer chained them).
+    int introState = 0;
     bool threadStarted = false;
     uint32_t openedAt = 0;  // platform time when the output opened
     Mixer mixer;

@@ -15,7 +15,7 @@ void EndVoiceHold(Engine& e) {
     if (!m.holdsVoice) return;
     StopMusic(e);
     m.holdsVoice = false;
-    SetMusicVolume(e, m.currentAttenuation);
+    SetMusicVolume(e, MusicAttenuation(e));
 }
 
 void Music(Engine& e, bool loop, bool saved) {
@@ -108,14 +108,13 @@ void cmdRestorecdvol(Engine& e) {
 void cmdBgmvol(Engine& e) {
     const int32_t v = e.lexer.ReadExpr();
     if (v < 0 || v > 100) ReportScriptError(e, "エラー", "ボリュームは０～１００です。");
-    e.music.currentAttenuation = 100 - v;
     SetMusicVolume(e, 100 - v);
     e.settings.bgmVolume = 100 - v;
 }
 
 void cmdGetbgmvol(Engine& e) {
     const int n = ReadNumericDestination(e, "getbgmvolの第一引数は数字変数です。");
-    StoreNumeric(e, n, 100 - e.music.currentAttenuation);
+    StoreNumeric(e, n, 100 - MusicAttenuation(e));
 }
 
 void cmdBgmfadeout(Engine& e) {
@@ -126,6 +125,7 @@ void cmdBgmfadein(Engine& e) {
 }
 void cmdBgmdownmode(Engine& e) {
     e.music.downMode = e.lexer.ReadExpr() != 0;
+    PublishMusicInputs(e);
 }
 
 }  // namespace

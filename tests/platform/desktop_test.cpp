@@ -39,6 +39,29 @@ QMainWindow* MainWindow() {
     return nullptr;
 }
 
+// A mono 16-bit WAV file of `ms` milliseconds at one level.
+void WriteWav(const std::filesystem::path& path, int ms, int16_t level) {
+    const uint32_t frames = 44100u * static_cast<uint32_t>(ms) / 1000u;
+    const uint32_t bytes = frames * 2;
+    std::ofstream out(path, std::ios::binary);
+    const auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + bytes);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(44100);
+    u32(44100 * 2);
+    u16(2);
+    u16(16);
+    out << "data";
+    u32(bytes);
+    for (uint32_t f = 0; f < frames; ++f)
+        u16(static_cast<uint16_t>(level));
+}
+
 // Pumps until a message reaches the window procedure.
 void PumpUntilHandled(Engine& e) {
     for (int i = 0; i < 100 && !PumpMessage(e, WaitAccepts::Input); ++i)
@@ -233,6 +256,32 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     }
     EXPECT_EQ(engine.screen.display.pixels, quiet.screen.display.pixels);
     EXPECT_EQ(engine.screen.textCoverage, quiet.screen.textCoverage);
+    std::filesystem::remove_all(folder);
+}
+
+// The sound thread lowers the music under voices while the script plays
+// voice after voice over intro-and-loop music and changes the volumes: the
+// thread shares only the music level with the game (the ThreadSanitizer
+// build runs this test), and the level ends where the script left it.
+TEST(DesktopPlatform, DuckingBesideVoicesAndVolumeChanges) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto platform = CreateDesktopPlatform(argc, argv);
+    char pattern[] = "/tmp/tolvdesk-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::filesystem::path folder = pattern;
+    WriteWav(folder / "intro.wav", 150, 4000);
+    WriteWav(folder / "loop.wav", 100, 2000);
+    WriteWav(folder / "voice.wav", 40, 3000);
+    std::ofstream(folder / "0.txt") << ";mode400\n*define\nautomode\ngame\n*start\n"
+                                       "bgmdownmode 1\nloopbgm \"intro.wav\", \"loop.wav\"\n"
+                                       "for %1 = 1 to 30\ndwave 0, \"voice.wav\"\n"
+                                       "bgmvol %1 * 3\nvoicevol 100 - %1\nwait 15\nnext\n"
+                                       "wait 400\ngetbgmvol %2\nend\n";
+    Engine engine(*platform, folder, folder);
+    EXPECT_EQ(RunEngine(engine), ExitKind::End);
+    EXPECT_EQ(engine.vars.num[2], 90);      // raised again once the voices ended
+    EXPECT_EQ(engine.sound.introState, 2);  // the loop took over from the intro
     std::filesystem::remove_all(folder);
 }
 

@@ -112,7 +112,7 @@ TEST(Music, IntroHandsOverToTheLoopWithoutAGap) {
     game.Before([&out](Engine& e) { static_cast<HeadlessPlatform&>(e.platform).SetAudioOut(out); });
     GameRun run = game.Run();
     ASSERT_EQ(run.ErrorMessage(), "");
-    EXPECT_EQ(run.engine->sound.introState, 2);           // the sound thread saw the loop take over
+    EXPECT_EQ(run.engine->sound.introState, 2);           // the loop took over
     EXPECT_TRUE(run.engine->sound.channels[51].playing);  // stop leaves intro-loop music
     const int64_t start = TimeOf(*run.engine, "play 50");
     ASSERT_GE(start, 0);

@@ -401,8 +401,9 @@ class DesktopPlatform : public Platform {
     }
     bool OpenAudio(AudioPull pull) override { return audio_.Open(std::move(pull)); }
     void CloseAudio() override { audio_.Close(); }
-    void StartSoundThread(std::function<uint32_t()> pass) override {
-        soundThread_.Start(std::move(pass));
+    void StartSoundThread(std::function<uint32_t(uint32_t)> pass) override {
+        // The clock only reads the monotonic time: safe from the thread.
+        soundThread_.Start([this, pass = std::move(pass)] { return pass(Now()); });
     }
     void StopSoundThread() override { soundThread_.Stop(); }
     uint32_t Now() override { return static_cast<uint32_t>(clock_.elapsed()); }

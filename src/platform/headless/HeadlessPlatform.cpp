@@ -220,7 +220,7 @@ void HeadlessPlatform::Sleep(uint32_t ms) {
     while (soundPass_ && static_cast<int32_t>(nextSoundPass_ - target) <= 0) {
         RenderAudioTo(nextSoundPass_);
         now_ = nextSoundPass_;
-        nextSoundPass_ = now_ + std::max<uint32_t>(1, soundPass_());
+        nextSoundPass_ = now_ + std::max<uint32_t>(1, soundPass_(nextSoundPass_));
     }
     RenderAudioTo(target);
     now_ = target;
@@ -291,7 +291,7 @@ void HeadlessPlatform::FinishAudioOut() {
     audioOut_ = nullptr;
 }
 
-void HeadlessPlatform::StartSoundThread(std::function<uint32_t()> pass) {
+void HeadlessPlatform::StartSoundThread(std::function<uint32_t(uint32_t)> pass) {
     soundPass_ = std::move(pass);
     nextSoundPass_ = now_;
 }

@@ -76,7 +76,7 @@ class HeadlessPlatform : public Platform {
     void Sleep(uint32_t ms) override;
     bool OpenAudio(AudioPull pull) override;
     void CloseAudio() override;
-    void StartSoundThread(std::function<uint32_t()> pass) override;
+    void StartSoundThread(std::function<uint32_t(uint32_t)> pass) override;
     void StopSoundThread() override { soundPass_ = nullptr; }
     // No audio output opens (as on a machine without a sound device).
     void SetNoAudioDevice() { noAudioDevice_ = true; }
@@ -161,7 +161,7 @@ class HeadlessPlatform : public Platform {
     std::optional<std::filesystem::path> audioOutPath_;
     std::FILE* audioOut_ = nullptr;
     uint64_t audioOutFrames_ = 0;
-    std::function<uint32_t()> soundPass_;
+    std::function<uint32_t(uint32_t)> soundPass_;
     uint32_t nextSoundPass_ = 0;
 };
 
