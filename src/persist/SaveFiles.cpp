@@ -9,6 +9,7 @@
 #include "graphics/Effects.h"
 #include "graphics/ImageTag.h"
 #include "host/Engine.h"
+#include "persist/StoreExchange.h"
 #include "script/Arguments.h"
 #include "script/ScriptError.h"
 #include "text/ShiftJis.h"
@@ -17,125 +18,8 @@
 namespace tolv {
 namespace {
 
-int32_t Bool(bool b) {
-    return b ? 1 : 0;
-}
-
 int32_t Size(size_t n) {
     return static_cast<int32_t>(std::min<size_t>(n, INT32_MAX));
-}
-
-// The play state now, as the save point records it.
-void Capture(Engine& e, PlayState& p) {
-    const TextWindow& w = e.textWindow;
-    p.bold = Bool(w.bold);
-    p.shadow = Bool(w.shadow);
-    p.backlogLength = Size(e.backlog.CurrentPage().size());
-    p.rightClickEnabled = Bool(e.systemMenu.rightClickEnabled);
-    p.red = w.red;
-    p.blue = w.blue;
-    p.green = w.green;
-    for (size_t i = 0; i < 2; ++i) {
-        const WaitCursor& c = e.waits.cursors[i];
-        p.cursors[i].tag = c.tag;
-        p.cursors[i].relative = Bool(c.relative);
-        p.cursors[i].offsetX = c.offsetX;
-        p.cursors[i].offsetY = c.offsetY;
-    }
-    const EffectEntry& we = e.effects.windowEffect;
-    p.effectType = we.type;
-    p.effectDuration = we.duration;
-    p.effectPicture = we.picture;
-    p.originX = w.originX;
-    p.originY = w.originY;
-    p.columns = w.columns;
-    p.lines = w.lines;
-    p.fontWidth = w.fontWidth;
-    p.fontHeight = w.fontHeight;
-    p.pitchX = w.pitchX;
-    p.pitchY = w.pitchY;
-    p.background = w.backgroundColour;
-    p.speed = w.speed;
-    p.left = w.left;
-    p.top = w.top;
-    p.right = w.right;
-    p.bottom = w.bottom;
-    p.windowPicture = w.picture.name;
-    const Scene& scene = e.scene;
-    p.backgroundName = scene.backgroundName;
-    for (size_t i = 0; i < 3; ++i) {
-        const StandingPicture& s = scene.standing[i];
-        p.standingNames[i] = s.name;
-        p.standingX[i] = s.x;
-        p.standingY[i] = s.y;
-        p.standingCell[i] = s.picture.currentCell;
-        p.standingAlpha[i] = s.picture.alpha;
-    }
-    for (size_t i = 0; i < p.sprites.size(); ++i) {
-        const SpriteSlot& s = scene.sprites[i];
-        SavedSprite& out = p.sprites[i];
-        // The backlog's text sprites are made anew, never loaded.
-        if (s.name == "bklg") {
-            out.name.clear();
-        } else {
-            out.name = s.name;
-        }
-        out.x = s.x;
-        out.y = s.y;
-        out.visible = Bool(s.visible);
-        out.cell = s.picture.currentCell;
-        out.alpha = s.picture.alpha;
-    }
-    const VariableStore& v = e.vars;
-    const auto border = static_cast<size_t>(std::clamp(v.globalBorder, 0, VariableStore::kCount));
-    p.nums.assign(v.num.begin(), v.num.begin() + static_cast<std::ptrdiff_t>(border));
-    p.strs.resize(border);
-    for (size_t i = 0; i < border; ++i)
-        p.strs[i] = v.str[i];
-    p.stack.assign(e.callStack.entries.begin(), e.callStack.entries.begin() + e.callStack.count);
-    p.monocro = Bool(scene.monocro);
-    p.monoBlue = static_cast<int32_t>(scene.monocroColour & 0xFF);
-    p.monoGreen = static_cast<int32_t>(scene.monocroColour >> 8 & 0xFF);
-    p.monoRed = static_cast<int32_t>(scene.monocroColour >> 16 & 0xFF);
-    p.nega = scene.nega;
-    p.midiName = e.midi.open ? e.midi.name : std::string();
-    p.waveName = e.sound.wave.open ? e.sound.wave.name : std::string();
-    p.cdTrack = e.cd.playing ? e.cd.track : -1;
-    p.midiLoop = Bool(e.midi.loop);
-    p.waveLoop = Bool(e.sound.wave.loop);
-    p.cdLoop = Bool(e.cd.loop);
-    const MusicState& m = e.music;
-    p.musicLoop = Bool(m.loop);
-    p.musicSaved = Bool(m.saved);
-    p.musicFile = m.active && m.saved && !m.holdsVoice ? m.file : std::string();
-    p.eraseFirst = w.eraseMode == 2 ? 1 : w.eraseMode;
-    p.textMode = Bool(w.textMode);
-    for (size_t i = 0; i < p.bars.size(); ++i) {
-        const BarDisplay& b = scene.bars[i];
-        p.bars[i] = SavedBar{
-            b.value, b.x, b.y, b.width, b.height, b.maximum, static_cast<int32_t>(b.colour)};
-    }
-    for (size_t i = 0; i < p.numbers.size(); ++i) {
-        const NumberDisplay& n = scene.numbers[i];
-        p.numbers[i] = SavedNumber{n.value,     n.x,          n.y,
-                                   n.charWidth, n.charHeight, static_cast<int32_t>(n.colour)};
-    }
-    p.textSpeedChoice = e.settings.textSpeedChoice;
-    p.allHidden = Bool(scene.allHidden);
-    p.backlogOn = Bool(e.backlog.recording);
-    p.buttonPicture = e.buttons.picture.name;
-    p.arrayElements.clear();
-    for (const ArrayVariable& a : v.arrays)
-        p.arrayElements.insert(p.arrayElements.end(), a.elements.begin(), a.elements.end());
-    p.effectSpeed = e.effects.speed;
-    p.eraseSecond = Bool(w.eraseMode == 2);
-    p.introName = m.introName;
-    p.loopName = m.loopName;
-    const DisplayState& d = e.display;
-    p.rubyOn = Bool(d.rubyOn);
-    p.rubyWidth = d.rubyWidth;
-    p.rubyHeight = d.rubyHeight;
-    p.rubyFace = d.rubyFace;
 }
 
 void AppendInt(std::string& out, int32_t v) {
@@ -144,91 +28,6 @@ void AppendInt(std::string& out, int32_t v) {
 
 void AppendText(std::string& out, std::string s) {
     StateWriter(out).Text(s, 0);
-}
-
-// The settings and stores a loaded slot gives back as they are.
-void ApplyValues(Engine& e, const PlayState& p) {
-    TextWindow& w = e.textWindow;
-    e.systemMenu.rightClickEnabled = p.rightClickEnabled != 0;
-    w.bold = p.bold != 0;
-    w.shadow = p.shadow != 0;
-    w.red = p.red;
-    w.blue = p.blue;
-    w.green = p.green;
-    for (size_t i = 0; i < 2; ++i) {
-        WaitCursor& c = e.waits.cursors[i];
-        c.relative = p.cursors[i].relative != 0;
-        c.offsetX = p.cursors[i].offsetX;
-        c.offsetY = p.cursors[i].offsetY;
-    }
-    e.effects.windowEffect = EffectEntry{p.effectType, p.effectDuration, p.effectPicture};
-    w.originX = p.originX;
-    w.originY = p.originY;
-    w.columns = p.columns;
-    w.lines = p.lines;
-    w.fontWidth = p.fontWidth;
-    w.fontHeight = p.fontHeight;
-    w.pitchX = p.pitchX;
-    w.pitchY = p.pitchY;
-    w.backgroundColour = p.background;
-    w.speed = p.speed;
-    w.left = p.left;
-    w.top = p.top;
-    w.right = p.right;
-    w.bottom = p.bottom;
-    w.eraseMode = p.eraseSecond ? 2 : std::clamp(p.eraseFirst, 0, 2);
-    w.textMode = p.textMode != 0;
-    Scene& scene = e.scene;
-    scene.backgroundName = p.backgroundName;
-    for (size_t i = 0; i < 3; ++i) {
-        scene.standing[i].name = p.standingNames[i];
-        scene.standing[i].x = p.standingX[i];
-        scene.standing[i].y = p.standingY[i];
-    }
-    for (size_t i = 0; i < p.sprites.size(); ++i) {
-        SpriteSlot& s = scene.sprites[i];
-        s.name = p.sprites[i].name;
-        s.x = p.sprites[i].x;
-        s.y = p.sprites[i].y;
-        s.visible = p.sprites[i].visible != 0;
-    }
-    VariableStore& v = e.vars;
-    for (size_t i = 0; i < p.nums.size(); ++i) {
-        v.num[i] = p.nums[i];
-        v.str[i] = p.strs[i];
-    }
-    size_t at = 0;
-    for (ArrayVariable& a : v.arrays) {
-        std::copy_n(p.arrayElements.begin() + static_cast<std::ptrdiff_t>(at), a.elements.size(),
-                    a.elements.begin());
-        at += a.elements.size();
-    }
-    e.callStack.Clear();
-    for (int32_t entry : p.stack)
-        e.callStack.Push(entry);
-    scene.monocro = p.monocro != 0;
-    scene.monocroColour = static_cast<uint32_t>((p.monoRed & 0xFF) << 16 |
-                                                (p.monoGreen & 0xFF) << 8 | (p.monoBlue & 0xFF));
-    scene.nega = std::clamp(p.nega, 0, 2);
-    for (size_t i = 0; i < p.bars.size(); ++i) {
-        const SavedBar& b = p.bars[i];
-        scene.bars[i] = BarDisplay{
-            b.x, b.y, b.width, b.height, b.value, b.maximum, static_cast<uint32_t>(b.colour)};
-    }
-    for (size_t i = 0; i < p.numbers.size(); ++i) {
-        const SavedNumber& n = p.numbers[i];
-        scene.numbers[i] = NumberDisplay{n.x,          n.y,     n.charWidth,
-                                         n.charHeight, n.value, static_cast<uint32_t>(n.colour)};
-    }
-    e.settings.textSpeedChoice = std::clamp(p.textSpeedChoice, 0, 2);
-    scene.allHidden = p.allHidden != 0;
-    e.backlog.recording = p.backlogOn != 0;
-    e.effects.speed = std::clamp(p.effectSpeed, 0, 2);
-    DisplayState& d = e.display;
-    d.rubyOn = p.rubyOn != 0;
-    d.rubyWidth = p.rubyWidth;
-    d.rubyHeight = p.rubyHeight;
-    d.rubyFace = p.rubyFace;
 }
 
 // Before a load restores anything: every sound that a slot may start again,
@@ -264,15 +63,48 @@ void LoadBackground(Engine& e, int32_t slot) {
     }
 }
 
-// A picture named again by a slot: loaded, then its recorded cell and alpha.
-void LoadNamed(Engine& e, const std::string& name, Surface& picture, int32_t cell, int32_t alpha) {
+// A picture named again by a slot: loaded, keeping the cell and alpha the
+// slot gave it.
+void LoadNamed(Engine& e, const std::string& name, Surface& picture) {
     if (name.empty() || name[0] == '*') {
         if (name.empty()) picture.Reset();
         return;
     }
+    const int cell = picture.currentCell, alpha = picture.alpha;
     LoadPicture(e, name, picture);
     picture.currentCell = cell;
     picture.alpha = alpha;
+}
+
+// After the values are back: what they name made again. The wait cursors,
+// the text window's picture, the background, the standing pictures and
+// sprites, the button picture are loaded; the music, CD, MIDI and a looping
+// wave start again (a once-only wave is not).
+void RestoreResources(Engine& e, int32_t slot, const PlayState& p) {
+    if (!p.cursors[0].tag.empty()) {
+        for (WaitCursor& c : e.waits.cursors)
+            LoadTaggedPicture(e, c.tag, c.picture);
+    } else {
+        ReloadWaitCursors(e);
+    }
+    TextWindow& w = e.textWindow;
+    if (!p.windowPicture.empty() && w.backgroundColour == -1)
+        LoadPicture(e, p.windowPicture, w.picture);
+    LoadBackground(e, slot);
+    for (StandingPicture& s : e.scene.standing)
+        LoadNamed(e, s.name, s.picture);
+    for (SpriteSlot& s : e.scene.sprites)
+        LoadNamed(e, s.name, s.picture);
+    e.buttons.picture.Reset();
+    if (!p.buttonPicture.empty()) LoadPicture(e, p.buttonPicture, e.buttons.picture);
+
+    if (p.cdTrack != -1) PlayCD(e, p.cdTrack, p.cdLoop != 0);
+    if (!p.midiName.empty()) PlayMIDI(e, p.midiName, p.midiLoop != 0);
+    if (!p.waveName.empty() && p.waveLoop) StartWave(e, p.waveName, true);
+    const bool music = p.musicSaved && !e.music.holdsVoice && !p.musicFile.empty();
+    if (music) StartMusic(e, p.musicFile, p.musicLoop != 0);
+    e.music.saved = p.musicSaved != 0;
+    if (!p.introName.empty()) StartIntroLoop(e, p.introName, p.loopName);
 }
 
 }  // namespace
@@ -296,7 +128,7 @@ void RecordSavePoint(Engine& e, int32_t position) {
     SavePoint& sp = e.savePoint;
     sp.position = position < 0 ? e.script.pos : position;
     sp.backlogAppended = false;
-    Capture(e, sp.state);
+    ExchangePlayState(e, sp.state, Toward::Record);
     sp.buffer.clear();  // written out by the first save
 }
 
@@ -409,7 +241,7 @@ bool LoadGame(Engine& e, int32_t n) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return false;
     const auto bytes = ReadWholeFile(path);
-    const auto slot = bytes ? ParseSlot(e, *bytes) : std::nullopt;
+    auto slot = bytes ? ParseSlot(e, *bytes) : std::nullopt;
     if (!slot) {
         // A damaged slot is refused; the game goes on as it was.
         e.platform.MessageBox("エラー", "セーブデータが壊れています。", BoxButtons::Ok,
@@ -424,48 +256,16 @@ bool LoadGame(Engine& e, int32_t n) {
         tags.push_back(tag);
     }
     e.backlog.Restore(std::move(pages), std::move(tags));
-    ApplyValues(e, p);
+    ExchangePlayState(e, slot->state, Toward::Stores);
     e.script.pos = slot->position;
-
-    // Wait cursors, the text window, the background, the pictures.
-    if (!p.cursors[0].tag.empty()) {
-        for (size_t i = 0; i < 2; ++i) {
-            WaitCursor& c = e.waits.cursors[i];
-            c.tag = p.cursors[i].tag;
-            LoadTaggedPicture(e, c.tag, c.picture);
-        }
-    } else {
-        ReloadWaitCursors(e);
-    }
     TextWindow& w = e.textWindow;
     w.cursor = TextCursor{};
     w.shown = w.composed = false;
-    if (!p.windowPicture.empty() && w.backgroundColour == -1)
-        LoadPicture(e, p.windowPicture, w.picture);
     ScreenBuffers& s = e.screen;
     std::fill(s.textLayer.pixels.begin(), s.textLayer.pixels.end(), 0);
     std::fill(s.textCoverage.begin(), s.textCoverage.end(), 0);
     s.textBlank = true;
-    LoadBackground(e, n);
-    for (size_t i = 0; i < 3; ++i) {
-        LoadNamed(e, p.standingNames[i], e.scene.standing[i].picture, p.standingCell[i],
-                  p.standingAlpha[i]);
-    }
-    for (size_t i = 0; i < p.sprites.size(); ++i) {
-        const SavedSprite& sp = p.sprites[i];
-        LoadNamed(e, sp.name, e.scene.sprites[i].picture, sp.cell, sp.alpha);
-    }
-    e.buttons.picture.Reset();
-    if (!p.buttonPicture.empty()) LoadPicture(e, p.buttonPicture, e.buttons.picture);
-
-    // The sound: a once-only wave is not started again.
-    if (p.cdTrack != -1) PlayCD(e, p.cdTrack, p.cdLoop != 0);
-    if (!p.midiName.empty()) PlayMIDI(e, p.midiName, p.midiLoop != 0);
-    if (!p.waveName.empty() && p.waveLoop) StartWave(e, p.waveName, true);
-    const bool music = p.musicSaved && !e.music.holdsVoice && !p.musicFile.empty();
-    if (music) StartMusic(e, p.musicFile, p.musicLoop != 0);
-    e.music.saved = p.musicSaved != 0;
-    if (!p.introName.empty()) StartIntroLoop(e, p.introName, p.loopName);
+    RestoreResources(e, n, p);
 
     ComposeScreen(e, nullptr);
     RunEffect(e, 1, 0, "", nullptr);
