@@ -6,6 +6,7 @@
 
 #include "files/GameFiles.h"
 #include "host/Engine.h"
+#include "host/MenuCommands.h"
 #include "host/WindowProcedure.h"
 #include "persist/PersistentData.h"
 #include "script/ScriptLoader.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The window procedure: turns the platform's events into InputState, runs
-// the menu commands and dialogs, switches full screen, ticks WindowTimer and
+// The window procedure: turns the platform's events into InputState, hands
+// menu choices to the menu commands (MenuCommands.h), ticks WindowTimer and
 // runs the close and shutdown sequences. It runs inside whatever loop pumps.
 #include "platform/Platform.h"
 
@@ -16,7 +16,6 @@ bool PumpMessage(Engine& e, WaitAccepts accepts);
 bool TickWindowTimer(Engine& e);
 
 void WindowProc(Engine& e, const InputEvent& event);
-void RunMenuCommand(Engine& e, int id);
 // Queues a menu command for the next pump, as posting a message would.
 void PostCommand(Engine& e, int id);
 
@@ -29,11 +28,7 @@ void CloseSequence(Engine& e);
 [[noreturn]] void ConfirmedClose(Engine& e);
 // What the window's destruction does before the process ends.
 void Shutdown(Engine& e);
-// The menu's finalisation at `game`.
-void FinaliseMenuAtGame(Engine& e);
 // Starts WindowTimer (30 ms).
 void StartWindowTimer(Engine& e);
-// Puts the menu bar on the window as the window state says.
-void ShowMenuBar(Engine& e);
 
 }  // namespace tolv

@@ -1,5 +1,6 @@
 // The script's menu-bar commands and window and input options.
 #include "host/Engine.h"
+#include "host/MenuCommands.h"
 #include "host/WindowProcedure.h"
 #include "text/ShiftJis.h"
 #include "text/Waits.h"

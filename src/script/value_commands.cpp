@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/Engine.h"
+#include "host/MenuCommands.h"
 #include "host/WindowProcedure.h"
 #include "script/Arguments.h"
 #include "script/ScriptLoop.h"

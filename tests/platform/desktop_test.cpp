@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "host/Engine.h"
+#include "host/MenuCommands.h"
 #include "host/Startup.h"
 #include "host/WindowProcedure.h"
 #include "platform/KeyNames.h"

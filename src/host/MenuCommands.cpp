@@ -1,0 +1,209 @@
+#include "host/MenuCommands.h"
+
+#include <algorithm>
+
+#include "host/Engine.h"
+#include "host/WindowProcedure.h"
+#include "text/ShiftJis.h"
+
+namespace tolv {
+namespace {
+
+void SwitchFullScreen(Engine& e, bool on) {
+    WindowState& w = e.window;
+    w.modeSwitching = true;
+    if (on && e.platform.SetFullScreen(true)) {
+        w.fullScreen = true;
+        w.menuHidden = true;
+        e.platform.SetMenuBar(nullptr);
+        e.platform.Present(e.screen.window);
+    } else if (!on) {
+        w.fullScreen = false;
+        e.platform.SetFullScreen(false);
+        w.menuHidden = false;
+        ShowMenuBar(e);
+        e.platform.Present(e.screen.window);
+    }
+    w.modeSwitching = false;
+}
+
+void CdDriveDialog(Engine& e) {
+    std::vector<std::string> items = e.platform.CdDrives();
+    int selected = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i] == e.settings.cdDrive) selected = static_cast<int>(i + 1);
+    }
+    items.insert(items.begin(), "デフォルト");
+    auto chosen = e.platform.ChooseFromList("ＣＤドライブ選択", items, selected);
+    if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(items.size())) return;
+    e.settings.cdDrive = *chosen == 0 ? "" : items[static_cast<size_t>(*chosen)];
+    RestartCdTrack(e, true);
+}
+
+void VolumeDialog(Engine& e) {
+    PlayerSettings& s = e.settings;
+    // The music bar shows the music's attenuation in force now.
+    e.platform.VolumeDialog({s.voiceVolume, s.seVolume, MusicAttenuation(e)}, !e.window.noMusicBar,
+                            [&](const std::array<int, 3>& v) {
+                                s.voiceVolume = std::clamp(v[0], 0, 100);
+                                s.seVolume = std::clamp(v[1], 0, 100);
+                                s.bgmVolume = std::clamp(v[2], 0, 100);
+                                SetMusicVolume(e, s.bgmVolume);
+                                SetChannelVolume(e, 0, s.voiceVolume);
+                                for (int ch = 1; ch <= 49; ++ch)
+                                    SetChannelVolume(e, ch, s.seVolume);
+                            });
+}
+
+// The slider dialogs: the value is clamped into the range first.
+// The text speed's dialog writes the window's speed and the first entry of
+// the speed table; the auto-mode dialog the auto-mode wait.
+void SpeedDialog(Engine& e, bool autoSpeed) {
+    PlayerSettings& s = e.settings;
+    int& value = autoSpeed ? s.autoWait : e.textWindow.speed;
+    const int lo = autoSpeed ? s.autoWaitMin : s.textSpeedMin;
+    const int hi = autoSpeed ? s.autoWaitMax : s.textSpeedMax;
+    auto store = [&](int v) {
+        value = v;
+        if (!autoSpeed) e.textSettings.defaultSpeed[0] = v;
+    };
+    if (value != std::max(lo, std::min(value, hi))) store(std::max(lo, std::min(value, hi)));
+    e.platform.SliderDialog(autoSpeed ? "オートモード速度設定" : "文字表示設定",
+                            autoSpeed ? "オートモード速度" : "表示速度", lo, hi, value, store);
+}
+
+void ChooseFont(Engine& e, int id) {
+    if (id == kMenuFontDefault) {
+        e.settings.fontFace = e.defaultFont;
+    } else {
+        const MenuItem* item = e.menu.Find(id);
+        if (!item) return;
+        e.settings.fontFace = item->caption;
+    }
+    e.menu.Tick(id);
+    e.window.tickedFont = id;
+    ShowMenuBar(e);
+}
+
+}  // namespace
+
+void ShowMenuBar(Engine& e) {
+    const WindowState& w = e.window;
+    e.platform.SetMenuBar(w.menuDeleted || (w.fullScreen && w.menuHidden) ? nullptr : &e.menu);
+}
+
+void RunMenuCommand(Engine& e, int id) {
+    WindowState& w = e.window;
+    PlayerSettings& s = e.settings;
+    MenuBar& m = e.menu;
+    switch (id) {
+        case kMenuEnd:
+            CloseSequence(e);
+            return;
+        case kMenuFull:
+            m.Tick(kMenuFull);
+            if (!w.fullScreen) SwitchFullScreen(e, true);
+            break;
+        case kMenuWindow:
+            if (w.menuHidden && !w.menuDeleted) w.menuHidden = false;
+            m.Tick(kMenuWindow);
+            if (w.fullScreen) SwitchFullScreen(e, false);
+            break;
+        case kMenuVersion:
+            e.platform.MessageBox(
+                "バージョン情報",
+                SjisToUtf8(e.versionLines[0]) + "\n" + SjisToUtf8(e.versionLines[1]),
+                BoxButtons::Ok, BoxIcon::Information);
+            return;
+        case kMenuSkip: {
+            const bool unread = e.readMarks.present && !e.readMarks.IsRead(e.script.pos);
+            if (!(s.readSkipMode && unread)) e.input.skipMode = true;
+            return;
+        }
+        case kMenuClickPage:
+            if (e.waits.autoclick) return;  // autoclick decides every click wait
+            m.Tick(kMenuClickPage);
+            s.pageMode = true;
+            break;
+        case kMenuClickDefault:
+            m.Tick(kMenuClickDefault);
+            s.pageMode = false;
+            break;
+        case kMenuTextSlow:
+        case kMenuTextMiddle:
+        case kMenuTextFast:
+            m.Tick(id);
+            s.textSpeedChoice = id - kMenuTextSlow;
+            break;
+        case kMenuWaveOn:
+        case kMenuWaveOff:
+            m.Tick(id);
+            s.soundOn = id == kMenuWaveOn;
+            break;
+        case kMenuAuto:
+            e.input.autoMode = true;
+            return;
+        case kMenuCdDrive:
+            CdDriveDialog(e);
+            return;
+        case kMenuCdOn:
+            m.Tick(kMenuCdOn);
+            s.cdAudioOn = true;
+            RestartCdTrack(e, false);
+            break;
+        case kMenuCdOff:
+            m.Tick(kMenuCdOff);
+            s.cdAudioOn = false;
+            CloseCD(e);
+            break;
+        case kMenuVolume:
+            VolumeDialog(e);
+            return;
+        case kMenuKidokuOn:
+        case kMenuKidokuOff:
+            m.Tick(id);
+            s.readSkipMode = id == kMenuKidokuOn;
+            break;
+        case kMenuReset:
+            if (e.platform.MessageBox("リセット確認", "リセットしますか？", BoxButtons::YesNo,
+                                      BoxIcon::Question) == BoxAnswer::Yes) {
+                e.requests.menuReset = true;
+            }
+            return;
+        case kMenuToggleFull:
+            PostCommand(e, w.fullScreen ? kMenuWindow : kMenuFull);
+            return;
+        case kMenuTextSpeed:
+            SpeedDialog(e, false);
+            return;
+        case kMenuAutoSpeed:
+            SpeedDialog(e, true);
+            return;
+        default:
+            if (id == kMenuFontDefault || (id >= 0 && id < 180)) ChooseFont(e, id);
+            return;
+    }
+    ShowMenuBar(e);
+}
+
+void FinaliseMenuAtGame(Engine& e) {
+    WindowState& w = e.window;
+    e.settings.fontFace = e.defaultFont;
+    e.textWindow.currentFace = e.defaultFont;
+    if (w.menuCustomised) {
+        // Bring each check mark in line with the settings.
+        const PlayerSettings& s = e.settings;
+        for (int id : std::initializer_list<int>{
+                 w.fullScreen ? kMenuFull : kMenuWindow, s.soundOn ? kMenuWaveOn : kMenuWaveOff,
+                 s.readSkipMode ? kMenuKidokuOn : kMenuKidokuOff,
+                 s.cdAudioOn ? kMenuCdOn : kMenuCdOff,
+                 s.pageMode ? kMenuClickPage : kMenuClickDefault,
+                 kMenuTextSlow + std::clamp(s.textSpeedChoice, 0, 2), kMenuFontDefault}) {
+            if (e.menu.Find(id)) e.menu.Tick(id);
+        }
+    }
+    if (!w.extendedMenu) e.menu.TrimForGame();
+    ShowMenuBar(e);
+}
+
+}  // namespace tolv
