@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/Codecs.h"
-#include "files/FileIO.h"
+#include "files/CryptHandle.h"
 #include "files/GameFiles.h"
 
 namespace tolv::bench {

@@ -7,7 +7,7 @@
 
 #include "files/Archive.h"
 #include "files/Codecs.h"
-#include "files/FileIO.h"
+#include "files/CryptHandle.h"
 #include "graphics/Surface.h"
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/FileIO.h"
+#include "files/CryptHandle.h"
 
 namespace fs = std::filesystem;
 using namespace tolv;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "files/Codecs.h"
-#include "files/FileIO.h"
+#include "files/CryptHandle.h"
 #include "files/GameFiles.h"
 #include "graphics/Surface.h"
 #include "host/Engine.h"

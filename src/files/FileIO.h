@@ -1,7 +1,8 @@
 #pragma once
 // The enciphered file: contents cut into blocks, each enciphered with RC4
 // under its own key derived from the block number and DataKey. Enciphering
-// keeps the length and has no header; the same operation deciphers.
+// keeps the length and has no header; the same operation deciphers. The
+// engine reads such files through the handle of CryptHandle.h.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -112,45 +113,3 @@ class FileIO {
 };
 
 }  // namespace IO
-
-namespace tolv {
-
-// The key every enciphered file of a game is made with: 64 printable ASCII
-// characters. The build sets the default; TOLVARINE_DATA_KEY in the
-// environment overrides it for games packed with another key.
-std::string DefaultDataKey();
-// The key in force: the environment's override when it is valid, else the default.
-// `error` explains an override that was refused.
-std::string DataKeyFromEnvironment(std::string& error);
-bool IsValidDataKey(std::string_view key);
-
-// The handle the rest of the engine reads enciphered files through.
-struct CryptHandle {
-    IO::FileIO file;
-    uint8_t buffer[1024];
-    int position = -1;  // in the buffer; -1 = empty
-    int valid = 0;      // bytes in the buffer
-    int64_t size = 0;   // the file's size when opened; 0 if it did not open
-};
-
-// Opens read-only whatever `mode` says. A missing file gives a handle whose
-// reads return -1.
-CryptHandle* CryptOpen(const std::filesystem::path& path, const char* mode,
-                       std::string_view dataKey, IO::BlockKeyCache* cache = nullptr);
-int64_t CryptRead(void* buffer, int64_t elementSize, int64_t count, CryptHandle* handle);
-// Refills the buffer and returns its first byte, or -1 at the end.
-int CryptGetcRefill(CryptHandle* handle);
-// The next byte 0-255, or -1 at the end of the file.
-inline int CryptGetc(CryptHandle* h) {
-    if (h->position < 0) return CryptGetcRefill(h);
-    const int c = h->buffer[h->position++];
-    if (h->position == h->valid) {
-        h->position = -1;
-        h->valid = 0;
-    }
-    return c;
-}
-int64_t CryptSeek(CryptHandle* handle, int64_t offset, int whence);
-int CryptClose(CryptHandle* handle);
-
-}  // namespace tolv

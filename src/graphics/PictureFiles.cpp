@@ -5,7 +5,7 @@
 
 #include "files/Archive.h"
 #include "files/Codecs.h"
-#include "files/FileIO.h"
+#include "files/CryptHandle.h"
 #include "files/GameFiles.h"
 #include "graphics/ImageDecoders.h"
 #include "graphics/Surface.h"

@@ -1,6 +1,6 @@
 #include "host/Engine.h"
 
-#include "files/FileIO.h"
+#include "files/CryptHandle.h"
 #include "text/ShiftJis.h"
 
 namespace tolv {

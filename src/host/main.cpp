@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "files/FileIO.h"
+#include "files/CryptHandle.h"
 #include "files/GameFiles.h"
 #include "graphics/PngWriter.h"
 #include "host/Allocator.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "files/FileIO.h"
+#include "files/CryptHandle.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "text/Ascii.h"

@@ -5,7 +5,7 @@
 
 #include "TestGame.h"
 #include "files/Archive.h"
-#include "files/FileIO.h"
+#include "files/CryptHandle.h"
 #include "files/GameFiles.h"
 
 namespace tolv::test {

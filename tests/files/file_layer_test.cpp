@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "TestGame.h"
-#include "files/FileIO.h"
+#include "files/CryptHandle.h"
 
 namespace tolv::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "ArchivePacker.h"
 #include "files/Archive.h"
 #include "files/Codecs.h"
-#include "files/FileIO.h"
+#include "files/CryptHandle.h"
 #include "files/GameFiles.h"
 #include "graphics/Surface.h"
 #include "script/ScriptLoader.h"
