@@ -148,6 +148,17 @@ class Platform {
     // Opens a file or an address with the desktop's usual program; no wait.
     virtual void OpenWithDesktop(std::string_view utf8) = 0;
 
+    // A program (winexec), started in `folder` with `args` (the first names
+    // it, looked up on the PATH when it has no folder) and the variables of
+    // `environment` ("NAME=value") in place of the engine's own of those
+    // names. Its id, or -1 when it could not start.
+    virtual int StartProgram(const std::vector<std::string>& args,
+                             const std::filesystem::path& folder,
+                             const std::vector<std::string>& environment);
+    // Whether the program has ended (and is reaped), waiting up to `ms` of
+    // real time for it: a program runs in real time, whatever the clock.
+    virtual bool ProgramEnded(int id, uint32_t ms);
+
     // Called every 65,536 statements of a run of commands that does not wait,
     // so that a backend can end a run that never waits (it throws RunEnd).
     virtual void Checkpoint() {}

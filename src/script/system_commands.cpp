@@ -1,9 +1,5 @@
 // Date and time, registry and profile lookups, the version, the window's
 // title and size, launched programs, the desktop's opener and message boxes.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -145,7 +141,7 @@ void cmdWinexec(Engine& e) {
     e.lexer.ExpectComma();
     const int32_t wait = e.lexer.ReadExpr();
     // Programs started before and since ended are reaped here.
-    std::erase_if(e.launched, [](int child) { return ::waitpid(child, nullptr, WNOHANG) != 0; });
+    std::erase_if(e.launched, [&e](int child) { return e.platform.ProgramEnded(child, 0); });
     std::vector<std::string> args = SplitCommandLine(line);
     if (args.empty()) return;
     args[0] = ProgramPath(e, args[0]);
@@ -154,34 +150,20 @@ void cmdWinexec(Engine& e) {
     std::filesystem::create_directories(e.tempFolder, ec);
     std::filesystem::remove(reply, ec);
 
-    std::vector<std::string> env;
-    for (char** v = environ; *v; ++v) {
-        if (std::string(*v).rfind("TOLVARINE_REPLY=", 0) != 0) env.emplace_back(*v);
-    }
-    env.push_back("TOLVARINE_REPLY=" + reply.string());
-    std::vector<char*> argv, envp;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& v : env)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
     // The program runs in the game folder, as the engine does.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, e.gameFolder.c_str());
-    pid_t pid = 0;
-    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return;
+    const int pid =
+        e.platform.StartProgram(args, e.gameFolder, {"TOLVARINE_REPLY=" + reply.string()});
+    if (pid < 0) return;
     e.launched.push_back(pid);
     if (wait == 0) return;
     Wait pump(e, WaitAccepts::Nothing);
     for (;;) {
         const bool busy = pump.Turn(0);
+        if (!busy) e.platform.Sleep(10);
         // Whether it ended is asked before its answer is read, so an answer
-        // written just before it ended is not missed.
-        const bool ended = ::waitpid(pid, nullptr, WNOHANG) == pid;
+        // written just before it ended is not missed; when idle, the program
+        // is given a moment of real time first.
+        const bool ended = e.platform.ProgramEnded(pid, busy ? 0 : 1);
         const Reply r = ReadReply(reply);
         if (r == Reply::End) {
             e.requests.quit = true;
@@ -189,10 +171,6 @@ void cmdWinexec(Engine& e) {
         }
         // A program that ended without answering can no longer answer.
         if (r == Reply::Continue || ended) return;
-        if (!busy) {
-            e.platform.Sleep(10);
-            ::usleep(1000);  // the program runs in real time, whatever the engine's clock
-        }
     }
 }
 
