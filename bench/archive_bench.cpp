@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/Surface.h"
 #include "files/Archive.h"
 #include "files/Codecs.h"
 #include "files/CryptHandle.h"
-#include "graphics/Surface.h"
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 

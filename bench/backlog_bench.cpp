@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "script/ScriptLoop.h"
 #include "text/BacklogViewer.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 
 using namespace tolv;

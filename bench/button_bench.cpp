@@ -3,10 +3,10 @@
 // choices up to the moment it waits for the player.
 #include <benchmark/benchmark.h>
 
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "script/Labels.h"
-#include "text/ShiftJis.h"
 #include "ui/Buttons.h"
 
 using namespace tolv;

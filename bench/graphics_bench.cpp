@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "core/Surface.h"
 #include "graphics/Compose.h"
 #include "graphics/DrawPicture.h"
 #include "graphics/Effects.h"
-#include "graphics/Surface.h"
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 

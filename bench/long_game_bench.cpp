@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Surface.h"
+#include "core/ShiftJis.h"
+#include "core/Surface.h"
 #include "host/Engine.h"
 #include "host/Startup.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "text/ShiftJis.h"
 
 using namespace tolv;
 namespace fs = std::filesystem;
@@ -91,7 +91,8 @@ struct LongGame {
             s += "lsp " + std::to_string(10 + p % 20) + ", \":l/3,100,0;star.bmp\", " +
                  std::to_string(p % 500) + ", 20\n";
             if (p % 5 == 0) s += "dwave 1, \"se.wav\"\n";
-            s += "第" + FullWidth(p) + "頁。(旅/たび)の&1記録#ffffffを読む。@長い(文/ぶん)は枠の端で" +
+            s += "第" + FullWidth(p) +
+                 "頁。(旅/たび)の&1記録#ffffffを読む。@長い(文/ぶん)は枠の端で" +
                  "折り返され、句読点が行の頭に来ないように送られる。\\\n";
             if (p % 50 == 0) {
                 s += "select \"右へ\", *r" + n + ", \"左へ\", *l" + n + "\n*l" + n + "\nmov %1, " +

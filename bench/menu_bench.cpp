@@ -2,9 +2,9 @@
 // twenty slots shown, and one highlight change on a menu screen.
 #include <benchmark/benchmark.h>
 
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 #include "ui/SystemMenu.h"
 

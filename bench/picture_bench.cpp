@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "PictureFixtures.h"
+#include "core/Surface.h"
 #include "files/Archive.h"
 #include "files/Codecs.h"
 #include "files/FileIO.h"
 #include "files/GameFiles.h"
 #include "graphics/ImageDecoders.h"
 #include "graphics/ImageTag.h"
-#include "graphics/Surface.h"
 #include "host/Allocator.h"
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"

@@ -2,10 +2,10 @@
 // display statements.
 #include <benchmark/benchmark.h>
 
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "text/DisplayState.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 
 using namespace tolv;

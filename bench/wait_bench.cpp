@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "host/Startup.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "text/ShiftJis.h"
 #include "text/Waits.h"
 
 namespace fs = std::filesystem;

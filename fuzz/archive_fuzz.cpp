@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include "core/Surface.h"
 #include "files/Archive.h"
 #include "files/FileIO.h"
-#include "graphics/Surface.h"
 #include "host/Engine.h"
 #include "platform/RunEnd.h"
 #include "platform/headless/HeadlessPlatform.h"

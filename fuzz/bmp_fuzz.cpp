@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/Surface.h"
 #include "graphics/DrawPicture.h"
-#include "graphics/Surface.h"
 
 using namespace tolv;
 

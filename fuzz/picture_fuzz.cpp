@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/Surface.h"
 #include "files/Codecs.h"
 #include "graphics/ImageDecoders.h"
 #include "graphics/ImageTag.h"
 #include "graphics/PluginPicture.h"
-#include "graphics/Surface.h"
 
 using namespace tolv;
 

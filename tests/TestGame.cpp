@@ -7,8 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "core/ShiftJis.h"
 #include "script/ScriptLoop.h"
-#include "text/ShiftJis.h"
 
 namespace fs = std::filesystem;
 

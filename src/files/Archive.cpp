@@ -4,12 +4,12 @@
 #include <fstream>
 #include <memory>
 
+#include "core/ShiftJis.h"
+#include "core/Surface.h"
 #include "files/Codecs.h"
 #include "files/CryptHandle.h"
 #include "files/GameFiles.h"
-#include "graphics/Surface.h"
 #include "host/Engine.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

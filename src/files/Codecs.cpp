@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "graphics/Surface.h"
+#include "core/Surface.h"
 
 namespace tolv {
 namespace {

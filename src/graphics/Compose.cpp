@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "core/MulTable.h"
 #include "graphics/DrawPicture.h"
-#include "graphics/MulTable.h"
 #include "graphics/NumberDisplays.h"
 #include "host/Engine.h"
 #include "text/TextDrawing.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/MulTable.h"
-#include "graphics/Surface.h"
+#include "core/MulTable.h"
+#include "core/Surface.h"
 
 namespace tolv {
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/MulTable.h"
+#include "core/ShiftJis.h"
 #include "graphics/ImageTag.h"
-#include "graphics/MulTable.h"
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
-#include "text/ShiftJis.h"
 #include "text/Waits.h"
 
 namespace tolv {

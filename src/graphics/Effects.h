@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "graphics/Rect.h"
+#include "core/Rect.h"
 
 namespace tolv {
 

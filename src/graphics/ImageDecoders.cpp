@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/Surface.h"
+#include "core/Surface.h"
 
 namespace tolv {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/ShiftJis.h"
 #include "graphics/ImageDecoders.h"
 #include "graphics/PictureFiles.h"
 #include "host/Engine.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 #include "text/TextSprite.h"
 

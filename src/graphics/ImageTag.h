@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/Surface.h"
+#include "core/Surface.h"
 
 namespace tolv {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "graphics/MulTable.h"
+#include "core/MulTable.h"
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 
 namespace tolv {

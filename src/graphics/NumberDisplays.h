@@ -1,5 +1,5 @@
 #pragma once
-#include "graphics/Rect.h"
+#include "core/Rect.h"
 
 namespace tolv {
 

@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <string>
 
+#include "core/Ascii.h"
+#include "core/Surface.h"
 #include "files/Archive.h"
 #include "files/Codecs.h"
 #include "files/CryptHandle.h"
 #include "files/GameFiles.h"
 #include "graphics/ImageDecoders.h"
-#include "graphics/Surface.h"
 #include "host/Engine.h"
-#include "text/Ascii.h"
 
 namespace tolv {
 namespace {

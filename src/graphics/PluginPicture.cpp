@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Surface.h"
 #include "graphics/ImageDecoders.h"
-#include "graphics/Surface.h"
 
 namespace tolv {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/Rect.h"
-#include "graphics/Surface.h"
+#include "core/Rect.h"
+#include "core/Surface.h"
 
 namespace tolv {
 

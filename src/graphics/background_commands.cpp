@@ -2,6 +2,7 @@
 // them, bars and number displays, and whole-screen redrawing.
 #include <algorithm>
 
+#include "core/ShiftJis.h"
 #include "files/GameFiles.h"
 #include "graphics/Compose.h"
 #include "graphics/DrawPicture.h"
@@ -11,7 +12,6 @@
 #include "host/Engine.h"
 #include "script/Arguments.h"
 #include "script/CommandTable.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

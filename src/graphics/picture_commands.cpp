@@ -1,7 +1,7 @@
 // The picture-loading settings: transmode, spi, jpegmode and noloaderror.
+#include "core/Ascii.h"
 #include "host/Engine.h"
 #include "script/CommandTable.h"
-#include "text/Ascii.h"
 
 namespace tolv {
 namespace {

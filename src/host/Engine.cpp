@@ -1,7 +1,7 @@
 #include "host/Engine.h"
 
+#include "core/ShiftJis.h"
 #include "files/CryptHandle.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 

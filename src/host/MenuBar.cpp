@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "text/Ascii.h"
-#include "text/ShiftJis.h"
+#include "core/Ascii.h"
+#include "core/ShiftJis.h"
 
 namespace tolv {
 namespace {

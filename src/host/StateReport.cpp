@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

@@ -3,7 +3,7 @@
 // the display statements, the message boxes and the screen size.
 #include <string>
 
-#include "platform/BoundedLog.h"
+#include "core/BoundedLog.h"
 #include "platform/RunEnd.h"
 #include "platform/headless/HeadlessPlatform.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "host/MenuCommands.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

@@ -1,8 +1,8 @@
 // The script's menu-bar commands and window and input options.
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "host/MenuCommands.h"
 #include "host/WindowProcedure.h"
-#include "text/ShiftJis.h"
 #include "text/Waits.h"
 
 namespace tolv {

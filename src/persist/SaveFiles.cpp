@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 
+#include "core/ShiftJis.h"
 #include "files/GameFiles.h"
 #include "graphics/Compose.h"
 #include "graphics/Effects.h"
@@ -12,7 +13,6 @@
 #include "persist/StoreExchange.h"
 #include "script/Arguments.h"
 #include "script/ScriptError.h"
-#include "text/ShiftJis.h"
 #include "text/Waits.h"
 
 namespace tolv {

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/ShiftJis.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "persist/SaveFiles.h"
 #include "script/Arguments.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

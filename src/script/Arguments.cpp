@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 

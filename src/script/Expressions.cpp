@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "script/Lexer.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

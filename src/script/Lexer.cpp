@@ -1,8 +1,8 @@
 #include "script/Lexer.h"
 
+#include "core/Ascii.h"
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
-#include "text/Ascii.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

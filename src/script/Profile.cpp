@@ -2,8 +2,8 @@
 
 #include <sstream>
 
+#include "core/Ascii.h"
 #include "files/GameFiles.h"
-#include "text/Ascii.h"
 
 namespace tolv {
 namespace {

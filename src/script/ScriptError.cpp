@@ -3,10 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/ShiftJis.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "persist/SaveFiles.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "core/Ascii.h"
 #include "files/CryptHandle.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
-#include "text/Ascii.h"
 
 namespace tolv {
 namespace {

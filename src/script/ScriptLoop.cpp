@@ -1,12 +1,12 @@
 #include "script/ScriptLoop.h"
 
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "host/Startup.h"
 #include "host/StopSignals.h"
 #include "persist/SaveFiles.h"
 #include "script/CommandTable.h"
 #include "script/StackChecks.h"
-#include "text/ShiftJis.h"
 #include "text/Waits.h"
 
 namespace tolv {

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Ascii.h"
+#include "core/ShiftJis.h"
 #include "files/Archive.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "script/Arguments.h"
 #include "script/ScriptLoader.h"
-#include "text/Ascii.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

@@ -2,9 +2,9 @@
 // the script's own commands, end and restart.
 #include <cstring>
 
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "script/StackChecks.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 #include "text/Waits.h"
 

@@ -4,12 +4,12 @@
 #include <ctime>
 #include <fstream>
 
+#include "core/ShiftJis.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "script/Arguments.h"
 #include "script/CommandLine.h"
 #include "script/Profile.h"
-#include "text/ShiftJis.h"
 #include "text/Waits.h"
 
 extern char** environ;

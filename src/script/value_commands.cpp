@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "host/MenuCommands.h"
 #include "host/WindowProcedure.h"
 #include "script/Arguments.h"
 #include "script/ScriptLoop.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

@@ -1,6 +1,6 @@
 // numalias, stralias, dim, intlimit: the commands that shape the variable store.
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/ShiftJis.h"
 #include "files/Archive.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
-#include "text/ShiftJis.h"
 #include "text/Waits.h"
 
 namespace tolv {

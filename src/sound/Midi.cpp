@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "core/Ascii.h"
+#include "core/ShiftJis.h"
 #include "files/Archive.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "platform/Modules.h"
 #include "sound/MidiBackend.h"
-#include "text/Ascii.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/ShiftJis.h"
 #include "files/Archive.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "sound/Midi.h"
-#include "text/ShiftJis.h"
 #include "text/Waits.h"
 #include "video/MovieHooks.h"
 

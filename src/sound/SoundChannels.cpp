@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/Ascii.h"
+#include "core/ShiftJis.h"
 #include "files/Archive.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "sound/SoundDecoder.h"
-#include "text/Ascii.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/BoundedLog.h"
+#include "core/BoundedLog.h"
 #include "sound/Mixer.h"
 
 namespace tolv {

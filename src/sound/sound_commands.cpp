@@ -2,11 +2,11 @@
 // sound-press registrations.
 #include <algorithm>
 
+#include "core/Ascii.h"
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "script/Arguments.h"
 #include "script/CommandTable.h"
-#include "text/Ascii.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

@@ -5,7 +5,7 @@
 // can be walked without a screen.
 #include <string_view>
 
-#include "graphics/Rect.h"
+#include "core/Rect.h"
 #include "text/TextDrawing.h"
 
 namespace tolv {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "graphics/Surface.h"
+#include "core/Surface.h"
 
 namespace tolv {
 

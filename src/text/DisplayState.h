@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/BoundedLog.h"
+#include "core/BoundedLog.h"
 
 namespace tolv {
 

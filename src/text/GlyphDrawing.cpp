@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "graphics/MulTable.h"
+#include "core/MulTable.h"
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 
 namespace tolv {

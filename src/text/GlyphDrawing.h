@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/Rect.h"
+#include "core/Rect.h"
 
 namespace tolv {
 

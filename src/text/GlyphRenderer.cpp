@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/Surface.h"
-#include "text/ShiftJis.h"
+#include "core/ShiftJis.h"
+#include "core/Surface.h"
 
 namespace tolv {
 

@@ -5,12 +5,12 @@
 #include <climits>
 #include <string_view>
 
+#include "core/ShiftJis.h"
 #include "graphics/Animation.h"
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
 #include "script/Labels.h"
 #include "script/StackChecks.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 #include "text/Waits.h"
 

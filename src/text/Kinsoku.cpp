@@ -1,6 +1,6 @@
 #include "text/Kinsoku.h"
 
-#include "text/ShiftJis.h"
+#include "core/ShiftJis.h"
 
 namespace tolv {
 

@@ -4,13 +4,13 @@
 #include <climits>
 #include <vector>
 
+#include "core/MulTable.h"
+#include "core/ShiftJis.h"
 #include "graphics/Compose.h"
 #include "graphics/DrawPicture.h"
 #include "graphics/Effects.h"
-#include "graphics/MulTable.h"
 #include "host/Engine.h"
 #include "text/GlyphDrawing.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

@@ -4,7 +4,7 @@
 // are drawn by GlyphDrawing.h.
 #include <string_view>
 
-#include "graphics/Rect.h"
+#include "core/Rect.h"
 #include "text/GlyphDrawing.h"
 
 namespace tolv {

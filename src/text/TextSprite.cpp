@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/ShiftJis.h"
+#include "core/Surface.h"
 #include "graphics/ImageDecoders.h"
-#include "graphics/Surface.h"
 #include "host/Engine.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 
 namespace tolv {

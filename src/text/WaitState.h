@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/Surface.h"
+#include "core/Surface.h"
 
 namespace tolv {
 

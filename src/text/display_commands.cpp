@@ -3,12 +3,12 @@
 // pretextgosub routines, tags, the page text and text buttons.
 #include <optional>
 
+#include "core/Ascii.h"
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "host/Startup.h"
 #include "script/Arguments.h"
 #include "script/CommandTable.h"
-#include "text/Ascii.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 #include "ui/Buttons.h"
 

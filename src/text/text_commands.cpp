@@ -2,12 +2,12 @@
 // speeds, the cursor, and showing, hiding and clearing it.
 #include <algorithm>
 
+#include "core/ShiftJis.h"
 #include "graphics/Compose.h"
 #include "graphics/Effects.h"
 #include "graphics/ImageTag.h"
 #include "host/Engine.h"
 #include "script/Arguments.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 
 namespace tolv {

@@ -1,12 +1,12 @@
 // The trap commands: trap, lr_trap, r_trap, trap2, lr_trap2, timertrap and
 // lr_trap_value; and the mouse pointer's commands.
+#include "core/Ascii.h"
 #include "files/Archive.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "script/Arguments.h"
 #include "script/CommandTable.h"
 #include "script/Labels.h"
-#include "text/Ascii.h"
 #include "text/Waits.h"
 
 namespace tolv {

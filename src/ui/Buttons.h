@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Surface.h"
+#include "core/Surface.h"
 
 namespace tolv {
 

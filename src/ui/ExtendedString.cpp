@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ShiftJis.h"
 #include "graphics/Compose.h"
 #include "host/Engine.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

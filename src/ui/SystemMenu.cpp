@@ -7,16 +7,16 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/MulTable.h"
+#include "core/ShiftJis.h"
 #include "graphics/Animation.h"
 #include "graphics/Compose.h"
 #include "graphics/Effects.h"
-#include "graphics/MulTable.h"
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
 #include "persist/SaveFiles.h"
 #include "script/ScriptLoop.h"
 #include "text/BacklogViewer.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 #include "text/Waits.h"
 

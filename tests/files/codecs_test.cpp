@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Surface.h"
 #include "files/Codecs.h"
-#include "graphics/Surface.h"
 
 namespace tolv {
 namespace {

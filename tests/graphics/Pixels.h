@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TestGame.h"
-#include "graphics/Surface.h"
+#include "core/Surface.h"
 
 namespace tolv::test {
 

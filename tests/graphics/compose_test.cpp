@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.h"
+#include "core/MulTable.h"
 #include "graphics/Compose.h"
-#include "graphics/MulTable.h"
 #include "graphics/Pixels.h"
 
 namespace tolv::test {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "TestGame.h"
+#include "core/MulTable.h"
 #include "graphics/Effects.h"
-#include "graphics/MulTable.h"
 
 namespace tolv::test {
 namespace {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "TestGame.h"
+#include "core/Surface.h"
 #include "graphics/ImageDecoders.h"
 #include "graphics/ImageTag.h"
 #include "graphics/PluginPicture.h"
-#include "graphics/Surface.h"
 #include "platform/RunEnd.h"
 
 namespace tolv::test {

@@ -5,11 +5,11 @@
 #include <functional>
 
 #include "TestGame.h"
+#include "core/MulTable.h"
+#include "core/ShiftJis.h"
 #include "graphics/Animation.h"
-#include "graphics/MulTable.h"
 #include "graphics/Pixels.h"
 #include "host/StateReport.h"
-#include "text/ShiftJis.h"
 
 namespace tolv::test {
 namespace {

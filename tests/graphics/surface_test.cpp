@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "TestGame.h"
+#include "core/MulTable.h"
+#include "core/Surface.h"
 #include "graphics/DrawPicture.h"
-#include "graphics/MulTable.h"
-#include "graphics/Surface.h"
 
 namespace tolv::test {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.h"
+#include "core/ShiftJis.h"
 #include "host/WindowProcedure.h"
-#include "text/ShiftJis.h"
 
 namespace tolv::test {
 namespace {

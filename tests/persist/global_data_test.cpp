@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "TestGame.h"
+#include "core/ShiftJis.h"
 #include "files/GameFiles.h"
 #include "persist/PersistentData.h"
 #include "script/ScriptLoader.h"
-#include "text/ShiftJis.h"
 
 namespace tolv::test {
 namespace {

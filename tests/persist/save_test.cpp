@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "TestGame.h"
+#include "core/ShiftJis.h"
 #include "files/GameFiles.h"
 #include "graphics/Pixels.h"
 #include "persist/SaveFiles.h"
-#include "text/ShiftJis.h"
 
 namespace tolv::test {
 namespace {

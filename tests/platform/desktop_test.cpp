@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "host/MenuCommands.h"
 #include "host/Startup.h"
@@ -23,7 +24,6 @@
 #include "platform/KeyNames.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 
 namespace tolv {

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "TestGame.h"
+#include "core/ShiftJis.h"
 #include "graphics/Pixels.h"
 #include "host/StateReport.h"
-#include "text/ShiftJis.h"
 #include "ui/SystemMenu.h"
 
 namespace tolv::test {
@@ -33,7 +33,8 @@ std::string With(std::string text, const std::string& name) {
 
 TEST(CommandNames, AliasesDoWhatTheirTwinsDo) {
     const Twin twins[] = {
-        {"btntimer", "", "btndef \"b.bmp\"\nbtn 1, 0, 0, 10, 10, 0, 0\n@ 300\nbtnwait %1", "btntime"},
+        {"btntimer", "", "btndef \"b.bmp\"\nbtn 1, 0, 0, 10, 10, 0, 0\n@ 300\nbtnwait %1",
+         "btntime"},
         {"existspbtn", "", "lsp 1, \"b.bmp\", 0, 0\n@ 1, 4\nbtnwait %1", "spbtn"},
         {"setfont", "", "@ \"IPAGothic\"\nあ", "font"},
         {"yugami", "", "@ 100", "flushout"},
@@ -100,7 +101,8 @@ TEST(CommandNames, EachLeavesItsMark) {
         {"ctrlalt", "ctrlalt", "", "", [](const GameRun& r) { return r.engine->window.ctrlAlt; }},
         {"mode_kanade", "mode_kanade", "", "",
          [](const GameRun& r) { return r.engine->window.modeKanade; }},
-        {"mode_saya", "mode_saya", "", "", [](const GameRun& r) { return r.engine->scene.modeSaya; }},
+        {"mode_saya", "mode_saya", "", "",
+         [](const GameRun& r) { return r.engine->scene.modeSaya; }},
         {"kidokumode", "", "kidokumode 0", "",
          [](const GameRun& r) { return !r.engine->settings.readSkipMode; }},
         {"lookbackoff", "", "lookbackoff", "",

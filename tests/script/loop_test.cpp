@@ -3,8 +3,8 @@
 #include <sndfile.h>
 
 #include "TestGame.h"
+#include "core/ShiftJis.h"
 #include "script/ScriptLoop.h"
-#include "text/ShiftJis.h"
 
 namespace tolv::test {
 namespace {

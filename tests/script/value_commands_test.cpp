@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "TestGame.h"
+#include "core/ShiftJis.h"
 #include "script/CommandLine.h"
-#include "text/ShiftJis.h"
 
 namespace tolv::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.h"
+#include "core/ShiftJis.h"
 #include "graphics/Pixels.h"
 #include "text/Backlog.h"
-#include "text/ShiftJis.h"
 
 namespace tolv::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "TestGame.h"
-#include "graphics/Surface.h"
-#include "text/ShiftJis.h"
+#include "core/ShiftJis.h"
+#include "core/Surface.h"
 
 namespace tolv::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.h"
-#include "text/ShiftJis.h"
+#include "core/ShiftJis.h"
 
 namespace tolv::test {
 namespace {

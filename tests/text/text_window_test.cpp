@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.h"
+#include "core/MulTable.h"
+#include "core/ShiftJis.h"
 #include "graphics/Compose.h"
-#include "graphics/MulTable.h"
 #include "graphics/Pixels.h"
 #include "text/GlyphRenderer.h"
-#include "text/ShiftJis.h"
 #include "text/TextDrawing.h"
 
 namespace tolv::test {

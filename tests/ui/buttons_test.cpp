@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "TestGame.h"
+#include "core/ShiftJis.h"
 #include "graphics/Pixels.h"
-#include "text/ShiftJis.h"
 
 namespace tolv::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.h"
+#include "core/ShiftJis.h"
 #include "graphics/Pixels.h"
-#include "text/ShiftJis.h"
 
 namespace tolv::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "TestGame.h"
-#include "graphics/MulTable.h"
+#include "core/MulTable.h"
+#include "core/ShiftJis.h"
 #include "graphics/Pixels.h"
-#include "text/ShiftJis.h"
 #include "ui/SystemMenu.h"
 
 namespace tolv::test {

@@ -4,12 +4,12 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/Ascii.h"
+#include "core/ShiftJis.h"
+#include "core/Surface.h"
 #include "files/Archive.h"
 #include "files/Codecs.h"
 #include "files/GameFiles.h"
-#include "graphics/Surface.h"
-#include "text/Ascii.h"
-#include "text/ShiftJis.h"
 
 namespace fs = std::filesystem;
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "ArchivePacker.h"
+#include "core/ShiftJis.h"
+#include "core/Surface.h"
 #include "files/Archive.h"
 #include "files/Codecs.h"
 #include "files/CryptHandle.h"
 #include "files/GameFiles.h"
-#include "graphics/Surface.h"
 #include "script/ScriptLoader.h"
-#include "text/ShiftJis.h"
 
 namespace fs = std::filesystem;
 using namespace tolv;

@@ -38,11 +38,11 @@
 #include <map>
 #include <set>
 
-#include "graphics/Surface.h"
+#include "core/ShiftJis.h"
+#include "core/Surface.h"
 #include "host/MenuBar.h"
 #include "platform/KeyNames.h"
 #include "platform/desktop/Fonts.h"
-#include "text/ShiftJis.h"
 
 namespace tolv {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "text/ShiftJis.h"
+#include "core/ShiftJis.h"
 
 namespace tolv {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Surface.h"
-#include "platform/BoundedLog.h"
+#include "core/BoundedLog.h"
+#include "core/Surface.h"
 #include "platform/Platform.h"
 
 namespace tolv {

@@ -1,4 +1,4 @@
-#include "text/ShiftJis.h"
+#include "core/ShiftJis.h"
 
 #include <iconv.h>
 

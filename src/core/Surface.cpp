@@ -1,10 +1,10 @@
-#include "graphics/Surface.h"
+#include "core/Surface.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 
-#include "files/GameFiles.h"
+#include "core/WholeFiles.h"
 
 namespace tolv {
 namespace {
