@@ -5,15 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace tolv {
+#include "platform/MenuItem.h"
 
-struct MenuItem {
-    std::string caption;  // Shift-JIS
-    int id = 0;           // command identifier; 0 for a popup
-    bool checked = false;
-    std::vector<MenuItem> popup;  // the entries of a popup
-    bool isPopup = false;
-};
+namespace tolv {
 
 class MenuBar {
   public:

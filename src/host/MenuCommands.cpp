@@ -15,7 +15,7 @@ void SwitchFullScreen(Engine& e, bool on) {
     if (on && e.platform.SetFullScreen(true)) {
         w.fullScreen = true;
         w.menuHidden = true;
-        e.platform.SetMenuBar(nullptr);
+        e.platform.SetMenuBar({});
         e.platform.Present(e.screen.window);
     } else if (!on) {
         w.fullScreen = false;
@@ -89,7 +89,9 @@ void ChooseFont(Engine& e, int id) {
 
 void ShowMenuBar(Engine& e) {
     const WindowState& w = e.window;
-    e.platform.SetMenuBar(w.menuDeleted || (w.fullScreen && w.menuHidden) ? nullptr : &e.menu);
+    const bool none = w.menuDeleted || (w.fullScreen && w.menuHidden);
+    e.platform.SetMenuBar(none ? MenuDescription{}
+                               : MenuDescription{&e.menu.entries, e.menu.version});
 }
 
 void RunMenuCommand(Engine& e, int id) {

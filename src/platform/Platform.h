@@ -13,10 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/MenuItem.h"
+
 namespace tolv {
 
 struct Surface;
-class MenuBar;
 
 // What the player did, as the backends report it. Coordinates are client pixels.
 struct InputEvent {
@@ -69,9 +70,9 @@ class Platform {
     // the rest of the window stays as it was.
     virtual void PresentRect(const Surface& frame, int left, int top, int right, int bottom) = 0;
 
-    // The menu bar the window shows; null for none. Called again after every
-    // change (the bar's version tells).
-    virtual void SetMenuBar(const MenuBar* menu) = 0;
+    // The menu bar the window shows; no entries for none. Called again
+    // after every change (the version tells).
+    virtual void SetMenuBar(const MenuDescription& menu) = 0;
     // Full screen: the picture scaled to fit with its proportions kept and
     // black borders. False when the switch failed.
     virtual bool SetFullScreen(bool on) = 0;

@@ -125,7 +125,7 @@ TEST(MenuBar, DefaultBarIsTrimmedAtGame) {
     EXPECT_EQ(bar.entries.size(), 9u);
     EXPECT_EQ(plain.engine->menu.Find(40019), nullptr);
     EXPECT_EQ(plain.engine->menu.Find(40024), nullptr);
-    EXPECT_EQ(plain.platform->menuBar, &plain.engine->menu);
+    EXPECT_EQ(plain.platform->menuBar, &plain.engine->menu.entries);
     GameRun extended = RunScript(Game("mode_ext", ""));
     EXPECT_EQ(extended.engine->menu.entries.size(), 10u);
     EXPECT_NE(extended.engine->menu.Find(40024), nullptr);

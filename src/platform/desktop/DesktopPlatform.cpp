@@ -40,7 +40,6 @@
 
 #include "core/ShiftJis.h"
 #include "core/Surface.h"
-#include "host/MenuBar.h"
 #include "platform/KeyNames.h"
 #include "platform/desktop/Fonts.h"
 
@@ -265,18 +264,18 @@ class DesktopPlatform : public Platform {
         QDesktopServices::openUrl(
             QUrl::fromUserInput(FromUtf8(utf8), QDir::currentPath(), QUrl::AssumeLocalFile));
     }
-    void SetMenuBar(const MenuBar* menu) override {
+    void SetMenuBar(const MenuDescription& menu) override {
         if (!window_) return;
         QMenuBar* bar = window_->menuBar();
-        if (!menu) {
+        if (!menu.entries) {
             bar->hide();
         } else {
-            if (menu != shownMenu_ || menu->version != shownVersion_) {
+            if (menu.entries != shownMenu_ || menu.version != shownVersion_) {
                 bar->clear();
-                for (const MenuItem& item : menu->entries)
+                for (const MenuItem& item : *menu.entries)
                     AddItem(bar, nullptr, item);
-                shownMenu_ = menu;
-                shownVersion_ = menu->version;
+                shownMenu_ = menu.entries;
+                shownVersion_ = menu.version;
             }
             bar->show();
         }
@@ -553,7 +552,7 @@ class DesktopPlatform : public Platform {
     DesktopFonts fonts_{TOLVARINE_FONTS_CONF};
     std::optional<std::vector<std::string>> faces_;
     std::map<std::string, std::string> files_;  // face -> font file, asked once each
-    const MenuBar* shownMenu_ = nullptr;
+    const std::vector<MenuItem>* shownMenu_ = nullptr;
     int shownVersion_ = -1;
     bool fullScreen_ = false;
     int width_ = 640;

@@ -91,7 +91,7 @@ class HeadlessPlatform : public Platform {
     BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
                          BoxIcon icon) override;
     void OpenWithDesktop(std::string_view utf8) override { opened.emplace_back(utf8); }
-    void SetMenuBar(const MenuBar* menu) override { menuBar = menu; }
+    void SetMenuBar(const MenuDescription& menu) override { menuBar = menu.entries; }
     bool SetFullScreen(bool on) override {
         fullScreen = on;
         return true;
@@ -122,8 +122,8 @@ class HeadlessPlatform : public Platform {
     // Called with every presented frame, for tests that look at the steps of an effect.
     std::function<void(const Surface&)> onPresent;
     BoundedLog<ShownBox> boxes;
-    BoundedLog<std::string> opened;    // what the game asked the desktop to open
-    const MenuBar* menuBar = nullptr;  // the bar the window shows, if any
+    BoundedLog<std::string> opened;                  // what the game asked the desktop to open
+    const std::vector<MenuItem>* menuBar = nullptr;  // the bar the window shows, if any
     bool fullScreen = false;
     bool minimized = false;
     BoundedLog<std::string> dialogs;  // titles of the dialogs opened
