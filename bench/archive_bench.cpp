@@ -67,7 +67,7 @@ void BM_BuildArchiveIndex(benchmark::State& state) {
         state.PauseTiming();
         e.archiveIndex = ArchiveIndex{};
         state.ResumeTiming();
-        BuildArchiveIndex(e);
+        BuildArchiveIndex(e.ArchiveFiles());
         benchmark::DoNotOptimize(e.archiveIndex.entries.size());
     }
 }
@@ -78,13 +78,14 @@ void BM_FindEntry(benchmark::State& state) {
     HeadlessPlatform platform;
     Engine e(platform, archives.folder, archives.folder);
     e.archives.on = true;
-    BuildArchiveIndex(e);
+    BuildArchiveIndex(e.ArchiveFiles());
     int i = 0;
     std::vector<std::string> names;
     for (int n = 0; n < 1000; ++n)
         names.push_back("DIR/File" + std::to_string(n * 97) + ".BMP");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(FindEntry(e, names[static_cast<size_t>(i++ % 1000)]));
+        benchmark::DoNotOptimize(
+            FindEntry(e.ArchiveFiles(), names[static_cast<size_t>(i++ % 1000)]));
     }
 }
 BENCHMARK(BM_FindEntry);
@@ -115,9 +116,9 @@ void BM_ExtractStored64M(benchmark::State& state) {
     HeadlessPlatform platform;
     Engine e(platform, folder, folder);
     e.archives.on = true;
-    BuildArchiveIndex(e);
+    BuildArchiveIndex(e.ArchiveFiles());
     for (auto _ : state) {
-        const auto copy = ExtractToTemp(e, "big.dat");
+        const auto copy = ExtractToTemp(e.ArchiveFiles(), "big.dat");
         state.PauseTiming();
         fs::remove(*copy);
         state.ResumeTiming();

@@ -132,7 +132,7 @@ void BM_ArchivedBmp800x600(benchmark::State& state) {
     HeadlessPlatform platform;
     Engine e(platform, game.folder, game.folder);
     e.archives.on = true;
-    BuildArchiveIndex(e);
+    BuildArchiveIndex(e.ArchiveFiles());
     for (auto _ : state) {
         Surface s;
         LoadPicture(e, ":c;pic.bmp", s);
@@ -147,7 +147,7 @@ void BM_LoadTagAgain(benchmark::State& state) {
     HeadlessPlatform platform;
     Engine e(platform, game.folder, game.folder);
     e.archives.on = true;
-    BuildArchiveIndex(e);
+    BuildArchiveIndex(e.ArchiveFiles());
     Surface s;
     const std::string tag = ":c;pic.bmp";
     LoadPicture(e, tag, s);

@@ -79,7 +79,7 @@ void BM_BgJpegFromArchive(benchmark::State& state) {
     ArchivedFile game("bg.jpg", EncodeJpeg(800, 600), false);
     SceneEngine t(game.folder);
     t.e.archives.on = true;
-    BuildArchiveIndex(t.e);
+    BuildArchiveIndex(t.e.ArchiveFiles());
     for (auto _ : state) {
         t.e.screen.background.name.clear();  // no same-name shortcut
         t.Command("bg", "\"bg.jpg\", 1");

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream(game / "p.arc", std::ios::binary) << bytes;
         e.archives.plugins = {"p.arc|tvunarc.dll"};
         for (const char* name : {"a", "a.txt", "x\\y.bmp"})
-            ExtractToTemp(e, name);
+            ExtractToTemp(e.ArchiveFiles(), name);
         return 0;
     }
     {
@@ -61,16 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e.archives.tv2 = data[0] & 1;
     e.archives.tv3 = data[0] & 2;
     // Before the index: the direct search; after it, the index.
-    FindEntry(e, "a.bmp");
-    BuildArchiveIndex(e);
+    FindEntry(e.ArchiveFiles(), "a.bmp");
+    BuildArchiveIndex(e.ArchiveFiles());
     int tried = 0;
     for (const auto& [name, entry] : e.archiveIndex.entries) {
         if (++tried > 16) break;
         try {
-            if (auto found = FindEntry(e, name)) {
+            if (auto found = FindEntry(e.ArchiveFiles(), name)) {
                 Surface picture;
-                LoadArchivePicture(e, *found, picture);
-                ExtractToTemp(e, name);
+                LoadArchivePicture(e.ArchiveFiles(), *found, picture);
+                ExtractToTemp(e.ArchiveFiles(), name);
             }
         } catch (const RunEnd&) {
             // A stored BMP or an SPB copied out: the script error, as it should be.

@@ -9,7 +9,6 @@
 #include "files/Codecs.h"
 #include "files/CryptHandle.h"
 #include "files/GameFiles.h"
-#include "host/Engine.h"
 
 namespace tolv {
 namespace {
@@ -18,8 +17,8 @@ constexpr int kAddArchive = 10;
 
 using Handle = std::unique_ptr<CryptHandle, int (*)(CryptHandle*)>;
 
-Handle Open(Engine& e, const std::filesystem::path& path) {
-    return Handle(CryptOpen(path, "rb", e.dataKey, &e.blockKeys), CryptClose);
+Handle Open(const ArchiveAccess& a, const std::filesystem::path& path) {
+    return Handle(CryptOpen(path, "rb", a.dataKey, &a.blockKeys), CryptClose);
 }
 
 // A big-endian number of `bytes` bytes; nullopt at the end of the file.
@@ -45,20 +44,20 @@ std::optional<std::string> ReadName(CryptHandle* h) {
 }
 
 // The archive file of a number, if it exists.
-std::optional<std::filesystem::path> ArchivePath(Engine& e, int number) {
-    const ArchiveSettings& a = e.archives;
+std::optional<std::filesystem::path> ArchivePath(const ArchiveAccess& a, int number) {
+    const ArchiveSettings& s = a.settings;
     const std::string file =
         number == 0 || number == kAddArchive ? "arc.tva" : "arc" + std::to_string(number) + ".tva";
-    const std::string& folder = number == kAddArchive ? a.addFolder : a.folder;
-    return FindGameFile(e.gameFolder, folder.empty() ? file : folder + "\\" + file);
+    const std::string& folder = number == kAddArchive ? s.addFolder : s.folder;
+    return FindGameFile(a.gameFolder, folder.empty() ? file : folder + "\\" + file);
 }
 
 // Walks the index of one archive, calling `visit(folded name, entry)` until
 // it returns true or the index ends (a short read ends it too).
 template <typename Visit>
-bool WalkIndex(Engine& e, const std::filesystem::path& path, int number, Visit visit) {
-    Handle h = Open(e, path);
-    for (int i = 0; i < e.archives.LeadingBytes(); ++i) {
+bool WalkIndex(const ArchiveAccess& a, const std::filesystem::path& path, int number, Visit visit) {
+    Handle h = Open(a, path);
+    for (int i = 0; i < a.settings.LeadingBytes(); ++i) {
         if (CryptGetc(h.get()) < 0) return false;
     }
     const auto count = ReadNumber(h.get(), 2);
@@ -80,22 +79,23 @@ bool WalkIndex(Engine& e, const std::filesystem::path& path, int number, Visit v
 
 // The direct search over arc.tva ... arc9.tva, then the addtvadir archive
 // when asked; the first entry of that name wins.
-std::optional<FoundEntry> SearchArchives(Engine& e, const std::string& folded, bool withAdd) {
+std::optional<FoundEntry> SearchArchives(const ArchiveAccess& a, const std::string& folded,
+                                         bool withAdd) {
     for (int n = 0; n <= 9; ++n) {
-        auto path = ArchivePath(e, n);
+        auto path = ArchivePath(a, n);
         if (!path) break;
         std::optional<FoundEntry> found;
-        WalkIndex(e, *path, n, [&](const std::string& name, const ArchiveEntry& entry) {
+        WalkIndex(a, *path, n, [&](const std::string& name, const ArchiveEntry& entry) {
             if (name != folded) return false;
             found = FoundEntry{*path, entry};
             return true;
         });
         if (found) return found;
     }
-    if (withAdd && !e.archives.addFolder.empty()) {
-        if (auto path = ArchivePath(e, kAddArchive)) {
+    if (withAdd && !a.settings.addFolder.empty()) {
+        if (auto path = ArchivePath(a, kAddArchive)) {
             std::optional<FoundEntry> found;
-            WalkIndex(e, *path, kAddArchive,
+            WalkIndex(a, *path, kAddArchive,
                       [&](const std::string& name, const ArchiveEntry& entry) {
                           if (name != folded) return false;
                           found = FoundEntry{*path, entry};
@@ -123,14 +123,14 @@ std::string BaseName(std::string_view sjis) {
 }
 
 // A path of its own in TempFolder for a copy of `sjisName`.
-std::filesystem::path CopyPath(Engine& e, std::string_view sjisName) {
+std::filesystem::path CopyPath(const ArchiveAccess& a, std::string_view sjisName) {
     std::error_code ec;
-    std::filesystem::create_directories(e.tempFolder, ec);
+    std::filesystem::create_directories(a.tempFolder, ec);
     // The requested name may use "/" too (never the second byte of a character).
     std::string name(sjisName);
     std::replace(name.begin(), name.end(), '/', '\\');
-    return e.tempFolder /
-           ("x" + std::to_string(++e.extractedCopies) + "_" + SjisToUtf8(BaseName(name)));
+    return a.tempFolder /
+           ("x" + std::to_string(++a.extractedCopies) + "_" + SjisToUtf8(BaseName(name)));
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -199,49 +199,49 @@ bool EntryFitsArchive(const ArchiveEntry& entry, int64_t archiveSize, int leadin
     return true;
 }
 
-void BuildArchiveIndex(Engine& e) {
-    ArchiveIndex& index = e.archiveIndex;
-    if (index.built || !e.archives.on) return;
+void BuildArchiveIndex(const ArchiveAccess& a) {
+    ArchiveIndex& index = a.index;
+    if (index.built || !a.settings.on) return;
     index.built = true;
     auto add = [&](const std::filesystem::path& path, int number) {
         index.paths[static_cast<size_t>(number)] = path;
         index.entries.reserve(index.entries.size() + 65535);  // an archive's most entries
-        WalkIndex(e, path, number, [&](const std::string& name, const ArchiveEntry& entry) {
+        WalkIndex(a, path, number, [&](const std::string& name, const ArchiveEntry& entry) {
             index.entries.emplace(name, entry);  // an earlier entry of the name stays
             return false;
         });
     };
     for (int n = 0; n <= 9; ++n) {
-        auto path = ArchivePath(e, n);
+        auto path = ArchivePath(a, n);
         if (!path) break;
         add(*path, n);
     }
-    if (!e.archives.addFolder.empty()) {
-        if (auto path = ArchivePath(e, kAddArchive)) add(*path, kAddArchive);
+    if (!a.settings.addFolder.empty()) {
+        if (auto path = ArchivePath(a, kAddArchive)) add(*path, kAddArchive);
     }
 }
 
-std::optional<FoundEntry> FindEntry(Engine& e, std::string_view sjisName) {
+std::optional<FoundEntry> FindEntry(const ArchiveAccess& a, std::string_view sjisName) {
     const std::string folded = FoldArchiveName(sjisName);
-    const ArchiveIndex& index = e.archiveIndex;
-    if (!index.built) return SearchArchives(e, folded, true);
+    const ArchiveIndex& index = a.index;
+    if (!index.built) return SearchArchives(a, folded, true);
     auto it = index.entries.find(folded);
     if (it != index.entries.end()) {
         return FoundEntry{index.paths[static_cast<size_t>(it->second.archive)], it->second};
     }
-    if (e.archives.addFolder.empty()) return std::nullopt;
-    return SearchArchives(e, folded, false);
+    if (a.settings.addFolder.empty()) return std::nullopt;
+    return SearchArchives(a, folded, false);
 }
 
 // An entry's stored bytes, handed to `take` a piece at a time so that a
 // large entry never sits in memory whole; false when they cannot be true
 // or be read, or `take` refuses a piece.
 template <typename Take>
-bool ReadStoredPieces(Engine& e, const FoundEntry& found, Take take) {
+bool ReadStoredPieces(const ArchiveAccess& a, const FoundEntry& found, Take take) {
     constexpr uint32_t kPiece = 1 << 20;
-    Handle h = Open(e, found.archive);
+    Handle h = Open(a, found.archive);
     const ArchiveEntry& entry = found.entry;
-    const int lead = e.archives.LeadingBytes();
+    const int lead = a.settings.LeadingBytes();
     if (!EntryFitsArchive(entry, h->size, lead)) return false;
     CryptSeek(h.get(), static_cast<int64_t>(entry.offset) + lead, SEEK_SET);
     std::string piece;
@@ -255,9 +255,9 @@ bool ReadStoredPieces(Engine& e, const FoundEntry& found, Take take) {
 }
 
 // The stored bytes of an entry; nullopt when they cannot be true or be read.
-std::optional<std::string> ReadStored(Engine& e, const FoundEntry& found) {
+std::optional<std::string> ReadStored(const ArchiveAccess& a, const FoundEntry& found) {
     std::string stored;
-    const bool read = ReadStoredPieces(e, found, [&](const std::string& piece) {
+    const bool read = ReadStoredPieces(a, found, [&](const std::string& piece) {
         if (stored.empty()) stored.reserve(found.entry.stored);
         stored += piece;
         return true;
@@ -267,9 +267,10 @@ std::optional<std::string> ReadStored(Engine& e, const FoundEntry& found) {
 }
 
 // Copies a stored entry into `copy` piece by piece; a failed copy leaves no file.
-bool CopyStored(Engine& e, const FoundEntry& found, const std::filesystem::path& copy) {
+bool CopyStored(const ArchiveAccess& a, const FoundEntry& found,
+                const std::filesystem::path& copy) {
     std::ofstream out(copy, std::ios::binary);
-    const bool copied = out && ReadStoredPieces(e, found, [&](const std::string& piece) {
+    const bool copied = out && ReadStoredPieces(a, found, [&](const std::string& piece) {
                             return static_cast<bool>(out.write(
                                 piece.data(), static_cast<std::streamsize>(piece.size())));
                         });
@@ -280,50 +281,50 @@ bool CopyStored(Engine& e, const FoundEntry& found, const std::filesystem::path&
     return false;
 }
 
-std::optional<std::string> ReadEntry(Engine& e, const FoundEntry& found) {
+std::optional<std::string> ReadEntry(const ArchiveAccess& a, const FoundEntry& found) {
     if (found.entry.type == 1) return std::nullopt;
-    auto stored = ReadStored(e, found);
+    auto stored = ReadStored(a, found);
     if (!stored || found.entry.type == 0) return stored;
     return LzssDecode(*stored, found.entry.unpacked);
 }
 
-bool LoadArchivePicture(Engine& e, const FoundEntry& found, Surface& out) {
-    if (found.entry.type == 0) ReportScriptError(e, "エラー", "BMPが圧縮されていません");
-    auto stored = ReadStored(e, found);
+bool LoadArchivePicture(const ArchiveAccess& a, const FoundEntry& found, Surface& out) {
+    if (found.entry.type == 0) a.fail("エラー", "BMPが圧縮されていません");
+    auto stored = ReadStored(a, found);
     if (!stored) return false;
     if (found.entry.type == 1) return SpbDecode(*stored, out);
     return out.LoadBmpBytes(LzssDecode(*stored, found.entry.unpacked)) == BmpError::None;
 }
 
-std::optional<std::filesystem::path> ExtractToTemp(Engine& e, std::string_view sjisName) {
-    if (e.archives.on) {
-        if (auto found = FindEntry(e, sjisName)) {
+std::optional<std::filesystem::path> ExtractToTemp(const ArchiveAccess& a,
+                                                   std::string_view sjisName) {
+    if (a.settings.on) {
+        if (auto found = FindEntry(a, sjisName)) {
             const ArchiveEntry& entry = found->entry;
             if (entry.type == 1) {
-                ReportScriptError(e, "エラー",
-                                  Format("%sが開けませんでした。", SjisToUtf8(sjisName).c_str()));
+                a.fail("エラー", SjisToUtf8(sjisName) + "が開けませんでした。");
             }
-            const std::filesystem::path copy = CopyPath(e, sjisName);
+            const std::filesystem::path copy = CopyPath(a, sjisName);
             if (entry.type == 0) {
-                if (!CopyStored(e, *found, copy)) return std::nullopt;
+                if (!CopyStored(a, *found, copy)) return std::nullopt;
                 return copy;
             }
-            auto stored = ReadStored(e, *found);
+            auto stored = ReadStored(a, *found);
             if (!stored || !WriteFile(copy, LzssDecode(*stored, entry.unpacked)))
                 return std::nullopt;
             return copy;
         }
     }
     const std::string folded = FoldArchiveName(sjisName);
-    for (const std::string& registration : e.archives.plugins) {
+    for (const std::string& registration : a.settings.plugins) {
         const size_t bar = registration.find('|');
         if (bar == std::string::npos) continue;
         const std::string plugin = BaseName(registration.substr(bar + 1));
         if (plugin != "tvunarc.dll") continue;  // other archive plug-ins are not loaded yet
-        auto archive = FindGameFile(e.gameFolder, registration.substr(0, bar));
+        auto archive = FindGameFile(a.gameFolder, registration.substr(0, bar));
         if (!archive) continue;
         if (auto bytes = ReadFromPlainArchive(*archive, folded)) {
-            const std::filesystem::path copy = CopyPath(e, sjisName);
+            const std::filesystem::path copy = CopyPath(a, sjisName);
             if (WriteFile(copy, *bytes)) return copy;
         }
     }

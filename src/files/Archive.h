@@ -6,15 +6,17 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "files/FileIO.h"
+
 namespace tolv {
 
-class Engine;
 struct Surface;
 
 struct ArchiveSettings {
@@ -46,33 +48,48 @@ struct ArchiveIndex {
     std::array<std::filesystem::path, 11> paths;
 };
 
+// What the archive functions reach: the game's folders, the key its files
+// are enciphered with, the script's settings and the index.
+struct ArchiveAccess {
+    const std::filesystem::path& gameFolder;
+    const std::filesystem::path& tempFolder;  // where copies go
+    const std::string& dataKey;
+    IO::BlockKeyCache& blockKeys;
+    const ArchiveSettings& settings;
+    ArchiveIndex& index;
+    int& extractedCopies;  // numbers each copy's name
+    // Ends the run with a script error (title and message in UTF-8).
+    std::function<void(const char* title, const std::string& message)> fail;
+};
+
 // "/" becomes "\" and A-Z lower case, but not the second byte of a
 // two-byte character.
 std::string FoldArchiveName(std::string_view sjis);
 
 // Indexes the archives once, at the first game start with archives on.
-void BuildArchiveIndex(Engine& e);
+void BuildArchiveIndex(const ArchiveAccess& a);
 
 struct FoundEntry {
     std::filesystem::path archive;
     ArchiveEntry entry;
 };
 // Where a named file lies in the archives, if anywhere.
-std::optional<FoundEntry> FindEntry(Engine& e, std::string_view sjisName);
+std::optional<FoundEntry> FindEntry(const ArchiveAccess& a, std::string_view sjisName);
 
 // Copies an archived file (from the TVA archives or a plain archive
 // registered with arc) into TempFolder, each copy at a path of its own;
 // nullopt when no archive holds it.
-std::optional<std::filesystem::path> ExtractToTemp(Engine& e, std::string_view sjisName);
+std::optional<std::filesystem::path> ExtractToTemp(const ArchiveAccess& a,
+                                                   std::string_view sjisName);
 
 // An entry's bytes as the file held them (LZSS unpacked); nullopt when the
 // entry cannot be true or be read, or is an SPB picture.
-std::optional<std::string> ReadEntry(Engine& e, const FoundEntry& found);
+std::optional<std::string> ReadEntry(const ArchiveAccess& a, const FoundEntry& found);
 
 // LoadArchivePicture: an archived BMP (SPB or LZSS) into `out`. A stored
 // BMP is the error "BMPが圧縮されていません"; false when the entry cannot
 // be read or decoded.
-bool LoadArchivePicture(Engine& e, const FoundEntry& found, Surface& out);
+bool LoadArchivePicture(const ArchiveAccess& a, const FoundEntry& found, Surface& out);
 
 // Whether an entry's place and lengths can be true of its archive: inside
 // the file, and no more unpacked than its compression can give.

@@ -77,14 +77,14 @@ PictureLoad LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, 
     }
     if (e.archives.on) {
         const std::string last3 = AsciiLower(name.substr(name.size() < 3 ? 0 : name.size() - 3));
-        auto found = FindEntry(e, name);
+        auto found = FindEntry(e.ArchiveFiles(), name);
         if (last3 == "bmp") {
             if (!found) return PictureLoad::MissingInTva;
-            return LoadArchivePicture(e, *found, out) ? PictureLoad::Loaded
-                                                      : PictureLoad::Undecodable;
+            return LoadArchivePicture(e.ArchiveFiles(), *found, out) ? PictureLoad::Loaded
+                                                                     : PictureLoad::Undecodable;
         }
         if (last3 == "jpg" || last3 == "png") {
-            if (found) return decoded(ReadEntry(e, *found));
+            if (found) return decoded(ReadEntry(e.ArchiveFiles(), *found));
             if (last3 == "jpg") return PictureLoad::MissingInTva;
         } else if (found) {
             // Other formats need a picture plug-in, which is not loaded yet.
@@ -92,7 +92,7 @@ PictureLoad LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, 
         }
     }
     // What an archive plug-in can copy out.
-    if (auto copy = ExtractToTemp(e, name)) {
+    if (auto copy = ExtractToTemp(e.ArchiveFiles(), name)) {
         auto bytes = ReadLoose(e, *copy, extension);
         std::error_code ec;
         std::filesystem::remove(*copy, ec);

@@ -41,4 +41,17 @@ Engine::~Engine() {
     if (sound.initialised) platform.CloseAudio();
 }
 
+ArchiveAccess Engine::ArchiveFiles() {
+    return ArchiveAccess{gameFolder,
+                         tempFolder,
+                         dataKey,
+                         blockKeys,
+                         archives,
+                         archiveIndex,
+                         extractedCopies,
+                         [this](const char* title, const std::string& message) {
+                             ReportScriptError(*this, title, message);
+                         }};
+}
+
 }  // namespace tolv

@@ -137,6 +137,8 @@ class Engine {
     PersistentFlags persistent;  // globalon, labellog, where the logs are kept
 
     bool IsUserCommand(const std::string& name) const { return defs.userCommands.count(name) != 0; }
+    // What the archive functions reach of this engine.
+    ArchiveAccess ArchiveFiles();
 };
 
 }  // namespace tolv

@@ -151,7 +151,7 @@ void RestartGame(Engine& e) {
     e.systemMenu.rgosubNotice = false;
     StopAllSound(e);
     e.csv.Close();
-    BuildArchiveIndex(e);
+    BuildArchiveIndex(e.ArchiveFiles());
     ClearClickTrap(e);
     e.waits.timerTrap.label.clear();
     e.display.StartPlay();

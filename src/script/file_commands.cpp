@@ -25,7 +25,7 @@ struct FileToRead {
 };
 std::optional<FileToRead> LocateForReading(Engine& e, const std::string& name) {
     if (auto path = FindGameFile(e.gameFolder, name)) return FileToRead{*path, false};
-    if (auto copy = ExtractToTemp(e, name)) return FileToRead{*copy, true};
+    if (auto copy = ExtractToTemp(e.ArchiveFiles(), name)) return FileToRead{*copy, true};
     return std::nullopt;
 }
 
@@ -34,9 +34,10 @@ void cmdFileexist(Engine& e) {
         ReadDestination(e, kNumericVar, "fileexistの第一引数は数字変数です。", "エラー").number;
     e.lexer.ExpectComma();
     const std::string name = e.lexer.ReadStringExpr();
-    bool found = GameFileExists(e.gameFolder, name) || (e.archives.on && FindEntry(e, name));
+    bool found =
+        GameFileExists(e.gameFolder, name) || (e.archives.on && FindEntry(e.ArchiveFiles(), name));
     if (!found && !e.archives.plugins.empty()) {
-        if (auto copy = ExtractToTemp(e, name)) {
+        if (auto copy = ExtractToTemp(e.ArchiveFiles(), name)) {
             std::error_code ec;
             std::filesystem::remove(*copy, ec);
             found = true;

@@ -43,7 +43,7 @@ std::optional<std::filesystem::path> TrackFile(Engine& e, int n, bool& copy) {
     }
     if (e.cd.folder != e.gameFolder) return std::nullopt;
     for (const char* ext : kExtensions) {
-        if (auto extracted = ExtractToTemp(e, TrackName(n, ext))) {
+        if (auto extracted = ExtractToTemp(e.ArchiveFiles(), TrackName(n, ext))) {
             copy = true;
             return extracted;
         }
@@ -54,7 +54,8 @@ std::optional<std::filesystem::path> TrackFile(Engine& e, int n, bool& copy) {
 bool TrackExists(Engine& e, int n) {
     for (const char* ext : kExtensions) {
         if (FindGameFile(e.cd.folder, TrackName(n, ext))) return true;
-        if (e.cd.folder == e.gameFolder && FindEntry(e, TrackName(n, ext))) return true;
+        if (e.cd.folder == e.gameFolder && FindEntry(e.ArchiveFiles(), TrackName(n, ext)))
+            return true;
     }
     return false;
 }

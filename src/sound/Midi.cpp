@@ -192,7 +192,7 @@ void PlayMIDI(Engine& e, const std::string& name, bool loop) {
     std::filesystem::path file;
     if (auto loose = FindGameFile(e.gameFolder, name)) {
         file = *loose;
-    } else if (auto copy = ExtractToTemp(e, name)) {
+    } else if (auto copy = ExtractToTemp(e.ArchiveFiles(), name)) {
         file = *copy;
         m.tempCopy = *copy;
     } else {

@@ -17,7 +17,7 @@ namespace {
 std::optional<std::filesystem::path> ResolveMusic(Engine& e, const std::string& name, bool& copy) {
     copy = false;
     if (auto loose = FindGameFile(e.gameFolder, name)) return loose;
-    auto extracted = ExtractToTemp(e, name);
+    auto extracted = ExtractToTemp(e.ArchiveFiles(), name);
     copy = extracted.has_value();
     if (!extracted && !e.pictures.noLoadError) {
         ReportScriptError(e, "ロードエラー",

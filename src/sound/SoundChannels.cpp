@@ -32,7 +32,7 @@ bool Skipping(const Engine& e) {
 std::optional<std::filesystem::path> Locate(Engine& e, const std::string& name, bool& copy) {
     copy = false;
     if (auto loose = FindGameFile(e.gameFolder, name)) return loose;
-    auto extracted = ExtractToTemp(e, name);
+    auto extracted = ExtractToTemp(e.ArchiveFiles(), name);
     copy = extracted.has_value();
     return extracted;
 }

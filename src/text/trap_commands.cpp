@@ -136,7 +136,7 @@ void cmdMousecursor(Engine& e) {
     }
     const std::string name = e.lexer.ReadStringExpr();
     auto file = FindGameFile(e.gameFolder, name);
-    if (!file) file = ExtractToTemp(e, name);
+    if (!file) file = ExtractToTemp(e.ArchiveFiles(), name);
     if (!file) ReportScriptError(e, "エラー", "カーソルファイルが見つかりません。");
     e.waits.mouseCursor = name;
     e.platform.SetPointerFile(&*file);

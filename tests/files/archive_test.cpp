@@ -213,12 +213,13 @@ TEST(Archives, PicturesPackedWithSpbOrLzss) {
     GameRun run = game.Run();
     Engine& e = *run.engine;
     Surface s;
-    ASSERT_TRUE(LoadArchivePicture(e, *FindEntry(e, "A.BMP"), s));
+    ASSERT_TRUE(LoadArchivePicture(e.ArchiveFiles(), *FindEntry(e.ArchiveFiles(), "A.BMP"), s));
     EXPECT_EQ(s.width, 2);
     EXPECT_EQ(s.Row(0)[0], 9);
-    ASSERT_TRUE(LoadArchivePicture(e, *FindEntry(e, "b.bmp"), s));
+    ASSERT_TRUE(LoadArchivePicture(e.ArchiveFiles(), *FindEntry(e.ArchiveFiles(), "b.bmp"), s));
     EXPECT_EQ(s.Row(0)[2], 30);
-    EXPECT_THROW(LoadArchivePicture(e, *FindEntry(e, "c.bmp"), s), RunEnd);
+    EXPECT_THROW(LoadArchivePicture(e.ArchiveFiles(), *FindEntry(e.ArchiveFiles(), "c.bmp"), s),
+                 RunEnd);
     EXPECT_EQ(e.error->message, "BMPが圧縮されていません");
 }
 
@@ -260,12 +261,15 @@ TEST(PackTool, ArchivesThatTheEngineReads) {
         EXPECT_EQ(run.Num(2), 1);
         EXPECT_EQ(run.Num(4), 0);
         Surface back;
-        ASSERT_TRUE(LoadArchivePicture(*run.engine, *FindEntry(*run.engine, "pic.bmp"), back));
+        ASSERT_TRUE(LoadArchivePicture(run.engine->ArchiveFiles(),
+                                       *FindEntry(run.engine->ArchiveFiles(), "pic.bmp"), back));
         EXPECT_EQ(back.pixels, picture.pixels);
         // 24-bit pictures go in as SPB; others keep their palette through LZSS.
-        EXPECT_EQ(FindEntry(*run.engine, "pic.bmp")->entry.type, 1);
-        EXPECT_EQ(FindEntry(*run.engine, "palette.bmp")->entry.type, 2);
-        ASSERT_TRUE(LoadArchivePicture(*run.engine, *FindEntry(*run.engine, "palette.bmp"), back));
+        EXPECT_EQ(FindEntry(run.engine->ArchiveFiles(), "pic.bmp")->entry.type, 1);
+        EXPECT_EQ(FindEntry(run.engine->ArchiveFiles(), "palette.bmp")->entry.type, 2);
+        ASSERT_TRUE(LoadArchivePicture(run.engine->ArchiveFiles(),
+                                       *FindEntry(run.engine->ArchiveFiles(), "palette.bmp"),
+                                       back));
         EXPECT_EQ(back.bitsPerPixel, 8);
         EXPECT_EQ(back.pixels, paletted.pixels);
         const auto pictureOut = game.Folder() / "pic.out.bmp";
