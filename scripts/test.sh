@@ -5,6 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh" --test
+"$root/scripts/check_layers.sh"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 log="$(mktemp)"
