@@ -5,7 +5,7 @@
 
 #include "core/BoundedLog.h"
 #include "platform/RunEnd.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "platform/ShownBox.h"
 
 namespace tolv {
 

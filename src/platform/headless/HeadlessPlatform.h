@@ -20,6 +20,7 @@
 #include "core/BoundedLog.h"
 #include "core/Surface.h"
 #include "platform/Platform.h"
+#include "platform/ShownBox.h"
 
 namespace tolv {
 
@@ -44,11 +45,6 @@ bool ParseDateTime(const std::string& text, std::tm& out);
 
 // The font file the headless backend draws every face with, whatever the host has.
 extern const char* const kHeadlessFontFile;
-
-struct ShownBox {
-    std::string title;  // UTF-8
-    std::string text;
-};
 
 class HeadlessPlatform : public Platform {
   public:
