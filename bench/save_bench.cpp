@@ -72,6 +72,26 @@ void BM_RecordSavePoint(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordSavePoint);
 
+// The save point with one array of 16,000,000 elements (64 MB): kept as it
+// was when the arrays did not change (0), copied again after one write (1).
+void BM_RecordSavePointLargeArray(benchmark::State& state) {
+    BusyEngine t;
+    ArrayVariable big;
+    big.number = 100;
+    big.maxIndex = {15999999};
+    big.elements.assign(16000000, 1);
+    t.e.vars.arrays.push_back(std::move(big));
+    t.e.vars.ArraysChanged();
+    const bool write = state.range(0) == 1;
+    for (auto _ : state) {
+        if (write) t.e.vars.ArraysChanged();
+        RecordSavePoint(t.e);
+        benchmark::DoNotOptimize(t.e.savePoint.state.arrayElements.data());
+    }
+    state.SetLabel(write ? "an element written before each" : "arrays unchanged");
+}
+BENCHMARK(BM_RecordSavePointLargeArray)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_SaveGame(benchmark::State& state) {
     BusyEngine t;
     RecordSavePoint(t.e);

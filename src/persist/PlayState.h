@@ -64,6 +64,8 @@ struct PlayState {
     int32_t textSpeedChoice = 1, allHidden = 0, backlogOn = 1;
     std::string buttonPicture;
     std::vector<int32_t> arrayElements;  // every declared array, in declaration order
+    // The arrays' change count when they were copied here (not saved).
+    uint64_t arraysCopiedAt = UINT64_MAX;
     int32_t effectSpeed = 0, eraseSecond = 0;
     std::string introName, loopName;
     int32_t rubyOn = 0, rubyWidth = -1, rubyHeight = -1;

@@ -223,6 +223,11 @@ std::optional<SlotContents> ParseSlot(const Engine& e, std::string_view bytes) {
     r.Int(at.line);
     r.Int(at.colons);
     if (r.damaged || !WithinWhatTheCommandsAllow(e, p)) return std::nullopt;
+    // The rows end the file, but for the text savegame2 puts after them:
+    // anything else is a slot of other arrays or another format.
+    const std::string_view rest = bytes.substr(r.Position());
+    const bool appended = rest.size() >= 3 && rest.front() == '"' && rest.ends_with("\"*");
+    if (!rest.empty() && !appended) return std::nullopt;
     const Script& s = e.script;
     for (int32_t entry : p.stack)
         if (entry > s.length || entry < -s.length) return std::nullopt;

@@ -178,9 +178,14 @@ void ExchangeVariables(Exchange& x, VariableStore& v, PlayState& p) {
     if (x.ToRecord()) {
         p.nums.assign(v.num.begin(), v.num.begin() + static_cast<std::ptrdiff_t>(border));
         p.strs.assign(v.str.begin(), v.str.begin() + static_cast<std::ptrdiff_t>(border));
-        p.arrayElements.clear();
-        for (const ArrayVariable& a : v.arrays)
-            p.arrayElements.insert(p.arrayElements.end(), a.elements.begin(), a.elements.end());
+        // Arrays can be large (dim ?0[16000000]): copied only when they
+        // changed since this record last took them.
+        if (p.arraysCopiedAt != v.arrayChanges) {
+            p.arrayElements.clear();
+            for (const ArrayVariable& a : v.arrays)
+                p.arrayElements.insert(p.arrayElements.end(), a.elements.begin(), a.elements.end());
+            p.arraysCopiedAt = v.arrayChanges;
+        }
         return;
     }
     std::copy(p.nums.begin(), p.nums.end(), v.num.begin());
@@ -191,6 +196,7 @@ void ExchangeVariables(Exchange& x, VariableStore& v, PlayState& p) {
                     a.elements.begin());
         at += a.elements.size();
     }
+    v.ArraysChanged();
 }
 
 void ExchangeCallStack(Exchange& x, CallStack& stack, PlayState& p) {

@@ -266,7 +266,16 @@ ArrayRef Lexer::ReadArrayRef(ArrayCheck check) {
     return ref;
 }
 
-int32_t& Lexer::ArrayElement(const ArrayRef& ref) {
+int32_t Lexer::ArrayElement(const ArrayRef& ref) {
+    return ElementOf(ref);
+}
+
+void Lexer::SetArrayElement(const ArrayRef& ref, int32_t value) {
+    ElementOf(ref) = value;
+    e_.vars.ArraysChanged();
+}
+
+int32_t& Lexer::ElementOf(const ArrayRef& ref) {
     ArrayVariable* array = e_.vars.FindArray(ref.number);
     if (!array) ReportScriptError(e_, "エラー", "未宣言の配列変数を使いました。");
     if (ref.indices.size() != array->maxIndex.size()) {

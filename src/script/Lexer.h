@@ -47,10 +47,13 @@ class Lexer {
 
     // A numeric variable number read as a term after "%", checked to be 0-4095.
     int ReadVariableNumber();
-    // Element of an array for a checked reference.
-    int32_t& ArrayElement(const ArrayRef& ref);
+    // The element of an array for a checked reference.
+    int32_t ArrayElement(const ArrayRef& ref);
+    // Writes it; every write of an array element goes through here.
+    void SetArrayElement(const ArrayRef& ref, int32_t value);
 
   private:
+    int32_t& ElementOf(const ArrayRef& ref);
     [[noreturn]] void ExprError();
     int32_t ReadDecimal();
     Engine& e_;

@@ -38,6 +38,7 @@ void VariableStore::ClearGlobals() {
 
 void VariableStore::ResetDefinitions() {
     arrays.clear();
+    ArraysChanged();
     arrayIndex.clear();
     numAliases.clear();
     numAliasIndex.clear();

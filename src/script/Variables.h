@@ -28,6 +28,10 @@ struct VariableStore {
 
     std::vector<ArrayVariable> arrays;
     std::unordered_map<int32_t, size_t> arrayIndex;
+    // Counts every change to the arrays (a write, a dim, a reset, a load),
+    // never going back: the save point copies them only when it moved.
+    uint64_t arrayChanges = 0;
+    void ArraysChanged() { ++arrayChanges; }
 
     std::vector<std::pair<std::string, int32_t>> numAliases;
     std::unordered_map<std::string, size_t> numAliasIndex;

@@ -32,7 +32,7 @@ void cmdMov(Engine& e) {
             break;
         case Destination::Kind::Array: {
             const int32_t v = e.lexer.ReadExpr();
-            e.lexer.ArrayElement(d.array) = v;
+            e.lexer.SetArrayElement(d.array, v);
             break;
         }
     }
@@ -66,7 +66,7 @@ void cmdMovl(Engine& e) {
         e.lexer.ExpectComma();
         const int32_t v = e.lexer.ReadExpr();
         ref.indices.back() = i;
-        e.lexer.ArrayElement(ref) = v;
+        e.lexer.SetArrayElement(ref, v);
     }
 }
 

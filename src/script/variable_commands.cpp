@@ -77,6 +77,7 @@ void cmdDim(Engine& e) {
     array.elements.assign(elements, 0);
     v.arrayIndex.emplace(array.number, v.arrays.size());
     v.arrays.push_back(std::move(array));
+    v.ArraysChanged();
 }
 
 // intlimit n, low, high (n is a variable number, not a % reference)

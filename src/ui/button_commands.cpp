@@ -264,7 +264,7 @@ void cmdGetret(Engine& e) {
             StoreString(e, d.number, r.text);
             break;
         case Destination::Kind::Array:
-            e.lexer.ArrayElement(d.array) = r.value;
+            e.lexer.SetArrayElement(d.array, r.value);
             break;
     }
 }

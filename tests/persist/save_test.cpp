@@ -268,6 +268,9 @@ TEST(SaveFile, DamagedSlotsAreRefused) {
          altered([](PlayState& p) { p.cursors[0].offsetX = INT32_MIN; })},
         {"a bar far away", altered([](PlayState& p) { p.bars[3].width = INT32_MAX; })},
         {"row 1 is not 1", "\x02" + valid.substr(1)},
+        // Rows left over: a slot of arrays larger than the script's, say.
+        {"bytes after the last row", valid + "xyz"},
+        {"a text after the last row not as savegame2 puts it", valid + "\"note\""},
         // Line 1, the line after "*define": a game never saves there.
         {"a position inside *define",
          valid.substr(0, valid.size() - 8) + std::string("\x01\0\0\0\0\0\0\0", 8)},
@@ -283,11 +286,34 @@ TEST(SaveFile, DamagedSlotsAreRefused) {
         ASSERT_FALSE(run.platform->boxes.empty()) << c.name;
         EXPECT_EQ(run.platform->boxes.back().text, "セーブデータが壊れています。") << c.name;
     }
-    // The valid slot loads: back inside the routine, which returns.
+    // The valid slot loads, with or without savegame2's text after it: back
+    // inside the routine, which returns.
+    for (const std::string& bytes : {valid, valid + "\"note\"*"}) {
+        TestGame game;
+        game.RawFile("save1.dat", bytes);
+        game.File("0.txt", Game("", "gosub *sub\nend\n*sub\nmov %1, 4\nsavegame 1\nreturn"));
+        GameRun run = game.Run();
+        EXPECT_EQ(run.ErrorMessage(), "");
+        EXPECT_TRUE(run.platform->boxes.empty());
+    }
+}
+
+// The save point keeps its copy of the arrays until they change: each slot
+// holds the arrays as they were at its own save point.
+TEST(SavePoint, ArraysWrittenOnAnEmptyPageReachTheSlot) {
     TestGame game;
-    game.RawFile("save1.dat", valid);
-    game.File("0.txt", Game("", "gosub *sub\nend\n*sub\nmov %1, 4\nsavegame 1\nreturn"));
-    EXPECT_EQ(game.Run().ErrorMessage(), "");
+    game.File("0.txt", Game("dim ?1[2]\n",
+                            "mov ?1[0], 5\nsavegame 1\nmov ?1[1], 7\nsavegame 2\n"
+                            "savegame 3\n"));
+    GameRun run = game.Run();
+    ASSERT_EQ(run.ErrorMessage(), "");
+    const std::vector<std::vector<int32_t>> expected = {{5, 0, 0}, {5, 7, 0}, {5, 7, 0}};
+    for (int n = 1; n <= 3; ++n) {
+        const auto slot =
+            ParseSlot(*run.engine, Slurp(game.Folder() / ("save" + std::to_string(n) + ".dat")));
+        ASSERT_TRUE(slot) << n;
+        EXPECT_EQ(slot->state.arrayElements, expected[static_cast<size_t>(n - 1)]) << n;
+    }
 }
 
 // A generated game of loops, routines, variable, string, sprite and sound
