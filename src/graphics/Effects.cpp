@@ -7,7 +7,6 @@
 #include "core/ShiftJis.h"
 #include "graphics/ImageTag.h"
 #include "host/Engine.h"
-#include "host/WindowProcedure.h"
 #include "text/Waits.h"
 
 namespace tolv {

@@ -2,6 +2,7 @@
 
 #include "core/ShiftJis.h"
 #include "files/CryptHandle.h"
+#include "persist/SaveFiles.h"
 
 namespace tolv {
 
@@ -11,6 +12,8 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
       tempFolder(std::move(temp)),
       dataKey(DefaultDataKey()),
       defaultFont(Utf8ToSjis("ＭＳ ゴシック")) {
+    saveHooks.recordSavePoint = [](Engine& e, int32_t position) { RecordSavePoint(e, position); };
+    saveHooks.errorSave = [](Engine& e) { SaveGame(e, 999); };
     RegisterVariableCommands(commands);
     RegisterFlowCommands(commands);
     RegisterValueCommands(commands);

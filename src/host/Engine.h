@@ -30,6 +30,7 @@
 #include "script/CsvFile.h"
 #include "script/Labels.h"
 #include "script/Lexer.h"
+#include "script/SaveHooks.h"
 #include "script/Script.h"
 #include "script/ScriptError.h"
 #include "script/Variables.h"
@@ -67,6 +68,7 @@ class Engine {
     std::string dataKey;                 // DataKey of the game's enciphered files
     IO::BlockKeyCache blockKeys;         // block keys made from it so far
     CommandTable commands;               // the built-in commands
+    SaveHooks saveHooks;                 // saving, for the execution loop and the error path
     Lexer lexer{*this};                  // the argument readers over `script`
     ScreenBuffers screen;                // made again at each start of *define
     WindowState window;                  // the window and its input options

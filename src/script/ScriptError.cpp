@@ -6,7 +6,6 @@
 #include "core/ShiftJis.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
-#include "persist/SaveFiles.h"
 
 namespace tolv {
 
@@ -81,7 +80,7 @@ ScriptErrorInfo BuildScriptError(const Engine& e, std::string_view title,
 void ReportScriptError(Engine& e, std::string_view title, std::string_view message) {
     if (e.releaseInstanceLock) e.releaseInstanceLock();
     // The error save: slot 999, quietly; nothing in it reports an error.
-    if (e.saves.errorSave) SaveGame(e, 999);
+    if (e.saves.errorSave) e.saveHooks.errorSave(e);
     e.error = BuildScriptError(e, title, message);
     e.platform.MessageBox(e.error->title, e.error->text, BoxButtons::Ok, BoxIcon::None);
     StopAllSound(e);

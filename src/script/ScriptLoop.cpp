@@ -4,7 +4,6 @@
 #include "host/Engine.h"
 #include "host/Startup.h"
 #include "host/StopSignals.h"
-#include "persist/SaveFiles.h"
 #include "script/CommandTable.h"
 #include "script/StackChecks.h"
 #include "text/Waits.h"
@@ -43,7 +42,7 @@ bool InertCommand(const Engine& e, const std::string& word) {
 
 void MaybeRecordSavePoint(Engine& e, int32_t statementStart) {
     if (e.defineMode || !AtPageStart(e) || !e.savePoint.enabled) return;
-    RecordSavePoint(e, statementStart);
+    e.saveHooks.recordSavePoint(e, statementStart);
     // A loop that never leaves the top of a page records at every turn:
     // the run's limits and stop signals are looked at as often.
     e.platform.Checkpoint();

@@ -8,7 +8,6 @@
 #include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "host/MenuCommands.h"
-#include "host/WindowProcedure.h"
 #include "script/Arguments.h"
 #include "script/ScriptLoop.h"
 

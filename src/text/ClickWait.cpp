@@ -4,7 +4,6 @@
 #include "graphics/DrawPicture.h"
 #include "graphics/ImageTag.h"
 #include "host/Engine.h"
-#include "host/WindowProcedure.h"
 #include "persist/PersistentData.h"
 #include "text/BacklogViewer.h"
 #include "text/TextDrawing.h"

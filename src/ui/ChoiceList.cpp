@@ -6,7 +6,6 @@
 #include "graphics/Compose.h"
 #include "graphics/Effects.h"
 #include "host/Engine.h"
-#include "host/WindowProcedure.h"
 #include "text/BacklogViewer.h"
 #include "text/TextDrawing.h"
 #include "text/Waits.h"
