@@ -111,7 +111,7 @@ bool LoadChannel(Engine& e, int ch, const std::filesystem::path& path, const std
         LogSound(e, "load-failed", ch, shown + ": cannot be read");
         return false;
     }
-    DecodedSound sound = DecodeSound(*bytes, IsOgg(path));
+    DecodedSound sound = e.sound.decoded.Get(*bytes, IsOgg(path));
     if (!sound.data) {
         LogSound(e, "load-failed", ch, shown + ": " + sound.why);
         return false;
@@ -284,7 +284,7 @@ void StartWave(Engine& e, const std::string& name, bool loop) {
     if (!InitSound(e)) return;
     auto bytes = ReadWholeFile(*file);
     DecodedSound sound =
-        bytes ? DecodeSound(*bytes, false) : DecodedSound{nullptr, "cannot be read"};
+        bytes ? e.sound.decoded.Get(*bytes, false) : DecodedSound{nullptr, "cannot be read"};
     if (!sound.data) {
         LogSound(e, "load-failed", -1, SjisToUtf8(name) + ": " + sound.why);
         return;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/BoundedLog.h"
+#include "sound/DecodedSounds.h"
 #include "sound/Mixer.h"
 
 namespace tolv {
@@ -62,6 +63,7 @@ struct SoundChannels {
     bool threadStarted = false;
     uint32_t openedAt = 0;  // platform time when the output opened
     Mixer mixer;
+    DecodedSounds decoded;  // what the channels and the wave player play
     BoundedLog<SoundEvent> log;
 };
 

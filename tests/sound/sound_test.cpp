@@ -247,6 +247,30 @@ TEST(SoundChannels, TheTickReleasesAFinishedChannelAndSkipPlaysNothing) {
     }
 }
 
+// One file on three channels is decoded once; a sound that would take the
+// decoded sound held past its budget plays nothing, until what is held lets
+// go.
+TEST(SoundChannels, DecodedSoundsAreSharedUnderOneBudget) {
+    SoundGame s;
+    // Two files of other bytes (their levels differ).
+    s.game.Sound("a.wav", 1000)
+        .Sound("b.wav", 1000, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0.125f);
+    s.Start();
+    constexpr size_t kOneSecond = 44100 * 2 * sizeof(float);
+    s.Do("dwaveload 1, \"a.wav\"\ndwaveload 2, \"a.wav\"\ndwaveload 3, \"a.wav\"");
+    EXPECT_EQ(s.e().sound.decoded.HeldBytes(), kOneSecond);
+    s.Do("dwavestop 3");  // the other two still hold the one decoded sound
+    EXPECT_EQ(s.e().sound.decoded.HeldBytes(), kOneSecond);
+    s.e().sound.decoded.budgetBytes = kOneSecond * 3 / 2;
+    s.Do("dwaveload 4, \"b.wav\"");
+    EXPECT_FALSE(s.e().sound.channels[4].loaded);
+    EXPECT_EQ(SoundLog(s.e()).back(),
+              "load-failed 4 b.wav: the decoded sounds held would pass their budget");
+    s.Do("dwavestop 1\ndwavestop 2\ndwaveload 4, \"b.wav\"");
+    EXPECT_TRUE(s.e().sound.channels[4].loaded);
+    EXPECT_EQ(s.e().sound.decoded.HeldBytes(), kOneSecond);
+}
+
 TEST(SoundOutput, GainsInTheMixedSamples) {
     TestGame game;
     game.Sound("a.wav", 200, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0.5f);
