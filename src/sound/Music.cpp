@@ -195,7 +195,9 @@ void StopIntroLoop(Engine& e) {
     NoteIntroHandOver(e);
     if (m.fadeOutTime > 0) {
         const int ch = s.introState == 2 ? 51 : 50;
-        const int start = s.channels[static_cast<size_t>(ch)].attenuation;
+        // With bgmdownmode the ducking pass sets these gains from the level.
+        const int start =
+            m.downMode ? MusicAttenuation(e) : s.channels[static_cast<size_t>(ch)].attenuation;
         const int time = FadeTime(e, m.fadeOutTime);
         FadeRunning running(m);
         Fade(e, start, 100, StepTime(time, start), [&e, ch](int a) {
