@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -224,12 +225,21 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     EXPECT_EQ(engine.settings.bgmVolume, 30);
 
     // The game's timer goes on ticking behind a modal box.
+    // The box closes once four ticks have come, or after five seconds (a
+    // slow sanitizer build must not decide the outcome).
     int ticks = 0;
     platform->SetModalTick([&ticks] { ++ticks; });
-    QTimer::singleShot(300, [] {
+    QElapsedTimer open;
+    open.start();
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&ticks, &open] {
+        if (ticks < 4 && open.elapsed() < 5000) return;
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
+    closer.start();
     platform->MessageBox("t", "x", BoxButtons::Ok, BoxIcon::None);
+    closer.stop();
     platform->SetModalTick(nullptr);
     EXPECT_GE(ticks, 4);
 
