@@ -4,10 +4,8 @@
 // player, all voices of the engine's mixer. Volumes are attenuations: 0
 // full, 100 silent.
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
