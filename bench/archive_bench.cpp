@@ -62,7 +62,7 @@ void BM_BuildArchiveIndex(benchmark::State& state) {
     BigArchives archives;
     HeadlessPlatform platform;
     Engine e(platform, archives.folder, archives.folder);
-    e.archives.on = true;
+    e.defs.archives.on = true;
     for (auto _ : state) {
         state.PauseTiming();
         e.archiveIndex = ArchiveIndex{};
@@ -77,7 +77,7 @@ void BM_FindEntry(benchmark::State& state) {
     BigArchives archives;
     HeadlessPlatform platform;
     Engine e(platform, archives.folder, archives.folder);
-    e.archives.on = true;
+    e.defs.archives.on = true;
     BuildArchiveIndex(e.ArchiveFiles());
     int i = 0;
     std::vector<std::string> names;
@@ -115,7 +115,7 @@ void BM_ExtractStored64M(benchmark::State& state) {
     }
     HeadlessPlatform platform;
     Engine e(platform, folder, folder);
-    e.archives.on = true;
+    e.defs.archives.on = true;
     BuildArchiveIndex(e.ArchiveFiles());
     for (auto _ : state) {
         const auto copy = ExtractToTemp(e.ArchiveFiles(), "big.dat");

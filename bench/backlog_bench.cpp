@@ -50,8 +50,8 @@ struct BacklogEngine {
         e.screen.height = 600;
         e.screen.CreateSurfaces();
         e.screen.CreateTextLayer();
-        TextWindow& w = e.textWindow;
-        w.Reset(800, 600);
+        TextWindow& w = e.play.textWindow;
+        w.FitScreen(800, 600);
         w.currentFace = e.defaultFont;
         w.originX = w.originY = 0;
         w.columns = 40;
@@ -60,7 +60,6 @@ struct BacklogEngine {
         w.pitchX = 20;
         w.pitchY = 28;
         w.shown = w.composed = true;
-        e.effects.ResetWindowEffect();
         // 800 characters from a set of 200, with a line feed every 40.
         const std::string chars = Utf8ToSjis(
             "日本語の文章を表示するための試験用の文字列です。春夏秋冬朝昼晩東西南北上下左右前"
@@ -72,11 +71,11 @@ struct BacklogEngine {
             page += chars.substr(at, 2);
             if (i % 40 == 39) page += '\n';
         }
-        e.backlog.recording = true;
+        e.play.backlog.recording = true;
         for (int n = 0; n < 3; ++n) {
             for (char c : page)
-                e.backlog.Append(c);
-            e.backlog.CommitPage();
+                e.play.backlog.Append(c);
+            e.play.backlog.CommitPage();
         }
     }
 };
@@ -98,7 +97,7 @@ BENCHMARK(BM_DrawFullPage)->Unit(benchmark::kMillisecond);
 void BM_ViewerToTheWait(benchmark::State& state) {
     BacklogEngine t;
     for (auto _ : state) {
-        t.e.textWindow.shown = t.e.textWindow.composed = true;
+        t.e.play.textWindow.shown = t.e.play.textWindow.composed = true;
         try {
             BacklogViewer(t.e);
         } catch (const RunEnd&) {
@@ -114,7 +113,7 @@ void BM_Logsp200ThreeColours(benchmark::State& state) {
     std::string text = t.page.substr(0, 410);
     text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());  // 200 characters
     std::string statement = " 5, \"" + text + "\", 0, 0, #ff0000, #00ff00, #0000ff";
-    Script& s = t.e.script;
+    Script& s = t.e.defs.script;
     s.buffer = statement + "\n";
     s.buffer.push_back('\0');
     s.length = static_cast<int32_t>(statement.size() + 1);

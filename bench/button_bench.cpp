@@ -21,9 +21,8 @@ struct ButtonEngine {
         e.screen.height = 600;
         e.screen.CreateSurfaces();
         e.screen.CreateTextLayer();
-        e.textWindow.Reset(800, 600);
-        e.textWindow.currentFace = e.defaultFont;
-        e.effects.ResetWindowEffect();
+        e.play.textWindow.FitScreen(800, 600);
+        e.play.textWindow.currentFace = e.defaultFont;
     }
 };
 
@@ -39,10 +38,10 @@ void BM_ButtonHitTest(benchmark::State& state) {
         b.width = b.height = 20;
         b.right = b.left + 19;
         b.bottom = b.top + 19;
-        t.e.buttons.table.push_back(b);
+        t.e.defs.buttons.table.push_back(b);
     }
     for (int i = 0; i < 20; ++i)
-        t.e.display.buttons.push_back(
+        t.e.play.display.buttons.push_back(
             TextButton{i + 1, 20 + 30 * i, 20, 40 + 30 * i, "\x82\xa0", {}});
     int x = 0;
     for (auto _ : state) {
@@ -55,7 +54,7 @@ BENCHMARK(BM_ButtonHitTest);
 // A 200 x 50 picture button lit and put back: each change copies its rectangle.
 void BM_PictureButtonHighlight(benchmark::State& state) {
     ButtonEngine t;
-    t.e.buttons.picture.Create(200, 50);
+    t.e.defs.buttons.picture.Create(200, 50);
     ButtonSlot b;
     b.number = 1;
     b.left = 300;
@@ -64,7 +63,7 @@ void BM_PictureButtonHighlight(benchmark::State& state) {
     b.height = 50;
     b.right = 499;
     b.bottom = 349;
-    t.e.buttons.table.push_back(b);
+    t.e.defs.buttons.table.push_back(b);
     bool on = false;
     for (auto _ : state) {
         LightButton(t.e, on ? 0 : -1, on ? -1 : 0);
@@ -77,7 +76,7 @@ BENCHMARK(BM_PictureButtonHighlight);
 // composes its rectangle and shows it.
 void BM_SpriteButtonHighlight(benchmark::State& state) {
     ButtonEngine t;
-    SpriteSlot& s = t.e.scene.sprites[10];
+    SpriteSlot& s = t.e.play.scene.sprites[10];
     s.name = "button.bmp";
     s.visible = true;
     s.x = 300;
@@ -94,7 +93,7 @@ void BM_SpriteButtonHighlight(benchmark::State& state) {
     b.right = 499;
     b.bottom = 349;
     b.sourceY = -1 - 10;
-    t.e.buttons.table.push_back(b);
+    t.e.defs.buttons.table.push_back(b);
     bool on = false;
     for (auto _ : state) {
         LightButton(t.e, on ? 0 : -1, on ? -1 : 0);
@@ -110,14 +109,14 @@ void BM_SelectFiveChoices(benchmark::State& state) {
     std::string arguments;
     for (int i = 0; i < 5; ++i)
         arguments += std::string(i ? ", " : "") + "\"" + Utf8ToSjis("選択肢の文章です") + "\", *a";
-    t.e.script.buffer = arguments + "\n*a\n";
-    t.e.script.buffer.push_back('\0');
-    t.e.script.length = static_cast<int32_t>(t.e.script.buffer.size() - 1);
+    t.e.defs.script.buffer = arguments + "\n*a\n";
+    t.e.defs.script.buffer.push_back('\0');
+    t.e.defs.script.length = static_cast<int32_t>(t.e.defs.script.buffer.size() - 1);
     BuildLabelTable(t.e);
     int drawn = 0;
     for (auto _ : state) {
-        t.e.script.pos = 0;
-        t.e.textWindow.shown = false;
+        t.e.defs.script.pos = 0;
+        t.e.play.textWindow.shown = false;
         drawn = t.platform.framesPresented;
         try {
             t.e.commands.Find("select")->handler(t.e);

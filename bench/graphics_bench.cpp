@@ -51,7 +51,7 @@ void BM_ComposeScreen(benchmark::State& state) {
     e.screen.CreateSurfaces();
     e.screen.background = Noise(800, 600, 3);
     for (int i = 0; i < 3; ++i) {
-        StandingPicture& p = e.scene.standing[i];
+        StandingPicture& p = e.play.scene.standing[i];
         p.name = "person";
         p.picture = Noise(300, 500, 10 + i);
         p.picture.mode = TransparencyMode::LeftUp;
@@ -59,7 +59,7 @@ void BM_ComposeScreen(benchmark::State& state) {
         p.y = 100;
     }
     for (int n = 0; n < 20; ++n) {
-        SpriteSlot& s = e.scene.sprites[n * 40];
+        SpriteSlot& s = e.play.scene.sprites[n * 40];
         s.name = "sprite";
         s.visible = true;
         s.picture = Noise(640, 240, 100 + n);
@@ -69,7 +69,7 @@ void BM_ComposeScreen(benchmark::State& state) {
     }
     // Ten number displays of 16 x 24 digits.
     for (int n = 0; n < 10; ++n)
-        e.scene.numbers[static_cast<size_t>(n)] =
+        e.play.scene.numbers[static_cast<size_t>(n)] =
             NumberDisplay{20 + 70 * n, 560, 16, 24, 100 + n, 0xFFCC00};
     for (auto _ : state) {
         ComposeScreen(e, nullptr);
@@ -94,7 +94,7 @@ void BM_EffectFrame(benchmark::State& state) {
     e.screen.width = 800;
     e.screen.height = 600;
     e.screen.CreateSurfaces();
-    e.effects.blank = 0;
+    e.defs.effects.blank = 0;
     int64_t frames = 0;
     platform.onPresent = [&](const Surface&) { ++frames; };
     for (auto _ : state) {

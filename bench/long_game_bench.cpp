@@ -131,7 +131,7 @@ void BM_LongGameSkipped(benchmark::State& state) {
             const std::string why =
                 engine.error ? engine.error->message
                              : "ended as " + std::to_string(static_cast<int>(exit)) + " after " +
-                                   std::to_string(engine.display.transcript.size()) + " statements";
+                                   std::to_string(engine.transcript.size()) + " statements";
             state.SkipWithError(why.c_str());
             break;
         }

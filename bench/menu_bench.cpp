@@ -20,16 +20,15 @@ struct MenuEngine {
         e.screen.height = 600;
         e.screen.CreateSurfaces();
         e.screen.CreateTextLayer();
-        e.textWindow.Reset(800, 600);
-        e.textWindow.currentFace = e.defaultFont;
-        e.effects.ResetWindowEffect();
-        e.textWindow.shown = e.textWindow.composed = true;
-        SystemMenuState& sm = e.systemMenu;
+        e.play.textWindow.FitScreen(800, 600);
+        e.play.textWindow.currentFace = e.defaultFont;
+        e.play.textWindow.shown = e.play.textWindow.composed = true;
+        SystemMenuState& sm = e.defs.systemMenu;
         sm.rightClickMode = kRightMenu;
         for (int i = 0; i < 10; ++i)
             sm.items.push_back(SystemMenuItem{Utf8ToSjis("メニュー項目") + std::to_string(i), 3});
-        e.saves.slotCount = 20;
-        e.saves.folder = "tolvmenubench-none";
+        e.defs.saves.slotCount = 20;
+        e.defs.saves.folder = "tolvmenubench-none";
     }
     // Runs a menu up to the moment it waits for the player (the headless
     // player has nothing more to do, which ends the run there).
@@ -52,7 +51,7 @@ BENCHMARK(BM_RightClickToTheMenu)->Unit(benchmark::kMillisecond);
 
 void BM_SlotListOfTwenty(benchmark::State& state) {
     MenuEngine t;
-    t.e.systemMenu.fromSystemCall = true;
+    t.e.defs.systemMenu.fromSystemCall = true;
     for (auto _ : state)
         t.UpToTheWait(3);
     if (t.e.error) state.SkipWithError(t.e.error->message.c_str());
@@ -63,7 +62,7 @@ BENCHMARK(BM_SlotListOfTwenty)->Unit(benchmark::kMillisecond);
 // One item drawn back in the normal colour and another in the highlight colour.
 void BM_MenuHighlightChange(benchmark::State& state) {
     MenuEngine t;
-    t.e.systemMenu.active = true;
+    t.e.defs.systemMenu.active = true;
     const std::string item = Utf8ToSjis("メニュー項目１");
     for (auto _ : state) {
         DrawTextString(t.e, item, -300, -200, 0xAAAAAA);

@@ -22,15 +22,15 @@ struct PersistEngine {
     }();
     Engine e{platform, folder, folder};
     PersistEngine() {
-        e.script.length = 1000000;
-        e.readMarks.Create(e.script.length);
-        e.persistent.globalSaving = true;
-        e.persistent.labelLogOn = true;
-        e.fileLogOn = true;
+        e.defs.script.length = 1000000;
+        e.global.readMarks.Create(e.defs.script.length);
+        e.global.persistent.globalSaving = true;
+        e.global.persistent.labelLogOn = true;
+        e.global.fileLogOn = true;
         e.vars.globalBorder = 3896;  // 200 globals
         for (int i = 0; i < 10000; ++i) {
-            e.fileLog.Add("pictures\\scene" + std::to_string(i) + ".bmp");
-            e.labelLog.Add("label" + std::to_string(i));
+            e.global.fileLog.Add("pictures\\scene" + std::to_string(i) + ".bmp");
+            e.global.labelLog.Add("label" + std::to_string(i));
         }
     }
     ~PersistEngine() {
@@ -50,7 +50,8 @@ void BM_NameLogHolds(benchmark::State& state) {
     PersistEngine t;
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(t.e.fileLog.Holds("Pictures/Scene" + std::to_string(i) + ".BMP"));
+        benchmark::DoNotOptimize(
+            t.e.global.fileLog.Holds("Pictures/Scene" + std::to_string(i) + ".BMP"));
         i = (i + 7) % 10000;
     }
 }

@@ -131,7 +131,7 @@ void BM_ArchivedBmp800x600(benchmark::State& state) {
     ArchivedBmp game;
     HeadlessPlatform platform;
     Engine e(platform, game.folder, game.folder);
-    e.archives.on = true;
+    e.defs.archives.on = true;
     BuildArchiveIndex(e.ArchiveFiles());
     for (auto _ : state) {
         Surface s;
@@ -146,7 +146,7 @@ void BM_LoadTagAgain(benchmark::State& state) {
     ArchivedBmp game;
     HeadlessPlatform platform;
     Engine e(platform, game.folder, game.folder);
-    e.archives.on = true;
+    e.defs.archives.on = true;
     BuildArchiveIndex(e.ArchiveFiles());
     Surface s;
     const std::string tag = ":c;pic.bmp";

@@ -31,11 +31,11 @@ struct BusyEngine {
         e.screen.height = 480;
         e.screen.CreateSurfaces();
         e.screen.CreateTextLayer();
-        e.script.buffer = std::string(1000, '\n') + '\0';
-        e.script.length = 1000;
-        e.script.pos = 500;
+        e.defs.script.buffer = std::string(1000, '\n') + '\0';
+        e.defs.script.length = 1000;
+        e.defs.script.pos = 500;
         for (int n = 0; n < Scene::kSprites; n += 10) {
-            SpriteSlot& s = e.scene.sprites[static_cast<size_t>(n)];
+            SpriteSlot& s = e.play.scene.sprites[static_cast<size_t>(n)];
             s.name = ":a;sprite" + std::to_string(n) + ".bmp";
             s.visible = true;
             s.x = n;
@@ -49,12 +49,12 @@ struct BusyEngine {
             v.elements.assign(1000, a);
             e.vars.arrays.push_back(v);
         }
-        e.backlog.recording = true;
-        e.backlog.pageLimit = 16;
+        e.play.backlog.recording = true;
+        e.play.backlog.pageLimit = 16;
         for (int p = 0; p < 16; ++p) {
             for (int i = 0; i < 2048; ++i)
-                e.backlog.Append(static_cast<char>('a' + i % 26));
-            e.backlog.CommitPage();
+                e.play.backlog.Append(static_cast<char>('a' + i % 26));
+            e.play.backlog.CommitPage();
         }
     }
     ~BusyEngine() {
@@ -67,7 +67,7 @@ void BM_RecordSavePoint(benchmark::State& state) {
     BusyEngine t;
     for (auto _ : state) {
         RecordSavePoint(t.e);
-        benchmark::DoNotOptimize(t.e.savePoint.buffer.data());
+        benchmark::DoNotOptimize(t.e.play.savePoint.buffer.data());
     }
 }
 BENCHMARK(BM_RecordSavePoint);
@@ -86,7 +86,7 @@ void BM_RecordSavePointLargeArray(benchmark::State& state) {
     for (auto _ : state) {
         if (write) t.e.vars.ArraysChanged();
         RecordSavePoint(t.e);
-        benchmark::DoNotOptimize(t.e.savePoint.state.arrayElements.data());
+        benchmark::DoNotOptimize(t.e.play.savePoint.state.arrayElements.data());
     }
     state.SetLabel(write ? "an element written before each" : "arrays unchanged");
 }
@@ -96,8 +96,8 @@ void BM_SaveGame(benchmark::State& state) {
     BusyEngine t;
     RecordSavePoint(t.e);
     for (auto _ : state) {
-        t.e.savePoint.backlogAppended = false;
-        t.e.savePoint.buffer.resize(t.e.savePoint.buffer.size());  // as recorded
+        t.e.play.savePoint.backlogAppended = false;
+        t.e.play.savePoint.buffer.resize(t.e.play.savePoint.buffer.size());  // as recorded
         RecordSavePoint(t.e);
         SaveGame(t.e, 1);
     }
@@ -108,7 +108,7 @@ void BM_ParseSlot(benchmark::State& state) {
     BusyEngine t;
     RecordSavePoint(t.e);
     SaveGame(t.e, 1);
-    const std::string bytes = t.e.savePoint.buffer;
+    const std::string bytes = t.e.play.savePoint.buffer;
     for (auto _ : state)
         benchmark::DoNotOptimize(ParseSlot(t.e, bytes));
 }
@@ -119,7 +119,6 @@ BENCHMARK(BM_ParseSlot)->Unit(benchmark::kMicrosecond);
 void BM_LoadScene(benchmark::State& state) {
     BusyEngine t;
     Engine& e = t.e;
-    e.effects.ResetWindowEffect();
     Surface picture;
     picture.Create(640, 480);
     picture.WriteBmp(t.folder / "bg.bmp");
@@ -145,15 +144,15 @@ void BM_LoadScene(benchmark::State& state) {
         std::fwrite(wav.data(), 1, wav.size(), f);
         std::fclose(f);
     }
-    for (SpriteSlot& s : e.scene.sprites)
+    for (SpriteSlot& s : e.play.scene.sprites)
         s.name.clear();
     for (int n = 0; n < 20; ++n) {
-        e.scene.sprites[static_cast<size_t>(n)].name = "sp.bmp";
-        e.scene.sprites[static_cast<size_t>(n)].visible = true;
+        e.play.scene.sprites[static_cast<size_t>(n)].name = "sp.bmp";
+        e.play.scene.sprites[static_cast<size_t>(n)].visible = true;
     }
-    for (StandingPicture& p : e.scene.standing)
+    for (StandingPicture& p : e.play.scene.standing)
         p.name = "man.bmp";
-    e.scene.backgroundName = "bg.bmp";
+    e.play.scene.backgroundName = "bg.bmp";
     e.music.active = e.music.saved = true;
     e.music.file = "song.wav";
     RecordSavePoint(e);
@@ -161,9 +160,9 @@ void BM_LoadScene(benchmark::State& state) {
     for (auto _ : state) {
         // Every picture is read again, as when coming from another scene.
         state.PauseTiming();
-        for (SpriteSlot& s : e.scene.sprites)
+        for (SpriteSlot& s : e.play.scene.sprites)
             s.picture.Reset();
-        for (StandingPicture& p : e.scene.standing)
+        for (StandingPicture& p : e.play.scene.standing)
             p.picture.Reset();
         state.ResumeTiming();
         if (!LoadGame(e, 1)) state.SkipWithError("the slot did not load");

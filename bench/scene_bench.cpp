@@ -26,7 +26,7 @@ struct SceneEngine {
     }
     // Runs a command with its arguments as the script would.
     void Command(const char* name, const std::string& arguments) {
-        Script& s = e.script;
+        Script& s = e.defs.script;
         s.buffer = arguments + "\n";
         s.length = static_cast<int32_t>(s.buffer.size());
         s.buffer.push_back('\0');
@@ -39,7 +39,7 @@ struct SceneEngine {
 void BM_AnimationStepNoneDue(benchmark::State& state) {
     SceneEngine t;
     for (int n = 0; n < Scene::kSprites; ++n) {
-        SpriteSlot& s = t.e.scene.sprites[static_cast<size_t>(n)];
+        SpriteSlot& s = t.e.play.scene.sprites[static_cast<size_t>(n)];
         s.name = "sprite.bmp";
         s.visible = true;
         s.picture.Create(30, 10);
@@ -58,7 +58,7 @@ BENCHMARK(BM_AnimationStepNoneDue);
 // msp, vsp and cell on a loaded sprite, arguments read from the script.
 void BM_SpriteCommand(benchmark::State& state) {
     SceneEngine t;
-    SpriteSlot& s = t.e.scene.sprites[5];
+    SpriteSlot& s = t.e.play.scene.sprites[5];
     s.name = "sprite.bmp";
     s.visible = true;
     s.picture.Create(30, 10);
@@ -78,7 +78,7 @@ void BM_BgJpegFromArchive(benchmark::State& state) {
     KeepLargeBuffers();
     ArchivedFile game("bg.jpg", EncodeJpeg(800, 600), false);
     SceneEngine t(game.folder);
-    t.e.archives.on = true;
+    t.e.defs.archives.on = true;
     BuildArchiveIndex(t.e.ArchiveFiles());
     for (auto _ : state) {
         t.e.screen.background.name.clear();  // no same-name shortcut

@@ -31,11 +31,11 @@ struct LoadedEngine {
     HeadlessPlatform platform;
     Engine engine{platform, "/nonexistent", "/tmp"};
     explicit LoadedEngine(const std::string& text) {
-        engine.script.buffer = text + "\n";
-        engine.script.buffer.push_back('\0');
-        engine.script.length = static_cast<int32_t>(text.size() + 1);
-        engine.script.fileTable.fill(0);
-        engine.script.fileTable[99] = 16777215;
+        engine.defs.script.buffer = text + "\n";
+        engine.defs.script.buffer.push_back('\0');
+        engine.defs.script.length = static_cast<int32_t>(text.size() + 1);
+        engine.defs.script.fileTable.fill(0);
+        engine.defs.script.fileTable[99] = 16777215;
         BuildLabelTable(engine);
     }
 };
@@ -63,7 +63,7 @@ void BM_DispatchCommand(benchmark::State& state) {
     LoadedEngine l("*start\nend");
     const std::string word = "end";
     for (auto _ : state) {
-        l.engine.script.pos = 7;
+        l.engine.defs.script.pos = 7;
         DispatchCommand(l.engine, word);
     }
 }
@@ -74,7 +74,7 @@ void BM_ReadExpr(benchmark::State& state) {
     l.engine.vars.num[1] = 5;
     l.engine.vars.num[2] = 9;
     for (auto _ : state) {
-        l.engine.script.pos = 0;
+        l.engine.defs.script.pos = 0;
         benchmark::DoNotOptimize(l.engine.lexer.ReadExpr());
     }
 }

@@ -89,7 +89,7 @@ void BM_DwaveCommand(benchmark::State& state) {
     Engine e(platform, game.folder, game.folder);
     const CommandEntry* dwave = e.commands.Find("dwave");
     for (auto _ : state) {
-        Script& s = e.script;
+        Script& s = e.defs.script;
         s.buffer = "1, \"v.wav\"\n";
         s.length = static_cast<int32_t>(s.buffer.size());
         s.buffer.push_back('\0');
@@ -212,7 +212,7 @@ void BM_BgmCommand(benchmark::State& state) {
     const CommandEntry* bgm = e.commands.Find("bgm");
     const std::string arguments = mp3 ? "\"m.mp3\"\n" : "\"m.ogg\"\n";
     for (auto _ : state) {
-        Script& s = e.script;
+        Script& s = e.defs.script;
         s.buffer = arguments;
         s.length = static_cast<int32_t>(s.buffer.size());
         s.buffer.push_back('\0');

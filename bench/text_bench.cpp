@@ -21,9 +21,9 @@ struct TextEngine {
         e.screen.height = 600;
         e.screen.CreateSurfaces();
         e.screen.CreateTextLayer();
-        e.textWindow.Reset(800, 600);
-        e.textWindow.currentFace = Utf8ToSjis("ＭＳ ゴシック");
-        e.textWindow.shown = true;
+        e.play.textWindow.FitScreen(800, 600);
+        e.play.textWindow.currentFace = Utf8ToSjis("ＭＳ ゴシック");
+        e.play.textWindow.shown = true;
         MakeLineFont(e);
     }
 };
@@ -57,7 +57,7 @@ BENCHMARK(BM_DrawGlyphFirstTime)->Iterations(2000);
 // The whole 800 x 600 window holding a full page of text, composed again.
 void BM_ComposeTextWindow(benchmark::State& state) {
     TextEngine t;
-    TextWindow& w = t.e.textWindow;
+    TextWindow& w = t.e.play.textWindow;
     w.left = 0, w.top = 0, w.right = 799, w.bottom = 599;
     w.columns = 29;
     w.lines = 20;
@@ -89,7 +89,7 @@ std::string FullPage() {
 // Instant pages with every glyph drawn (outlines kept, as after the first page).
 void BM_InstantPage(benchmark::State& state) {
     TextEngine t;
-    TextWindow& w = t.e.textWindow;
+    TextWindow& w = t.e.play.textWindow;
     w.speed = 0;
     const std::string page = FullPage();
     for (auto _ : state) {
@@ -104,7 +104,7 @@ BENCHMARK(BM_InstantPage)->Unit(benchmark::kMicrosecond);
 // so that drawing a glyph costs next to nothing.
 void BM_InterpretPerCharacter(benchmark::State& state) {
     TextEngine t;
-    TextWindow& w = t.e.textWindow;
+    TextWindow& w = t.e.play.textWindow;
     w.speed = 0;
     w.fontWidth = w.fontHeight = 1;
     w.pitchX = w.pitchY = 2;

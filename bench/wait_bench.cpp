@@ -52,10 +52,10 @@ BENCHMARK(BM_SkipModePages)->Unit(benchmark::kMillisecond);
 void BM_TrapCheck(benchmark::State& state) {
     HeadlessPlatform platform;
     Engine engine(platform, "/nonexistent", "/tmp");
-    if (state.range(0)) engine.waits.clickTrap.label = "trapped";
+    if (state.range(0)) engine.play.waits.clickTrap.label = "trapped";
     for (auto _ : state) {
         TrapCheck(engine);
-        benchmark::DoNotOptimize(engine.waits.clickTrap.label.data());
+        benchmark::DoNotOptimize(engine.play.waits.clickTrap.label.data());
     }
 }
 BENCHMARK(BM_TrapCheck)->Arg(0)->Arg(1);

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Engine e(platform, game, temp);
     if (data[0] & 4) {
         std::ofstream(game / "p.arc", std::ios::binary) << bytes;
-        e.archives.plugins = {"p.arc|tvunarc.dll"};
+        e.defs.archives.plugins = {"p.arc|tvunarc.dll"};
         for (const char* name : {"a", "a.txt", "x\\y.bmp"})
             ExtractToTemp(e.ArchiveFiles(), name);
         return 0;
@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!file.OpenReadWrite(&path, key.data(), key.size(), 1024)) return 0;
         if (!bytes.empty()) file.Write(bytes.data(), static_cast<int64_t>(bytes.size()), 1);
     }
-    e.archives.on = true;
-    e.archives.tv2 = data[0] & 1;
-    e.archives.tv3 = data[0] & 2;
+    e.defs.archives.on = true;
+    e.defs.archives.tv2 = data[0] & 1;
+    e.defs.archives.tv3 = data[0] & 2;
     // Before the index: the direct search; after it, the index.
     FindEntry(e.ArchiveFiles(), "a.bmp");
     BuildArchiveIndex(e.ArchiveFiles());

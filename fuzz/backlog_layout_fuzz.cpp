@@ -55,13 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         e->screen.height = 120;
         e->screen.CreateSurfaces();
         e->screen.CreateTextLayer();
-        e->textWindow.Reset(160, 120);
-        e->textWindow.currentFace = e->settings.fontFace;
+        e->play.textWindow.FitScreen(160, 120);
+        e->play.textWindow.currentFace = e->settings.fontFace;
         return e;
     }();
     if (size < 4) return 0;
     Engine& e = *engine;
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     // A window of up to 8 x 8 cells of 8 to 15 pixels, partly off the screen
     // when the last bits say so.
     w.columns = data[0] & 7;
@@ -81,12 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w.shadow = (data[1] & 0x40) != 0;
     w.shadowDistanceOn = (data[1] & 0x80) != 0;
     w.shadowDx = w.shadowDy = 3;
-    e.kinsoku.on = (data[3] & 1) != 0;
-    e.display.rubyOn = (data[3] & 2) != 0;
+    e.defs.kinsoku.on = (data[3] & 1) != 0;
+    e.defs.display.rubyOn = (data[3] & 2) != 0;
     const std::string page(reinterpret_cast<const char*>(data + 4), size - 4);
     const BacklogGeometry g = ViewerGeometry(e);
     CheckingPainter checking(page, g.clip, g.pitchX, g.pitchY);
-    LayOutBacklogPage(page, g, e.kinsoku, checking);
+    LayOutBacklogPage(page, g, e.defs.kinsoku, checking);
     DrawBacklogText(e, page);
     return 0;
 }

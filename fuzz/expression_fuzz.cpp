@@ -23,7 +23,7 @@ Engine& SharedEngine() {
         engine.vars.strAliasIndex.emplace("s", 0);
         engine.vars.arrays.push_back(ArrayVariable{0, {2, 3}, std::vector<int32_t>(12, 1)});
         engine.vars.arrayIndex.emplace(0, 0);
-        engine.labelLog.Add("l");
+        engine.global.labelLog.Add("l");
     }
     return engine;
 }
@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     Engine& e = SharedEngine();
     const uint8_t mode = data[0];
-    e.script.buffer.assign(reinterpret_cast<const char*>(data + 1), size - 1);
-    e.script.buffer += "\n";
-    e.script.buffer.push_back('\0');
-    e.script.pos = 0;
+    e.defs.script.buffer.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+    e.defs.script.buffer += "\n";
+    e.defs.script.buffer.push_back('\0');
+    e.defs.script.pos = 0;
     e.error.reset();
     try {
         switch (mode % 4) {

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     Engine& e = *engine;
     for (int n : {0, 1, 5, 999}) {
-        SpriteSlot& s = e.scene.sprites[static_cast<size_t>(n)];
+        SpriteSlot& s = e.play.scene.sprites[static_cast<size_t>(n)];
         s.name = "fuzz";
         s.picture.Create(n == 5 ? 40 : 20, 10);
         s.picture.cellCount = n == 5 ? 2 : 1;
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s.x = n;
         s.y = n / 2;
     }
-    e.scene.sprites[2].name.clear();
+    e.play.scene.sprites[2].name.clear();
     e.screen.updateRect = Rect{};
     try {
         RunExtendedString(e, std::string_view(reinterpret_cast<const char*>(data), size));

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static HeadlessPlatform platform;
         const auto folder = std::filesystem::temp_directory_path();
         auto* e = new Engine(platform, folder, folder);
-        e->script.buffer = std::string("*start\nmov %1, 1 : mov %2, 2\n\nend\n") + '\0';
-        e->script.length = static_cast<int32_t>(e->script.buffer.size() - 1);
+        e->defs.script.buffer = std::string("*start\nmov %1, 1 : mov %2, 2\n\nend\n") + '\0';
+        e->defs.script.length = static_cast<int32_t>(e->defs.script.buffer.size() - 1);
         e->vars.globalBorder = 50;
         for (int32_t n : {0, 7}) {
             ArrayVariable a;
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (slot) {
         const PlayState& p = slot->state;
         if (p.nums.size() != 50 || p.arrayElements.size() != 40 || p.stack.size() > 1000 ||
-            slot->position < 0 || slot->position > engine->script.length) {
+            slot->position < 0 || slot->position > engine->defs.script.length) {
             __builtin_trap();
         }
     }

@@ -108,7 +108,7 @@ GameRun TestGame::Run(const std::string& events) {
 
 void RunStatements(Engine& e, const std::string& utf8) {
     e.requests.Clear();
-    Script& s = e.script;
+    Script& s = e.defs.script;
     s.buffer = Utf8ToSjis(utf8 + "\nend\n");
     s.length = static_cast<int32_t>(s.buffer.size());
     s.buffer.push_back('\0');

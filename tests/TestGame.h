@@ -22,7 +22,7 @@ struct GameRun {
     std::string ErrorTitle() const { return engine->error ? engine->error->title : ""; }
     std::string ErrorMessage() const { return engine->error ? engine->error->message : ""; }
     std::vector<std::string> Text() const {
-        return {engine->display.transcript.begin(), engine->display.transcript.end()};
+        return {engine->transcript.begin(), engine->transcript.end()};
     }
 };
 

@@ -7,29 +7,29 @@ namespace tolv {
 namespace {
 
 void cmdTva(Engine& e) {
-    e.archives.on = true;
+    e.defs.archives.on = true;
 }
 void cmdTv2(Engine& e) {
-    e.archives.on = e.archives.tv2 = true;
+    e.defs.archives.on = e.defs.archives.tv2 = true;
 }
 void cmdTv3(Engine& e) {
-    e.archives.on = e.archives.tv3 = true;
+    e.defs.archives.on = e.defs.archives.tv3 = true;
 }
 
 void cmdTvadir(Engine& e) {
     std::string folder = e.lexer.ReadStringExpr();
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    e.archives.folder = std::move(folder);
+    e.defs.archives.folder = std::move(folder);
 }
 
 void cmdAddtvadir(Engine& e) {
-    e.archives.addFolder = e.lexer.ReadStringExpr();
+    e.defs.archives.addFolder = e.lexer.ReadStringExpr();
 }
 
 // arc "archive|plug-in"
 void cmdArc(Engine& e) {
     std::string registration = FoldArchiveName(e.lexer.ReadStringExpr());
-    auto& list = e.archives.plugins;
+    auto& list = e.defs.archives.plugins;
     if (list.size() >= ArchiveSettings::kMaxPlugins) {
         ReportScriptError(e, "エラー", "SPI設定が多すぎます。");
     }

@@ -42,7 +42,7 @@ CellAdvance AdvanceCell(Surface& s, uint32_t now) {
 
 void AnimationStep(Engine& e) {
     const uint32_t now = e.platform.Now();
-    Scene& scene = e.scene;
+    Scene& scene = e.play.scene;
     bool changed = false;
     for (int n = 0; n < Scene::kSprites; ++n) {
         SpriteSlot& s = scene.sprites[static_cast<size_t>(n)];

@@ -19,7 +19,7 @@ bool CoversScreen(int x, int y, const Surface& s, int width, int height) {
 
 // A full-screen opaque picture on top makes the background copy pointless.
 bool BackgroundCovered(const Engine& e) {
-    const Scene& scene = e.scene;
+    const Scene& scene = e.play.scene;
     const int w = e.screen.width, h = e.screen.height;
     for (const SpriteSlot& s : scene.sprites) {
         if (s.visible && !s.name.empty() && s.picture.mode == TransparencyMode::Copy &&
@@ -39,7 +39,7 @@ bool BackgroundCovered(const Engine& e) {
 void DrawBackground(Engine& e, const Rect& r) {
     Surface& out = e.screen.composition;
     const Surface& bg = e.screen.background;
-    const BgAlias& alias = e.scene.bgalia;
+    const BgAlias& alias = e.defs.scene.bgalia;
     if (!alias.On()) {
         out.Blit(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, bg, r.left, r.top);
         return;
@@ -56,19 +56,19 @@ void DrawBackground(Engine& e, const Rect& r) {
 
 // Sprites from `from` down to `to`, as the compositor draws them.
 void DrawSprites(Engine& e, const Rect& r, int from, int to) {
-    Scene& scene = e.scene;
+    Scene& scene = e.play.scene;
     for (int n = from; n >= to; --n) {
         SpriteSlot& s = scene.sprites[n];
         if (!s.visible || s.name.empty()) continue;
-        if (scene.modeSaya && scene.composingErasedView && n <= 9) continue;
+        if (e.defs.scene.modeSaya && scene.composingErasedView && n <= 9) continue;
         if (s.name[0] == '*') continue;  // a layer: drawn by its plug-in once plug-ins exist
         DrawPicture(s.picture, e.screen.composition, &r, s.x, s.y, e.screen.width, e.screen.height);
     }
 }
 
 void DrawStandingPictures(Engine& e, const Rect& r) {
-    Scene& scene = e.scene;
-    if (scene.allHidden && !scene.noteraseman) return;
+    Scene& scene = e.play.scene;
+    if (scene.allHidden && !e.defs.scene.noteraseman) return;
     auto draw = [&](int slot) {
         StandingPicture& p = scene.standing[slot];
         if (p.name.empty()) return;
@@ -117,7 +117,7 @@ void Monochrome(uint8_t* p, int pixels, uint32_t colour) {
 }
 
 void ApplyFilters(Engine& e, const Rect& r) {
-    const Scene& scene = e.scene;
+    const Scene& scene = e.play.scene;
     if (scene.nega == 0 && !scene.monocro) return;
     Surface& out = e.screen.composition;
     const int w = r.right - r.left + 1;
@@ -137,7 +137,7 @@ void ApplyFilters(Engine& e, const Rect& r) {
 }
 
 void DrawBars(Engine& e, const Rect& r) {
-    for (const BarDisplay& bar : e.scene.bars) {
+    for (const BarDisplay& bar : e.play.scene.bars) {
         // A maximum of 0 or below draws no fill.
         if (bar.x == -1 || bar.maximum <= 0) continue;
         if (bar.x > r.right || bar.x + bar.width < r.left || bar.y > r.bottom ||
@@ -164,23 +164,23 @@ void ComposeScreen(Engine& e, const Rect* rect) {
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
     if (r.right - r.left + 1 < 1 || r.bottom - r.top + 1 < 1) return;
-    Scene& scene = e.scene;
-    const int humanz = std::clamp(scene.humanz, 0, Scene::kSprites - 1);
+    Scene& scene = e.play.scene;
+    const int humanz = std::clamp(e.defs.scene.humanz, 0, Scene::kSprites - 1);
 
     if (!BackgroundCovered(e)) DrawBackground(e, r);
     if (!scene.allHidden) DrawSprites(e, r, Scene::kSprites - 1, humanz + 1);
     DrawStandingPictures(e, r);
-    if (scene.windowback) {
+    if (e.defs.scene.windowback) {
         ApplyFilters(e, r);
-        if (e.textWindow.composed) ComposeTextWindow(e, &r);
+        if (e.play.textWindow.composed) ComposeTextWindow(e, &r);
     }
     if (!scene.allHidden) DrawSprites(e, r, humanz, 0);
-    if (!scene.windowback) ApplyFilters(e, r);
-    if (!(scene.modeSaya && scene.composingErasedView)) {
+    if (!e.defs.scene.windowback) ApplyFilters(e, r);
+    if (!(e.defs.scene.modeSaya && scene.composingErasedView)) {
         DrawBars(e, r);
         DrawNumberDisplays(e, r);
     }
-    if (e.textWindow.composed && !scene.windowback) ComposeTextWindow(e, &r);
+    if (e.play.textWindow.composed && !e.defs.scene.windowback) ComposeTextWindow(e, &r);
 }
 
 void AddPictureRect(Engine& e, int x, int y, const Surface& picture) {
@@ -193,7 +193,7 @@ void AddPictureRect(Engine& e, int x, int y, const Surface& picture) {
 }
 
 void AddSpriteRect(Engine& e, int n) {
-    const SpriteSlot& s = e.scene.sprites[static_cast<size_t>(n)];
+    const SpriteSlot& s = e.play.scene.sprites[static_cast<size_t>(n)];
     AddPictureRect(e, s.x, s.y, s.picture);
 }
 

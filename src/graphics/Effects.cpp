@@ -324,7 +324,7 @@ void RepaintWindow(Engine& e) {
 }
 
 void RunEffect(Engine& e, int type, int duration, const std::string& picture, const Rect* rect) {
-    EffectSettings& fx = e.effects;
+    EffectSettings& fx = e.defs.effects;
     const bool skipping = PlayerSkipping(e);
     if (type == 99) {
         if (!(fx.speed == 2 || (fx.cut && skipping))) {

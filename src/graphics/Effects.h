@@ -20,19 +20,16 @@ struct EffectEntry {
 
 struct EffectSettings {
     std::array<EffectEntry, 256> table;  // EffectTable
-    EffectEntry windowEffect;            // WindowEffect
+    EffectEntry windowEffect{1, 0, {}};  // WindowEffect
     int speed = 0;                       // 0 normal, 1 half, 2 instant
     bool cut = false;                    // effectcut: skipping makes effects instant
     int blank = 30;                      // effectblank: ms after each effect
 
-    EffectSettings() { ResetTable(); }
     // Effects 0 and 1 are built in; every other number is undefined.
-    void ResetTable() {
-        table.fill(EffectEntry{});
+    EffectSettings() {
         table[0] = EffectEntry{0, 0, {}};
         table[1] = EffectEntry{1, 0, {}};
     }
-    void ResetWindowEffect() { windowEffect = EffectEntry{1, 0, {}}; }
 };
 
 // Runs an effect over the rectangle (none = the whole screen).

@@ -118,15 +118,15 @@ bool ReadCells(TagReader& r, ImageTag& out) {
 }
 
 bool Suppressed(const Engine& e) {
-    return e.pictures.jpegMode || e.pictures.noLoadError;
+    return e.defs.pictures.jpegMode || e.defs.pictures.noLoadError;
 }
 
 // A StringPicture: ":s" [/w,h,p[,t];] colours text. Each cell holds the
 // text in one colour on black, then its mask (255 - coverage).
 bool RenderStringPicture(Engine& e, std::string_view description, Surface& s) {
     TagReader r(description);
-    const TextWindow& w = e.textWindow;
-    SpriteFont font = e.textSettings.spriteFont;
+    const TextWindow& w = e.play.textWindow;
+    SpriteFont font = e.defs.textSettings.spriteFont;
     int style = w.glyphStyle;
     if (r.Peek() == '/') {
         r.Skip();
@@ -336,16 +336,16 @@ uint64_t LoadedPictureBytes(const Engine& e, const Surface& s) {
         bytes += p.pixels.capacity();
         counted = counted || &p == &s;
     };
-    for (const SpriteSlot& sprite : e.scene.sprites)
+    for (const SpriteSlot& sprite : e.play.scene.sprites)
         add(sprite.picture);
-    for (const StandingPicture& standing : e.scene.standing)
+    for (const StandingPicture& standing : e.play.scene.standing)
         add(standing.picture);
-    for (const WaitCursor& cursor : e.waits.cursors)
+    for (const WaitCursor& cursor : e.play.waits.cursors)
         add(cursor.picture);
-    for (const Surface& arrow : e.backlogViewer.arrows)
+    for (const Surface& arrow : e.defs.backlogViewer.arrows)
         add(arrow);
-    add(e.buttons.picture);
-    add(e.textWindow.picture);
+    add(e.defs.buttons.picture);
+    add(e.play.textWindow.picture);
     if (!counted) bytes += s.pixels.capacity();
     return bytes;
 }
@@ -359,7 +359,7 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
     }
     s.Reset();
     s.name = tag;
-    s.mode = e.pictures.defaultTransparency;
+    s.mode = e.defs.pictures.defaultTransparency;
     ImageTag t;
     if (!ParseImageTag(tag, t)) ReportScriptError(e, "タグエラー", "タグの指定がおかしいです。");
     s.animationClock = e.platform.Now();
@@ -376,7 +376,7 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
         s.name = tag;
         return;
     }
-    if (e.fileLogOn) e.fileLog.Add(t.file);
+    if (e.global.fileLogOn) e.global.fileLog.Add(t.file);
     bool alphaLayout = false;
     const PictureLoad result =
         LoadPictureFile(e, t.file, s, t.cellsGiven ? t.cellCount : 1, &alphaLayout);
@@ -419,11 +419,11 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
     if (!t.mask.empty() && !s.Empty()) MergeMask(e, t.mask, s);
     // Past the budget of loaded pictures the picture is refused, as one that
     // cannot be read.
-    if (!s.Empty() && LoadedPictureBytes(e, s) > e.pictures.budgetBytes) s.Release();
+    if (!s.Empty() && LoadedPictureBytes(e, s) > e.defs.pictures.budgetBytes) s.Release();
     if (s.Empty()) {
         // A missing file under noloaderror or jpegmode leaves nothing to draw
         // and the game goes on; a file that is there but unreadable does not.
-        if (e.pictures.jpegMode || (missing && e.pictures.noLoadError)) return;
+        if (e.defs.pictures.jpegMode || (missing && e.defs.pictures.noLoadError)) return;
         ReportScriptError(e, "エラー", "ロード失敗!");
     }
     Tint(e, t, s);
@@ -431,7 +431,7 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
 
 void LoadPicture(Engine& e, const std::string& tag, Surface& s, bool quiet) {
     LoadTaggedPicture(e, tag, s, quiet);
-    if (!e.pictures.jpegMode || !s.Empty()) return;
+    if (!e.defs.pictures.jpegMode || !s.Empty()) return;
     // ".bmp" read as ".jpg": after the last ".", a "b" first becomes "j",
     // then an "m" next "p", then a "p" next "g".
     std::string retry = tag;

@@ -62,7 +62,7 @@ void DrawNumberDisplay(Engine& e, const NumberDisplay& d, const std::string& fon
 void DrawNumberDisplays(Engine& e, const Rect& r) {
     std::string fontFile;
     std::optional<KeepCurrentFont> keep;
-    for (const NumberDisplay& d : e.scene.numbers) {
+    for (const NumberDisplay& d : e.play.scene.numbers) {
         if (d.x == -1 || !Meets(d, r)) continue;
         if (fontFile.empty()) {
             fontFile = e.platform.FontFile(Utf8ToSjis("ＭＳ ゴシック"));

@@ -75,7 +75,7 @@ PictureLoad LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, 
         }
         return decoded(ReadLoose(e, *path, extension));
     }
-    if (e.archives.on) {
+    if (e.defs.archives.on) {
         const std::string last3 = AsciiLower(name.substr(name.size() < 3 ? 0 : name.size() - 3));
         auto found = FindEntry(e.ArchiveFiles(), name);
         if (last3 == "bmp") {

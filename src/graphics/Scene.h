@@ -63,35 +63,38 @@ struct BgAlias {
 
 enum StandingSlot { kLeft = 0, kCentre = 1, kRight = 2 };
 
-struct Scene {
-    static constexpr int kSprites = 1000;
-    std::array<SpriteSlot, kSprites> sprites;
-    std::array<StandingPicture, 3> standing;       // left, centre, right
+// How *define sets the scene up.
+struct SceneSettings {
     std::array<int, 3> centres = {160, 320, 480};  // humanpos
     int baseLine = 480;                            // underline
     int humanz = 499;
-    std::string humanorder;  // empty = left, centre, right
-    bool allHidden = false;  // allsphide
     bool noteraseman = false;
     bool windowback = false;
     BgAlias bgalia;
+    bool modeSaya = false;  // mode_saya
+
+    // The standing pictures' centres and base line for a screen size.
+    void FitScreen(int screenWidth, int screenHeight) {
+        centres = {screenWidth / 4, screenWidth / 2, 3 * (screenWidth / 4)};
+        baseLine = screenHeight;
+    }
+};
+
+// What one play shows.
+struct Scene {
+    static constexpr int kSprites = 1000;
+    std::array<SpriteSlot, kSprites> sprites;
+    std::array<StandingPicture, 3> standing;  // left, centre, right
+    std::string humanorder;                   // empty = left, centre, right
+    bool allHidden = false;                   // allsphide
     std::array<BarDisplay, 100> bars;
     std::array<NumberDisplay, 100> numbers;
     std::string backgroundName = "black";
     // Colour filters.
     int nega = 0;  // 0 off, 1 before monocro, 2 after it
     bool monocro = false;
-    uint32_t monocroColour = 0;  // 0xRRGGBB
-    // mode_saya: while the erased-window view is composed, sprites 0-9 and
-    // the overlays are left out.
-    bool modeSaya = false;
-    bool composingErasedView = false;
-
-    // The standing pictures' centres and base line for a screen size.
-    void ResetStandingGeometry(int screenWidth, int screenHeight) {
-        centres = {screenWidth / 4, screenWidth / 2, 3 * (screenWidth / 4)};
-        baseLine = screenHeight;
-    }
+    uint32_t monocroColour = 0;        // 0xRRGGBB
+    bool composingErasedView = false;  // mode_saya leaves sprites 0-9 and the overlays out
 
     // What every game start forgets: sprites, standing pictures, overlays,
     // the standing-picture order, hidden sprites, the filters; the background

@@ -17,7 +17,7 @@ int ReadSpriteNumber(Engine& e) {
 }
 
 void EraseForPictureCommand(Engine& e, bool standingPicture) {
-    if (standingPicture && e.textWindow.eraseMode == 2) return;
+    if (standingPicture && e.play.textWindow.eraseMode == 2) return;
     EraseTextWindow(e);
 }
 

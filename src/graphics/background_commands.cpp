@@ -23,7 +23,7 @@ void PlaceBackgroundPicture(Engine& e) {
     ScreenBuffers& scr = e.screen;
     Surface& bg = scr.background;
     bg.mode = TransparencyMode::Copy;
-    if (e.scene.bgalia.On() && !bg.Empty()) return;
+    if (e.defs.scene.bgalia.On() && !bg.Empty()) return;
     const bool exact = bg.VisibleWidth() == scr.width && bg.height == scr.height &&
                        bg.bitsPerPixel == 24 && bg.cellCount == 1;
     if (exact) return;
@@ -41,12 +41,12 @@ void PlaceBackgroundPicture(Engine& e) {
 void cmdBg(Engine& e) {
     EraseForPictureCommand(e);
     ScreenBuffers& scr = e.screen;
-    Script& s = e.script;
+    Script& s = e.defs.script;
     e.lexer.SkipBlanks();
     std::string name;
     bool picture = s.Cur() == '"';
     if (!picture) {
-        const BgAlias& alias = e.scene.bgalia;
+        const BgAlias& alias = e.defs.scene.bgalia;
         scr.background.Reset();
         scr.background.Create(alias.On() ? std::max(alias.w, 1) : scr.width,
                               alias.On() ? std::max(alias.h, 1) : scr.height);
@@ -74,8 +74,8 @@ void cmdBg(Engine& e) {
         LoadPicture(e, name, scr.background);
         PlaceBackgroundPicture(e);
     }
-    e.scene.backgroundName = name;
-    for (StandingPicture& p : e.scene.standing) {
+    e.play.scene.backgroundName = name;
+    for (StandingPicture& p : e.play.scene.standing) {
         p.name.clear();
         p.picture.Reset();
     }
@@ -104,13 +104,13 @@ void cmdLd(Engine& e) {
     const std::string tag = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
     if (slot >= 0) {
-        Scene& scene = e.scene;
+        Scene& scene = e.play.scene;
         StandingPicture& p = scene.standing[static_cast<size_t>(slot)];
         MarkStanding(e, p);
         LoadPicture(e, tag, p.picture);
         p.name = tag;
-        p.x = StandingX(scene.centres[static_cast<size_t>(slot)], p.picture);
-        p.y = StandingY(scene.baseLine, p.picture);
+        p.x = StandingX(e.defs.scene.centres[static_cast<size_t>(slot)], p.picture);
+        p.y = StandingY(e.defs.scene.baseLine, p.picture);
         MarkStanding(e, p);
     }
     ReadEffectAndShow(e);
@@ -123,7 +123,7 @@ void cmdCl(Engine& e) {
     e.lexer.ExpectComma();
     for (int slot = kLeft; slot <= kRight; ++slot) {
         if (word != "a" && StandingSlotOf(word) != slot) continue;
-        StandingPicture& p = e.scene.standing[static_cast<size_t>(slot)];
+        StandingPicture& p = e.play.scene.standing[static_cast<size_t>(slot)];
         MarkStanding(e, p);
         p.name.clear();
         p.picture.Reset();
@@ -141,7 +141,7 @@ void cmdTal(Engine& e) {
     const int alpha = std::clamp(e.lexer.ReadExpr(), 0, 255);
     for (int slot = kLeft; slot <= kRight; ++slot) {
         if (word != "a" && StandingSlotOf(word) != slot) continue;
-        StandingPicture& p = e.scene.standing[static_cast<size_t>(slot)];
+        StandingPicture& p = e.play.scene.standing[static_cast<size_t>(slot)];
         p.picture.alpha = alpha;
         MarkStanding(e, p);
     }
@@ -151,39 +151,39 @@ void cmdTal(Engine& e) {
 void cmdHumanz(Engine& e) {
     const int32_t z = e.lexer.ReadExpr();
     if (z < 0 || z >= Scene::kSprites) ReportScriptError(e, "エラー", "humanz指定が範囲外です。");
-    e.scene.humanz = z;
+    e.defs.scene.humanz = z;
 }
 
 void cmdHumanpos(Engine& e) {
-    std::array<int, 3>& c = e.scene.centres;
+    std::array<int, 3>& c = e.defs.scene.centres;
     c[kLeft] = ReadNumberThenComma(e);
     c[kCentre] = ReadNumberThenComma(e);
     c[kRight] = e.lexer.ReadExpr();
 }
 
 void cmdUnderline(Engine& e) {
-    e.scene.baseLine = e.lexer.ReadExpr();
+    e.defs.scene.baseLine = e.lexer.ReadExpr();
 }
 
 // noteraseman: allsphide leaves the standing pictures on the screen.
 void cmdNoteraseman(Engine& e) {
-    e.scene.noteraseman = true;
+    e.defs.scene.noteraseman = true;
 }
 
 // humanorder "letters", effect: the first letter's picture ends on top.
 void cmdHumanorder(Engine& e) {
-    e.scene.humanorder = e.lexer.ReadStringExpr();
+    e.play.scene.humanorder = e.lexer.ReadStringExpr();
     e.screen.AddWholeScreen();
     e.lexer.ExpectComma();
     ReadEffectAndShow(e);
 }
 
 void cmdWindowback(Engine& e) {
-    e.scene.windowback = true;
+    e.defs.scene.windowback = true;
 }
 
 void cmdBgalia(Engine& e) {
-    BgAlias& a = e.scene.bgalia;
+    BgAlias& a = e.defs.scene.bgalia;
     a.x = ReadNumberThenComma(e);
     a.y = ReadNumberThenComma(e);
     a.w = ReadNumberThenComma(e);
@@ -198,7 +198,7 @@ size_t OverlayNumber(Engine& e, int32_t n, const char* what) {
 
 // bar n, value, x, y, width, height, maximum, #rrggbb
 void cmdBar(Engine& e) {
-    BarDisplay& bar = e.scene.bars[OverlayNumber(e, ReadNumberThenComma(e), "bar")];
+    BarDisplay& bar = e.play.scene.bars[OverlayNumber(e, ReadNumberThenComma(e), "bar")];
     BarDisplay b;
     b.value = ReadNumberThenComma(e);
     b.x = OnPlane(ReadNumberThenComma(e));
@@ -214,12 +214,12 @@ void cmdBar(Engine& e) {
 }
 
 void cmdBarclear(Engine& e) {
-    e.scene.bars.fill(BarDisplay{});
+    e.play.scene.bars.fill(BarDisplay{});
 }
 
 // prnum n, value, x, y, character width, character height, #rrggbb
 void cmdPrnum(Engine& e) {
-    NumberDisplay& shown = e.scene.numbers[OverlayNumber(e, ReadNumberThenComma(e), "prnum")];
+    NumberDisplay& shown = e.play.scene.numbers[OverlayNumber(e, ReadNumberThenComma(e), "prnum")];
     NumberDisplay d;
     d.value = ReadNumberThenComma(e);
     d.x = OnPlane(ReadNumberThenComma(e));
@@ -237,7 +237,7 @@ void cmdPrnum(Engine& e) {
 }
 
 void cmdPrnumclear(Engine& e) {
-    e.scene.numbers.fill(NumberDisplay{});
+    e.play.scene.numbers.fill(NumberDisplay{});
 }
 
 void cmdRepaint(Engine& e) {

@@ -32,11 +32,11 @@ void cmdEffect(Engine& e) {
         ReportScriptError(e, "パラメータエラー", "effect命令の第一パラメータは2～255です。");
     }
     e.lexer.ExpectComma();
-    ReadEffectDefinition(e, e.effects.table[n]);
+    ReadEffectDefinition(e, e.defs.effects.table[n]);
 }
 
 void cmdWindoweffect(Engine& e) {
-    ReadEffectDefinition(e, e.effects.windowEffect);
+    ReadEffectDefinition(e, e.defs.effects.windowEffect);
 }
 
 }  // namespace
@@ -45,10 +45,10 @@ void cmdWindoweffect(Engine& e) {
 void ReadEffectAndShow(Engine& e) {
     const int32_t n = e.lexer.ReadExpr();
     e.lexer.SkipBlanks();
-    if (e.script.Cur() != ',') {
+    if (e.defs.script.Cur() != ',') {
         if (n == 0) return;  // UpdateRect keeps growing
         if (n < 0 || n > 255) ReportScriptError(e, "エラー", "未定義のエフェクトを使いました");
-        const EffectEntry entry = e.effects.table[n];
+        const EffectEntry entry = e.defs.effects.table[n];
         Rect r = e.screen.updateRect;
         ComposeScreen(e, &r);
         RunEffect(e, entry.type, entry.duration, entry.picture, &r);
@@ -58,7 +58,7 @@ void ReadEffectAndShow(Engine& e) {
     const int32_t duration = e.lexer.ReadExpr();
     std::string picture;
     e.lexer.SkipBlanks();
-    if (e.script.Cur() == ',') {
+    if (e.defs.script.Cur() == ',') {
         e.lexer.ExpectComma();
         picture = e.lexer.ReadStringExpr();
     }
@@ -70,18 +70,18 @@ void ReadEffectAndShow(Engine& e) {
 namespace {
 
 void cmdEffectblank(Engine& e) {
-    e.effects.blank = e.lexer.ReadExpr();
+    e.defs.effects.blank = e.lexer.ReadExpr();
 }
 void cmdEffectcut(Engine& e) {
-    e.effects.cut = true;
+    e.defs.effects.cut = true;
 }
 void cmdSeteffectspeed(Engine& e) {
-    e.effects.speed = std::clamp(e.lexer.ReadExpr(), 0, 2);
+    e.defs.effects.speed = std::clamp(e.lexer.ReadExpr(), 0, 2);
 }
 
 void cmdGeteffectspeed(Engine& e) {
     const int n = ReadNumericDestination(e, "geteffectspeedの第一引数は数字変数です。");
-    StoreNumeric(e, n, e.effects.speed);
+    StoreNumeric(e, n, e.defs.effects.speed);
 }
 
 // The window shows DisplayBuffer moved by (dx, dy) with black where it left.
@@ -133,7 +133,7 @@ void cmdQuake(Engine& e) {
     e.lexer.ExpectComma();
     const int32_t d = e.lexer.ReadExpr();
     Frames(e, std::max(0, d / 100), 100, [&](int64_t) {
-        const int r1 = e.random.Next(), r2 = e.random.Next();
+        const int r1 = e.defs.random.Next(), r2 = e.defs.random.Next();
         ShowShifted(e, ClampShift(e, amplitude * (r1 % 7 - 3)),
                     ClampShift(e, amplitude * (r2 % 7 - 3)));
     });

@@ -9,7 +9,7 @@ namespace {
 // transmode leftup | copy | alpha; any other word changes nothing.
 void cmdTransmode(Engine& e) {
     const std::string word = AsciiLower(e.lexer.ReadWord());
-    TransparencyMode& mode = e.pictures.defaultTransparency;
+    TransparencyMode& mode = e.defs.pictures.defaultTransparency;
     if (word == "leftup") mode = TransparencyMode::LeftUp;
     if (word == "copy") mode = TransparencyMode::Copy;
     if (word == "alpha") mode = TransparencyMode::Alpha;
@@ -18,7 +18,7 @@ void cmdTransmode(Engine& e) {
 // spi "plug-in|extension": a picture plug-in for an extension.
 void cmdSpi(Engine& e) {
     const std::string registration = AsciiLower(e.lexer.ReadStringExpr());
-    auto& plugins = e.pictures.plugins;
+    auto& plugins = e.defs.pictures.plugins;
     if (plugins.size() >= PictureSettings::kMaxPlugins) {
         ReportScriptError(e, "エラー", "SPI設定が多すぎます。");
     }
@@ -26,11 +26,11 @@ void cmdSpi(Engine& e) {
 }
 
 void cmdJpegmode(Engine& e) {
-    e.pictures.jpegMode = true;
+    e.defs.pictures.jpegMode = true;
 }
 
 void cmdNoloaderror(Engine& e) {
-    e.pictures.noLoadError = true;
+    e.defs.pictures.noLoadError = true;
 }
 
 }  // namespace

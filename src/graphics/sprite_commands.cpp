@@ -16,7 +16,7 @@ namespace tolv {
 namespace {
 
 SpriteSlot& Sprite(Engine& e, int n) {
-    return e.scene.sprites[static_cast<size_t>(n)];
+    return e.play.scene.sprites[static_cast<size_t>(n)];
 }
 
 bool IsLayer(const std::string& name) {
@@ -211,7 +211,7 @@ void Reload(Engine& e, Surface& picture) {
 void cmdSpreload(Engine& e) {
     const int32_t n = e.lexer.ReadExpr();
     if (n == -1) {
-        TextWindow& w = e.textWindow;
+        TextWindow& w = e.play.textWindow;
         if (w.picture.name.empty()) return;
         Reload(e, w.picture);
         w.picture.mode = TransparencyMode::Copy;
@@ -250,12 +250,12 @@ void cmdGetspmode(Engine& e) {
 }
 
 void cmdAllsphide(Engine& e) {
-    e.scene.allHidden = true;
+    e.play.scene.allHidden = true;
     e.screen.AddWholeScreen();
 }
 
 void cmdAllspresume(Engine& e) {
-    e.scene.allHidden = false;
+    e.play.scene.allHidden = false;
     e.screen.AddWholeScreen();
 }
 

@@ -49,7 +49,7 @@ ArchiveAccess Engine::ArchiveFiles() {
                          tempFolder,
                          dataKey,
                          blockKeys,
-                         archives,
+                         defs.archives,
                          archiveIndex,
                          extractedCopies,
                          [this](const char* title, const std::string& message) {

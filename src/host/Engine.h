@@ -6,8 +6,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "core/BoundedLog.h"
 #include "files/Archive.h"
 #include "files/FileIO.h"
 #include "graphics/Effects.h"
@@ -15,7 +17,6 @@
 #include "graphics/Scene.h"
 #include "graphics/ScreenBuffers.h"
 #include "host/CRandom.h"
-#include "host/Definitions.h"
 #include "host/InputState.h"
 #include "host/MenuBar.h"
 #include "host/Requests.h"
@@ -38,6 +39,7 @@
 #include "sound/Midi.h"
 #include "sound/Music.h"
 #include "sound/SoundChannels.h"
+#include "sound/SoundSettings.h"
 #include "text/Backlog.h"
 #include "text/BacklogViewer.h"
 #include "text/DisplayState.h"
@@ -50,6 +52,57 @@
 #include "ui/SystemMenu.h"
 
 namespace tolv {
+
+// What *define sets up.
+struct Definitions {
+    Script script;
+    LabelTable labels;
+    std::unordered_set<std::string> userCommands;  // defsub names (lower case)
+    bool debugLog = false;                         // debuglog (the log itself is not built)
+    bool defineMode = false;                       // DefineMode of the running loop
+    bool defineEnded = false;                      // set by `game`
+    int32_t defineBlockEnd = -1;                   // ScriptPos just after that `game`
+    SceneSettings scene;  // standing-picture geometry, humanz, windowback, bgalia
+    EffectSettings effects;
+    TextSettings textSettings;
+    Kinsoku kinsoku;
+    MenuBar menu = MenuBar::Resource();  // the bar the window shows (IDR_MENU until customised)
+    DisplayState display;
+    PictureSettings pictures;  // transmode, spi, jpegmode, noloaderror
+    ArchiveSettings archives;  // tva, tv2, tv3, tvadir, addtvadir, arc
+    WaitSettings waits;        // autoclick, click voices, the mouse cursor
+    SelectionLook selection;
+    ButtonState buttons;         // ButtonTable and the button wait's settings
+    SharedReturn sharedReturn;   // what getret reads
+    SystemMenuState systemMenu;  // the right-click action and the menu screens
+    BacklogViewerSettings backlogViewer;
+    SaveSettings saves;  // the slots: folder, count, menu texts, error save, load routine
+    CRandom random;      // seeded as the block starts
+    SoundSettings sound;
+};
+
+// One play-through.
+struct Play {
+    CallStack callStack;
+    Scene scene;
+    TextWindow textWindow;
+    Backlog backlog;
+    WaitState waits;  // the wait cursors and the traps
+    SelectionState selection;
+    DisplayProgress display;  // deferred and interrupted waits, the page's text buttons
+    RightClickState rightClick;
+    CsvFile csv;  // the open CSV file, if any
+    SavePoint savePoint;
+};
+
+// What outlives every play and every run of the game.
+struct GlobalData {
+    ReadMarks readMarks;
+    NameLog fileLog;             // FileLog
+    bool fileLogOn = false;      // filelog: picture loads are recorded
+    NameLog labelLog;            // LabelLog
+    PersistentFlags persistent;  // globalon, labellog, where the logs are kept
+};
 
 class Engine {
   public:
@@ -76,67 +129,46 @@ class Engine {
     bool cdFadeOff = false;              // "config.txt" said cdfadeoff
     std::string caption;                 // the window title (Shift-JIS)
     std::string versionLines[2] = {"Tolvarine Version 2.75", "(c) Tolvarine developers"};
-    std::string defaultFont;               // the game's default face (defaultfont)
-    bool textSpeedFromDialog = false;      // insertmenu TEXTSPEED was used
-    bool debugWindow = false;              // createdebugwindow (the window is not built)
-    int launches = 0;                      // programs started by winexec so far
-    std::vector<int> launched;             // those not yet seen to end
-    bool restarted = false;                // InitSequence runs again after definereset
-    GlyphRenderer glyphs;                  // the fonts characters are drawn with
-    ArchiveSettings archives;              // tva, tv2, tv3, tvadir, addtvadir, arc
-    ArchiveIndex archiveIndex;             // built once, at the first start with archives on
-    int extractedCopies = 0;               // files copied out of archives so far
-    bool backlogShowing = false;           // the backlog viewer is on the screen
+    std::string defaultFont;             // the game's default face (defaultfont)
+    bool textSpeedFromDialog = false;    // insertmenu TEXTSPEED was used
+    bool debugWindow = false;            // createdebugwindow (the window is not built)
+    int launches = 0;                    // programs started by winexec so far
+    std::vector<int> launched;           // those not yet seen to end
+    bool restarted = false;              // InitSequence runs again after definereset
+    GlyphRenderer glyphs;                // the fonts characters are drawn with
+    ArchiveIndex archiveIndex;           // built once, at the first start with archives on
+    int extractedCopies = 0;             // files copied out of archives so far
+    uint32_t timerBase = 0;              // resettimer: what gettimer counts from
+    bool backlogShowing = false;         // the backlog viewer is on the screen
+    BoundedLog<std::string> transcript;  // the statements handed to Interpret (UTF-8), newest kept
     std::optional<ScriptErrorInfo> error;  // the script error that ended the run
     // Lets a new copy start while this one is still showing its error box.
     std::function<void()> releaseInstanceLock;
 
-    // The definitions: made again each time *define runs, by InitSequence
-    // (Startup.cpp) in start-up order.
-    Script script;
-    LabelTable labels;
+    // The definitions: what *define sets up, made again (a fresh value)
+    // each time the block is about to run, at start-up and after
+    // definereset (InitSequence, Startup.cpp).
     Definitions defs;
-    EffectSettings effects;
-    TextSettings textSettings;
-    Kinsoku kinsoku;
-    MenuBar menu = MenuBar::Resource();  // the bar the window shows (IDR_MENU until customised)
-    DisplayState display;                // its settings; its tag log belongs to the play
-    PictureSettings pictures;            // transmode, spi, jpegmode, noloaderror
-    bool defineMode = false;             // DefineMode of the running loop
-    bool defineEnded = false;            // set by `game`
-    int32_t defineBlockEnd = -1;         // ScriptPos just after that `game`
 
-    // The play state: one play-through from *start, reset by RestartGame and
-    // what a save file holds (persist/PlayState.h walks the slot's rows with
-    // one transfer that both writes and reads them).
-    VariableStore vars;  // the locals; its globals and definitions have their own resets
-    CallStack callStack;
-    Requests requests;
-    Scene scene;
-    TextWindow textWindow;
+    // One play-through from *start: made again by RestartGame. What a save
+    // file holds is read from here and from the definitions the play
+    // changes (persist/StoreExchange.cpp walks them store by store).
+    Play play;
+
+    // Session stores whose parts live shorter, each with its own steps in
+    // InitSequence and RestartGame: the numbered variables hold locals (the
+    // play), globals (kept) and arrays and aliases (the definitions) in the
+    // script's one index space; the sound outputs are stopped, not remade.
+    VariableStore vars;
+    Requests requests;  // flags the loops hand on to InitSequence and the game loop
     SoundChannels sound;
     MidiPlayer midi;  // its synthesizer outlives the MIDI music of `music`
     MusicState music;
     CdAudio cd;
     InputState input;
-    WaitState waits;  // wait cursors, autoclick, timers and traps
-    SelectionState selection;
-    ButtonState buttons;         // ButtonTable and the button wait's settings
-    SharedReturn sharedReturn;   // what getret reads
-    SystemMenuState systemMenu;  // the right-click action and the menu screens
-    Backlog backlog;
-    BacklogViewerSettings backlogViewer;  // kept for the run
-    CsvFile csv;                          // the open CSV file, if any
-    CRandom random;
-    SavePoint savePoint;
-    SaveSettings saves;  // the slots: folder, count, menu texts, error save, load routine
 
-    // Global data, kept across plays (written with the settings).
-    ReadMarks readMarks;
-    NameLog fileLog;             // FileLog
-    bool fileLogOn = false;      // filelog: picture loads are recorded
-    NameLog labelLog;            // LabelLog
-    PersistentFlags persistent;  // globalon, labellog, where the logs are kept
+    // Kept across plays and runs (written with the settings).
+    GlobalData global;
 
     bool IsUserCommand(const std::string& name) const { return defs.userCommands.count(name) != 0; }
     // What the archive functions reach of this engine.

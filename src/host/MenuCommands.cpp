@@ -60,12 +60,12 @@ void VolumeDialog(Engine& e) {
 // the speed table; the auto-mode dialog the auto-mode wait.
 void SpeedDialog(Engine& e, bool autoSpeed) {
     PlayerSettings& s = e.settings;
-    int& value = autoSpeed ? s.autoWait : e.textWindow.speed;
+    int& value = autoSpeed ? s.autoWait : e.play.textWindow.speed;
     const int lo = autoSpeed ? s.autoWaitMin : s.textSpeedMin;
     const int hi = autoSpeed ? s.autoWaitMax : s.textSpeedMax;
     auto store = [&](int v) {
         value = v;
-        if (!autoSpeed) e.textSettings.defaultSpeed[0] = v;
+        if (!autoSpeed) e.defs.textSettings.defaultSpeed[0] = v;
     };
     if (value != std::max(lo, std::min(value, hi))) store(std::max(lo, std::min(value, hi)));
     e.platform.SliderDialog(autoSpeed ? "オートモード速度設定" : "文字表示設定",
@@ -76,11 +76,11 @@ void ChooseFont(Engine& e, int id) {
     if (id == kMenuFontDefault) {
         e.settings.fontFace = e.defaultFont;
     } else {
-        const MenuItem* item = e.menu.Find(id);
+        const MenuItem* item = e.defs.menu.Find(id);
         if (!item) return;
         e.settings.fontFace = item->caption;
     }
-    e.menu.Tick(id);
+    e.defs.menu.Tick(id);
     e.window.tickedFont = id;
     ShowMenuBar(e);
 }
@@ -91,13 +91,13 @@ void ShowMenuBar(Engine& e) {
     const WindowState& w = e.window;
     const bool none = w.menuDeleted || (w.fullScreen && w.menuHidden);
     e.platform.SetMenuBar(none ? MenuDescription{}
-                               : MenuDescription{&e.menu.entries, e.menu.version});
+                               : MenuDescription{&e.defs.menu.entries, e.defs.menu.version});
 }
 
 void RunMenuCommand(Engine& e, int id) {
     WindowState& w = e.window;
     PlayerSettings& s = e.settings;
-    MenuBar& m = e.menu;
+    MenuBar& m = e.defs.menu;
     switch (id) {
         case kMenuEnd:
             CloseSequence(e);
@@ -118,12 +118,13 @@ void RunMenuCommand(Engine& e, int id) {
                 BoxButtons::Ok, BoxIcon::Information);
             return;
         case kMenuSkip: {
-            const bool unread = e.readMarks.present && !e.readMarks.IsRead(e.script.pos);
+            const bool unread =
+                e.global.readMarks.present && !e.global.readMarks.IsRead(e.defs.script.pos);
             if (!(s.readSkipMode && unread)) e.input.skipMode = true;
             return;
         }
         case kMenuClickPage:
-            if (e.waits.autoclick) return;  // autoclick decides every click wait
+            if (e.defs.waits.autoclick) return;  // autoclick decides every click wait
             m.Tick(kMenuClickPage);
             s.pageMode = true;
             break;
@@ -191,7 +192,7 @@ void RunMenuCommand(Engine& e, int id) {
 void FinaliseMenuAtGame(Engine& e) {
     WindowState& w = e.window;
     e.settings.fontFace = e.defaultFont;
-    e.textWindow.currentFace = e.defaultFont;
+    e.play.textWindow.currentFace = e.defaultFont;
     if (w.menuCustomised) {
         // Bring each check mark in line with the settings.
         const PlayerSettings& s = e.settings;
@@ -201,10 +202,10 @@ void FinaliseMenuAtGame(Engine& e) {
                  s.cdAudioOn ? kMenuCdOn : kMenuCdOff,
                  s.pageMode ? kMenuClickPage : kMenuClickDefault,
                  kMenuTextSlow + std::clamp(s.textSpeedChoice, 0, 2), kMenuFontDefault}) {
-            if (e.menu.Find(id)) e.menu.Tick(id);
+            if (e.defs.menu.Find(id)) e.defs.menu.Tick(id);
         }
     }
-    if (!w.extendedMenu) e.menu.TrimForGame();
+    if (!w.extendedMenu) e.defs.menu.TrimForGame();
     ShowMenuBar(e);
 }
 

@@ -17,12 +17,11 @@
 namespace tolv {
 namespace {
 
-// The resource menu again, with the platform's faces in its font menu, and
-// on the window again after definereset unless the script removed it.
-void ResetMenu(Engine& e) {
+// The resource menu with the platform's faces in its font menu, on the
+// window again after definereset unless the script removed it.
+void ShowResourceMenu(Engine& e) {
     e.window.menuCustomised = false;
-    e.menu = MenuBar::Resource();
-    e.menu.FillFonts(e.menu.entries[1], e.platform.FontFaces());
+    e.defs.menu.FillFonts(e.defs.menu.entries[1], e.platform.FontFaces());
     e.window.tickedFont = kMenuFontDefault;
     if (e.restarted && !e.window.menuDeleted && !e.window.fullScreen) ShowMenuBar(e);
 }
@@ -34,48 +33,23 @@ void ResetMenu(Engine& e) {
     InitSound(e);  // no output is no error: nothing plays
     ReadConfig(e);
     e.requests.reset = false;
-    e.csv.Close();
+    e.play.csv.Close();
     for (;;) {
-        // The definitions and the player's choices the script may set.
-        e.kinsoku.Reset();
-        e.defs.Reset();
-        e.textSettings.Reset();
-        e.archives.folder.clear();
-        e.pictures.jpegMode = e.pictures.noLoadError = false;
-        e.display.ResetLinkColours();
-        e.waits.autoclick = false;  // the click waits' per-play flags
-        e.waits.clickVoice.clear();
-        e.waits.pageVoice.clear();
-        e.backlogViewer.voice.clear();
-        e.backlogViewer.colour = BacklogViewerSettings::kDefaultColour;
-        e.buttons = ButtonState{};  // the button wait's settings
-        e.selection.ResetLook();
-        e.saves = SaveSettings{};          // slot count, menu texts, error save, load routine
-        e.systemMenu = SystemMenuState{};  // right-click mode 0, no items, the menu's look
-        ReadSettingsFolder(e);             // the save folder the last run kept
+        // Everything *define sets up starts from its defaults.
+        e.defs = Definitions{};
+        ReadSettingsFolder(e);  // the save folder the last run kept
         e.settings.ResetScriptChoices();
-        e.input.ClearPerPlayFlags();
-        e.random.Seed(e.platform.Now());
+        e.defs.random.Seed(e.platform.Now());
         StopAllSound(e);
-        e.effects.ResetWindowEffect();
         // The script and the screen at the size its header line gives.
         LoadScript(e);
-        e.scene.ResetStandingGeometry(e.screen.width, e.screen.height);
-        e.music.fadeInTime = 0;
-        e.cd.fadeOutTime = 1000;
-        e.display.clickStr.clear();
-        e.waits.mouseCursor.clear();
-        e.pictures.defaultTransparency = TransparencyMode::LeftUp;
+        e.defs.scene.FitScreen(e.screen.width, e.screen.height);
         e.screen.CreateSurfaces();
         e.vars.ClearLocals();
         ReadGlobals(e);
         e.screen.CreateTextLayer();
-        e.archives.plugins.clear();
-        e.pictures.plugins.clear();
-        e.sound.soundPress.clear();
         e.vars.ResetDefinitions();  // limits, arrays, aliases
-        e.effects.ResetTable();
-        ResetMenu(e);
+        ShowResourceMenu(e);
         e.requests.Clear();
         e.input.ClearPerPlayFlags();
         // *define, then the window and the game loop until definereset.
@@ -123,7 +97,7 @@ ExitKind RunEngine(Engine& e) {
                                   BoxButtons::Ok, BoxIcon::None);
             return ExitKind::Error;
         }
-        e.random.Seed(e.platform.Now());
+        e.defs.random.Seed(e.platform.Now());
         e.platform.CreateMainWindow(e.screen.width, e.screen.height);
         InitSequence(e);
     } catch (const RunEnd& end) {
@@ -146,29 +120,29 @@ ExitKind RunEngine(Engine& e) {
 void RestartGame(Engine& e) {
     e.requests.title = false;
     e.requests.loadNotice = false;
-    e.savePoint.enabled = true;
-    e.systemMenu.rightClickEnabled = true;
-    e.systemMenu.rgosubNotice = false;
     StopAllSound(e);
-    e.csv.Close();
+    e.play.csv.Close();
+    // Everything of the last play is forgotten at once: the call stack, the
+    // scene (sprites, standing pictures, overlays, filters; the background
+    // "black"), the text window's defaults, the backlog, the traps, the
+    // selection, the text buttons and deferred waits, the save point, the
+    // right-click switch. What follows makes again what a play starts with.
+    e.play = Play{};
     BuildArchiveIndex(e.ArchiveFiles());
-    ClearClickTrap(e);
-    e.waits.timerTrap.label.clear();
-    e.display.StartPlay();
-    e.selection.Forget();
-    e.backlog.recording = true;
-    e.backlog.Clear();
+    e.play.savePoint.enabled = true;
+    e.play.display.nextButton = e.defs.display.buttonBase;
+    e.play.backlog.pageLimit = e.defs.backlogViewer.pageLimit;
+    e.play.backlog.recording = true;
+    e.play.backlog.Clear();
     ReloadWaitCursors(e);
-    e.textWindow.Reset(e.screen.width, e.screen.height);
-    e.textWindow.currentFace = e.settings.fontFace;
+    e.play.textWindow.FitScreen(e.screen.width, e.screen.height);
+    e.play.textWindow.currentFace = e.settings.fontFace;
     e.screen.PaintBlack();
     RepaintWindow(e);
     e.screen.updateRect = Rect{};
-    e.scene.StartGame();
     e.vars.ClearLocals();
     StartSoundThread(e);
     GotoLabel(e, "start");
-    e.callStack.Clear();
 }
 
 void ReadConfig(Engine& e) {

@@ -198,7 +198,7 @@ std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<Sho
     }
     j += "},\n  \"text\": [";
     sep = "";
-    for (const std::string& t : e.display.transcript) {
+    for (const std::string& t : e.transcript) {
         j += sep + Quote(t);
         sep = ", ";
     }
@@ -209,12 +209,12 @@ std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<Sho
              "}";
         sep = ", ";
     }
-    j += "],\n  \"dropped\": {\"text\": " + std::to_string(e.display.transcript.dropped()) +
+    j += "],\n  \"dropped\": {\"text\": " + std::to_string(e.transcript.dropped()) +
          ", \"boxes\": " + std::to_string(boxes.dropped()) + "}";
     j += ",\n  \"screen\": [" + std::to_string(e.screen.width) + ", " +
          std::to_string(e.screen.height) + "],\n";
-    j += SceneJson(e.scene) + ",\n" + SoundJson(e.sound, e.settings) + ",\n" + MusicJson(e) +
-         ",\n" + BacklogJson(e.backlog) + "\n}\n";
+    j += SceneJson(e.play.scene) + ",\n" + SoundJson(e.sound, e.settings) + ",\n" + MusicJson(e) +
+         ",\n" + BacklogJson(e.play.backlog) + "\n}\n";
     return j;
 }
 

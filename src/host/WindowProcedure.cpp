@@ -175,7 +175,7 @@ void CloseSequence(Engine& e) {
 
 void ConfirmedClose(Engine& e) {
     e.requests.quit = true;
-    e.waits.autoclick = false;
+    e.defs.waits.autoclick = false;
     e.input.autoMode = false;
     e.input.skipMode = false;
     if (e.releaseInstanceLock) e.releaseInstanceLock();
@@ -184,7 +184,7 @@ void ConfirmedClose(Engine& e) {
 }
 
 void Shutdown(Engine& e) {
-    e.csv.Close();
+    e.play.csv.Close();
     // Saving the persistent data joins here with its subsystem.
     ShutdownSound(e);
     if (e.cd.restoreVolume != -1) SetCDVolume(e, e.cd.restoreVolume);

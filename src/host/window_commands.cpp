@@ -12,8 +12,8 @@ void cmdResetmenu(Engine& e) {
     if (e.window.menuCustomised)
         ReportScriptError(e, "エラー", "resetmenuは一度だけしか使えません。");
     e.window.menuCustomised = true;
-    e.menu.entries.clear();
-    e.menu.Changed();
+    e.defs.menu.entries.clear();
+    e.defs.menu.Changed();
 }
 
 // insertmenu label, keyword [, depth]: at position 0 of the bar, or of the
@@ -25,9 +25,9 @@ void cmdInsertmenu(Engine& e) {
     std::string label = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
     const std::string keyword = e.lexer.ReadWord();
-    std::vector<MenuItem>* target = &e.menu.entries;
+    std::vector<MenuItem>* target = &e.defs.menu.entries;
     e.lexer.SkipBlanks();
-    if (e.script.Cur() == ',') {
+    if (e.defs.script.Cur() == ',') {
         e.lexer.ExpectComma();
         for (int32_t depth = e.lexer.ReadExpr(); depth > 0; --depth) {
             if (target->empty() || !target->front().isPopup) {
@@ -43,14 +43,14 @@ void cmdInsertmenu(Engine& e) {
         item.id = id;
     } else if (keyword == "font") {
         item.isPopup = true;
-        e.menu.FillFonts(item, e.platform.FontFaces());
+        e.defs.menu.FillFonts(item, e.platform.FontFaces());
     } else if (keyword == "sub") {
         item.isPopup = true;
     } else {
         ReportScriptError(e, "エラー", "メニューカスタマイズ指定が間違っています。");
     }
     target->insert(target->begin(), std::move(item));
-    e.menu.Changed();
+    e.defs.menu.Changed();
 }
 
 void cmdDeletemenu(Engine& e) {
@@ -59,9 +59,9 @@ void cmdDeletemenu(Engine& e) {
 
 void cmdKillmenu(Engine& e) {
     const int32_t n = e.lexer.ReadExpr();
-    if (n >= 0 && n < static_cast<int32_t>(e.menu.entries.size())) {
-        e.menu.entries.erase(e.menu.entries.begin() + n);
-        e.menu.Changed();
+    if (n >= 0 && n < static_cast<int32_t>(e.defs.menu.entries.size())) {
+        e.defs.menu.entries.erase(e.defs.menu.entries.begin() + n);
+        e.defs.menu.Changed();
         ShowMenuBar(e);
     }
 }
@@ -96,7 +96,7 @@ void cmdModeKanade(Engine& e) {
     e.window.modeKanade = true;
 }
 void cmdModeSaya(Engine& e) {
-    e.scene.modeSaya = true;
+    e.defs.scene.modeSaya = true;
 }
 void cmdDelbgmvol(Engine& e) {
     e.window.noMusicBar = true;

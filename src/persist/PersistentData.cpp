@@ -15,12 +15,12 @@ namespace {
 
 // "gloval.sav" and "kidoku.dat" lie in SaveFolder when one is set.
 std::filesystem::path InSaveFolder(const Engine& e, const char* name) {
-    const std::string& folder = e.saves.folder;
+    const std::string& folder = e.defs.saves.folder;
     return GamePathForWriting(e.gameFolder, folder.empty() ? name : folder + "\\" + name);
 }
 
 std::filesystem::path LogPath(const Engine& e, const char* name) {
-    const std::string& folder = e.persistent.logFolder;
+    const std::string& folder = e.global.persistent.logFolder;
     return GamePathForWriting(e.gameFolder, folder.empty() ? name : folder + "\\" + name);
 }
 
@@ -156,12 +156,12 @@ void ParseLogFile(std::string_view text, NameLog& log) {
 }
 
 void WritePersistentData(Engine& e) {
-    if (e.readMarks.present) {
-        const auto& bits = e.readMarks.bits;
+    if (e.global.readMarks.present) {
+        const auto& bits = e.global.readMarks.bits;
         ReplaceFile(InSaveFolder(e, "kidoku.dat"),
                     std::string_view(reinterpret_cast<const char*>(bits.data()), bits.size()));
     }
-    if (e.persistent.globalSaving) {
+    if (e.global.persistent.globalSaving) {
         std::string block;
         block.reserve(100000);
         StateWriter w(block);
@@ -174,8 +174,9 @@ void WritePersistentData(Engine& e) {
         ReplaceFile(InSaveFolder(e, "gloval.sav"), block);
     }
     WriteSettings(e);
-    if (e.fileLogOn) ReplaceFile(LogPath(e, "Tolvflog.dat"), LogFileText(e.fileLog));
-    if (e.persistent.labelLogOn) ReplaceFile(LogPath(e, "Tolvllog.dat"), LogFileText(e.labelLog));
+    if (e.global.fileLogOn) ReplaceFile(LogPath(e, "Tolvflog.dat"), LogFileText(e.global.fileLog));
+    if (e.global.persistent.labelLogOn)
+        ReplaceFile(LogPath(e, "Tolvllog.dat"), LogFileText(e.global.labelLog));
 }
 
 void WriteSettings(Engine& e) {
@@ -193,7 +194,7 @@ void WriteSettings(Engine& e) {
     d.bgm = s.bgmVolume;
     d.readSkip = Bool(s.readSkipMode);
     d.ducking = Bool(e.music.downMode);
-    d.saveFolder = e.saves.folder;
+    d.saveFolder = e.defs.saves.folder;
     d.autoWait = s.autoWait == 0 ? 99999 : s.autoWait;
     std::string block;
     StateWriter w(block);
@@ -235,10 +236,10 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder) {
 }  // namespace
 
 void ReadSettingsFolder(Engine& e) {
-    if (const auto d = ReadEnvData(e, true)) e.saves.folder = d->saveFolder;
+    if (const auto d = ReadEnvData(e, true)) e.defs.saves.folder = d->saveFolder;
     RemoveStaleTemporaries(e.gameFolder);
-    if (!e.saves.folder.empty())
-        RemoveStaleTemporaries(GamePathForWriting(e.gameFolder, e.saves.folder));
+    if (!e.defs.saves.folder.empty())
+        RemoveStaleTemporaries(GamePathForWriting(e.gameFolder, e.defs.saves.folder));
 }
 
 bool ParseGlobals(std::string_view in, VariableStore& v) {
@@ -294,8 +295,8 @@ void LoadLogs(Engine& e) {
         const auto text = ReadStoredFile(LogPath(e, name), kMaxLogBytes);
         if (text) ParseLogFile(*text, log);
     };
-    if (e.fileLogOn) load("Tolvflog.dat", e.fileLog);
-    if (e.persistent.labelLogOn) load("Tolvllog.dat", e.labelLog);
+    if (e.global.fileLogOn) load("Tolvflog.dat", e.global.fileLog);
+    if (e.global.persistent.labelLogOn) load("Tolvllog.dat", e.global.labelLog);
 }
 
 void ApplySettings(Engine& e) {
@@ -309,10 +310,10 @@ void ApplySettings(Engine& e) {
     SetMusicVolume(e, s.bgmVolume);
     s.readSkipMode = d->readSkip != 0;
     e.music.downMode = d->ducking != 0;
-    e.saves.folder = d->saveFolder;
+    e.defs.saves.folder = d->saveFolder;
     if (d->autoWait != 0) s.autoWait = d->autoWait == 99999 ? 0 : d->autoWait;
     s.fontFace = d->face;
-    e.textWindow.currentFace = d->face;
+    e.play.textWindow.currentFace = d->face;
     // The rest through the menu commands, as the player's choices would.
     if (d->fullScreen) PostCommand(e, kMenuFull);
     if (!d->soundOn) PostCommand(e, kMenuWaveOff);
@@ -333,11 +334,12 @@ void ApplySettings(Engine& e) {
 }
 
 void ReadReadMarks(Engine& e) {
-    e.readMarks.Create(e.script.length);
+    e.global.readMarks.Create(e.defs.script.length);
     // A bit for each byte of the script: the file is never larger than that.
-    const auto bytes = ReadStoredFile(InSaveFolder(e, "kidoku.dat"), e.readMarks.bits.size());
+    const auto bytes =
+        ReadStoredFile(InSaveFolder(e, "kidoku.dat"), e.global.readMarks.bits.size());
     if (!bytes) return;
-    auto& bits = e.readMarks.bits;
+    auto& bits = e.global.readMarks.bits;
     std::copy_n(bytes->begin(), std::min(bytes->size(), bits.size()), bits.begin());
 }
 

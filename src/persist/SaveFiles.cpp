@@ -33,21 +33,21 @@ void AppendText(std::string& out, std::string s) {
 // Before a load restores anything: every sound that a slot may start again,
 // stopped at once.
 void Silence(Engine& e) {
-    const int musicFade = e.music.fadeOutTime, cdFade = e.cd.fadeOutTime;
+    const int musicFade = e.music.fadeOutTime, cdFade = e.defs.sound.cdFadeOutTime;
     e.music.fadeOutTime = 0;
-    e.cd.fadeOutTime = 0;
+    e.defs.sound.cdFadeOutTime = 0;
     StopAllMusic(e, false);
     CloseCD(e);
     StopWave(e);
     for (int ch = 0; ch < SoundChannels::kChannels; ++ch)
         if (e.sound.channels[static_cast<size_t>(ch)].looping) StopChannel(e, ch);
     e.music.fadeOutTime = musicFade;
-    e.cd.fadeOutTime = cdFade;
+    e.defs.sound.cdFadeOutTime = cdFade;
 }
 
 void LoadBackground(Engine& e, int32_t slot) {
     ScreenBuffers& s = e.screen;
-    const std::string& name = e.scene.backgroundName;
+    const std::string& name = e.play.scene.backgroundName;
     s.background.Reset();
     s.background.Create(s.width, s.height);
     if (name == "*bgcpy") {
@@ -82,21 +82,21 @@ void LoadNamed(Engine& e, const std::string& name, Surface& picture) {
 // wave start again (a once-only wave is not).
 void RestoreResources(Engine& e, int32_t slot, const PlayState& p) {
     if (!p.cursors[0].tag.empty()) {
-        for (WaitCursor& c : e.waits.cursors)
+        for (WaitCursor& c : e.play.waits.cursors)
             LoadTaggedPicture(e, c.tag, c.picture);
     } else {
         ReloadWaitCursors(e);
     }
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     if (!p.windowPicture.empty() && w.backgroundColour == -1)
         LoadPicture(e, p.windowPicture, w.picture);
     LoadBackground(e, slot);
-    for (StandingPicture& s : e.scene.standing)
+    for (StandingPicture& s : e.play.scene.standing)
         LoadNamed(e, s.name, s.picture);
-    for (SpriteSlot& s : e.scene.sprites)
+    for (SpriteSlot& s : e.play.scene.sprites)
         LoadNamed(e, s.name, s.picture);
-    e.buttons.picture.Reset();
-    if (!p.buttonPicture.empty()) LoadPicture(e, p.buttonPicture, e.buttons.picture);
+    e.defs.buttons.picture.Reset();
+    if (!p.buttonPicture.empty()) LoadPicture(e, p.buttonPicture, e.defs.buttons.picture);
 
     if (p.cdTrack != -1) PlayCD(e, p.cdTrack, p.cdLoop != 0);
     if (!p.midiName.empty()) PlayMIDI(e, p.midiName, p.midiLoop != 0);
@@ -117,7 +117,7 @@ void SaveSettings::ResetNames() {
 
 std::string SlotFileName(const Engine& e, int32_t n, const char* extension) {
     std::string name = "save" + std::to_string(n) + extension;
-    return e.saves.folder.empty() ? name : e.saves.folder + "\\" + name;
+    return e.defs.saves.folder.empty() ? name : e.defs.saves.folder + "\\" + name;
 }
 
 std::filesystem::path SlotPath(const Engine& e, int32_t n, const char* extension) {
@@ -125,38 +125,44 @@ std::filesystem::path SlotPath(const Engine& e, int32_t n, const char* extension
 }
 
 void RecordSavePoint(Engine& e, int32_t position) {
-    SavePoint& sp = e.savePoint;
-    sp.position = position < 0 ? e.script.pos : position;
+    SavePoint& sp = e.play.savePoint;
+    sp.position = position < 0 ? e.defs.script.pos : position;
     sp.backlogAppended = false;
     ExchangePlayState(e, sp.state, Toward::Record);
     sp.buffer.clear();  // written out by the first save
 }
 
 void SaveGame(Engine& e, int32_t n, std::string_view appended) {
-    SavePoint& sp = e.savePoint;
+    SavePoint& sp = e.play.savePoint;
+    // A play whose first statement has not begun has nothing to save yet
+    // (the menu bar can ask while the window first shows).
+    if (sp.position < 0) {
+        e.defs.sharedReturn.value = 1;
+        return;
+    }
     if (sp.buffer.empty() && sp.position >= 0) {
         StateWriter writer(sp.buffer);
         TransferState(writer, sp.state, static_cast<size_t>(CallStack::kCapacity));
     }
     if (!sp.backlogAppended) {
         sp.backlogAppended = true;
-        const Backlog& b = e.backlog;
+        const Backlog& b = e.play.backlog;
         AppendInt(sp.buffer, Size(b.PageCount()));
         for (size_t i = 0; i < b.PageCount(); ++i) {
             AppendText(sp.buffer, b.Pages()[i]);
             AppendText(sp.buffer, i < b.TagCount() ? b.Tags()[i] : std::string());
         }
-        const LineColons at = PositionToLineColons(e.script, sp.position);
+        const LineColons at = PositionToLineColons(e.defs.script, sp.position);
         AppendInt(sp.buffer, at.line);
         AppendInt(sp.buffer, at.colons);
     }
     std::string bytes = sp.buffer;
     bytes.append(appended);
-    const bool written = ReplaceFile(SlotPath(e, n, ".dat"), bytes, sp.midwayHook);
-    e.sharedReturn.value = written ? 0 : 1;
+    const bool written = ReplaceFile(SlotPath(e, n, ".dat"), bytes, e.saveHooks.midwayHook);
+    e.defs.sharedReturn.value = written ? 0 : 1;
     const std::filesystem::path screenshot = SlotPath(e, n, ".ss");
     std::error_code ec;
-    if (e.scene.backgroundName == "*bgcpy") {
+    if (e.play.scene.backgroundName == "*bgcpy") {
         std::filesystem::path temp = screenshot;
         temp += ".tmp";
         if (e.screen.background.WriteBmp(temp)) {
@@ -228,20 +234,21 @@ std::optional<SlotContents> ParseSlot(const Engine& e, std::string_view bytes) {
     const std::string_view rest = bytes.substr(r.Position());
     const bool appended = rest.size() >= 3 && rest.front() == '"' && rest.ends_with("\"*");
     if (!rest.empty() && !appended) return std::nullopt;
-    const Script& s = e.script;
+    const Script& s = e.defs.script;
     for (int32_t entry : p.stack)
         if (entry > s.length || entry < -s.length) return std::nullopt;
     const auto position = LineColonsToPosition(s, at.line, at.colons);
     if (!position) return std::nullopt;
     // A game never saves inside its *define block.
-    const int32_t define = e.labels.Find("define");
-    if (define >= 0 && *position >= define && *position < e.defineBlockEnd) return std::nullopt;
+    const int32_t define = e.defs.labels.Find("define");
+    if (define >= 0 && *position >= define && *position < e.defs.defineBlockEnd)
+        return std::nullopt;
     c.position = *position;
     return c;
 }
 
 bool LoadGame(Engine& e, int32_t n) {
-    e.savePoint.backlogAppended = false;
+    e.play.savePoint.backlogAppended = false;
     const auto path = SlotPath(e, n, ".dat");
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return false;
@@ -260,10 +267,10 @@ bool LoadGame(Engine& e, int32_t n) {
         pages.push_back(page);
         tags.push_back(tag);
     }
-    e.backlog.Restore(std::move(pages), std::move(tags));
+    e.play.backlog.Restore(std::move(pages), std::move(tags));
     ExchangePlayState(e, slot->state, Toward::Stores);
-    e.script.pos = slot->position;
-    TextWindow& w = e.textWindow;
+    e.defs.script.pos = slot->position;
+    TextWindow& w = e.play.textWindow;
     w.cursor = TextCursor{};
     w.shown = w.composed = false;
     ScreenBuffers& s = e.screen;
@@ -274,14 +281,14 @@ bool LoadGame(Engine& e, int32_t n) {
 
     ComposeScreen(e, nullptr);
     RunEffect(e, 1, 0, "", nullptr);
-    e.display.ForgetButtons();
+    e.play.display.ForgetButtons(e.defs.display.buttonBase);
     RecordSavePoint(e);
-    if (!e.saves.loadRoutine.empty()) {
-        if (e.callStack.count >= CallStack::kCapacity) {
+    if (!e.defs.saves.loadRoutine.empty()) {
+        if (e.play.callStack.count >= CallStack::kCapacity) {
             ReportScriptError(e, "スタックエラー", "gosub文のせいでスタックが溢れました。");
         }
-        e.callStack.Push(e.script.pos);
-        GotoLabel(e, e.saves.loadRoutine);
+        e.play.callStack.Push(e.defs.script.pos);
+        GotoLabel(e, e.defs.saves.loadRoutine);
     }
     return true;
 }

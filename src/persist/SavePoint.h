@@ -2,7 +2,6 @@
 // The save point: the play state recorded in memory at the top of each page
 // (and after each load), which a save writes out; and the slot settings.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "persist/PlayState.h"
@@ -17,11 +16,6 @@ struct SavePoint {
     PlayState state;        // what was recorded, cells and alphas included
     std::string buffer;     // SavePointBuffer: the state written out by the first save
     bool backlogAppended = false;
-    // Inert statements are passed over (script/ScriptLoop.cpp); tests turn
-    // this off to compare with a save point taken before every statement.
-    bool passOverInert = true;
-    // Tests: runs when half of a slot file has been written.
-    std::function<void()> midwayHook;
 
     SavePoint() { buffer.reserve(kInitialBytes); }
 };

@@ -237,21 +237,21 @@ void ExchangeDisplay(Exchange& x, DisplayState& d, PlayState& p) {
 
 void ExchangePlayState(Engine& e, PlayState& p, Toward toward) {
     Exchange x(toward);
-    ExchangeTextWindow(x, e.textWindow, p);
-    ExchangeWaitCursors(x, e.waits, p);
-    ExchangeEffects(x, e.effects, p);
-    ExchangeScene(x, e.scene, p);
+    ExchangeTextWindow(x, e.play.textWindow, p);
+    ExchangeWaitCursors(x, e.play.waits, p);
+    ExchangeEffects(x, e.defs.effects, p);
+    ExchangeScene(x, e.play.scene, p);
     ExchangeVariables(x, e.vars, p);
-    ExchangeCallStack(x, e.callStack, p);
-    ExchangeDisplay(x, e.display, p);
-    x.Flag(e.systemMenu.rightClickEnabled, p.rightClickEnabled);
+    ExchangeCallStack(x, e.play.callStack, p);
+    ExchangeDisplay(x, e.defs.display, p);
+    x.Flag(e.play.rightClick.enabled, p.rightClickEnabled);
     x.Choice(e.settings.textSpeedChoice, p.textSpeedChoice, 0, 2);
-    x.Flag(e.backlog.recording, p.backlogOn);
+    x.Flag(e.play.backlog.recording, p.backlogOn);
     // The current page's length: the backlog pages that follow the rows in
     // the file give the backlog back.
-    x.Written(Size(e.backlog.CurrentPage().size()), p.backlogLength);
+    x.Written(Size(e.play.backlog.CurrentPage().size()), p.backlogLength);
     if (x.ToRecord()) {
-        p.buttonPicture = e.buttons.picture.name;
+        p.buttonPicture = e.defs.buttons.picture.name;
         RecordSounds(e, p);
     }
 }

@@ -7,7 +7,7 @@ namespace tolv {
 namespace {
 
 void cmdGlobalon(Engine& e) {
-    e.persistent.globalSaving = true;
+    e.global.persistent.globalSaving = true;
 }
 
 void cmdKidokuskip(Engine& e) {
@@ -19,11 +19,11 @@ void cmdKidokumode(Engine& e) {
 }
 
 void cmdFilelog(Engine& e) {
-    e.fileLogOn = true;
+    e.global.fileLogOn = true;
 }
 
 void cmdLabellog(Engine& e) {
-    e.persistent.labelLogOn = true;
+    e.global.persistent.labelLogOn = true;
 }
 
 }  // namespace

@@ -27,13 +27,13 @@ void cmdSavegame2(Engine& e) {
 }
 
 void cmdGetsavestr(Engine& e) {
-    e.sharedReturn.value = 0;
+    e.defs.sharedReturn.value = 0;
     const int v = ReadStringDestination(e, "getsavestrの第一引数は文字変数です。");
     e.lexer.ExpectComma();
     const int32_t n = e.lexer.ReadExpr();
     const auto bytes = ReadWholeFile(SlotPath(e, n, ".dat"));
     const auto text = bytes ? AppendedSaveText(*bytes) : std::nullopt;
-    if (!text) e.sharedReturn.value = 1;
+    if (!text) e.defs.sharedReturn.value = 1;
     StoreString(e, v, text.value_or(std::string()));
 }
 
@@ -88,18 +88,18 @@ void cmdSavedir(Engine& e) {
     std::string folder = e.lexer.ReadStringExpr();
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();
     if (folder.size() > 255) folder.resize(255);
-    e.saves.folder = folder;
+    e.defs.saves.folder = folder;
     // The logs move with it; they are loaded from there after *define.
-    e.persistent.logFolder = folder;
-    e.fileLog.Clear();
-    e.labelLog.Clear();
+    e.global.persistent.logFolder = folder;
+    e.global.fileLog.Clear();
+    e.global.labelLog.Clear();
 }
 
 void cmdSaveon(Engine& e) {
-    e.savePoint.enabled = true;
+    e.play.savePoint.enabled = true;
 }
 void cmdSaveoff(Engine& e) {
-    e.savePoint.enabled = false;
+    e.play.savePoint.enabled = false;
 }
 
 void cmdSavename(Engine& e) {
@@ -108,7 +108,7 @@ void cmdSavename(Engine& e) {
         if (s.size() > 255) s.resize(255);
         return s;
     };
-    SaveSettings& s = e.saves;
+    SaveSettings& s = e.defs.saves;
     s.saveCaption = text();
     e.lexer.ExpectComma();
     s.loadCaption = text();
@@ -119,15 +119,15 @@ void cmdSavename(Engine& e) {
 void cmdSavenumber(Engine& e) {
     const int32_t n = e.lexer.ReadExpr();
     if (n < 1 || n > 20) ReportScriptError(e, "エラー", Format("savenumberは1～20です（%d）。", n));
-    e.saves.slotCount = n;
+    e.defs.saves.slotCount = n;
 }
 
 void cmdErrorsave(Engine& e) {
-    e.saves.errorSave = true;
+    e.defs.saves.errorSave = true;
 }
 
 void cmdLoadgosub(Engine& e) {
-    e.saves.loadRoutine = e.lexer.ReadLabel();
+    e.defs.saves.loadRoutine = e.lexer.ReadLabel();
 }
 
 // getscreenshot w, h: the screen reduced (or enlarged) into the screenshot,

@@ -11,7 +11,7 @@ namespace tolv {
 Destination ReadDestination(Engine& e, int allowed, const std::string& message, const char* title,
                             bool numberIsExpression) {
     e.lexer.SkipBlanks();
-    Script& s = e.script;
+    Script& s = e.defs.script;
     const unsigned char c = s.Cur();
     Destination d;
     if (c == '%' && (allowed & kNumericVar)) {
@@ -66,7 +66,7 @@ void StoreString(Engine& e, int n, std::string value) {
 }
 
 int ReadColourArgument(Engine& e, const char* message) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     e.lexer.SkipBlanks();
     if (s.Cur() == '#') {
         const int colour = static_cast<int>(e.lexer.ParseColour(s.Ptr() + 1));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace tolv {
 
@@ -20,6 +21,21 @@ struct CsvFile {
     CsvFile() = default;
     CsvFile(const CsvFile&) = delete;
     CsvFile& operator=(const CsvFile&) = delete;
+    // Closes this file and takes the other's; the other is left closed.
+    CsvFile& operator=(CsvFile&& other) noexcept {
+        if (this == &other) return *this;
+        Close();
+        open = std::exchange(other.open, false);
+        writing = std::exchange(other.writing, false);
+        scrambled = std::exchange(other.scrambled, false);
+        temporary = std::exchange(other.temporary, false);
+        firstLine = std::exchange(other.firstLine, true);
+        path = std::move(other.path);
+        data = std::move(other.data);
+        position = std::exchange(other.position, 0);
+        out = std::exchange(other.out, nullptr);
+        return *this;
+    }
     ~CsvFile() { Close(); }
 
     bool AtEnd() const { return position >= data.size(); }

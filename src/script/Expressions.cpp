@@ -48,7 +48,7 @@ int Lexer::ReadVariableNumber() {
 }
 
 int32_t Lexer::ReadDecimal() {
-    Script& s = e_.script;
+    Script& s = e_.defs.script;
     bool negative = false;
     if (s.Cur() == '+') return 0;  // left for an expression to read as its operator
     if (s.Cur() == '-') {
@@ -79,7 +79,7 @@ int32_t Lexer::ReadDecimal() {
 int32_t Lexer::ReadNumericTerm() {
     NestingGuard guard(e_, nesting_);
     SkipBlanks();
-    Script& s = e_.script;
+    Script& s = e_.defs.script;
     const unsigned char c = s.Cur();
     if (c == '?') {
         ++s.pos;
@@ -111,7 +111,7 @@ void Lexer::ExprError() {
 // right, a unary minus is the number 0 followed by a binary minus.
 int32_t Lexer::ReadExpr() {
     NestingGuard guard(e_, nesting_);
-    Script& s = e_.script;
+    Script& s = e_.defs.script;
     int32_t values[kStackSize];
     char ops[kStackSize];
     int nv = 0, no = 0;
@@ -233,7 +233,7 @@ int32_t Lexer::ReadExpr() {
 
 ArrayRef Lexer::ReadArrayRef(ArrayCheck check) {
     NestingGuard guard(e_, nesting_);
-    Script& s = e_.script;
+    Script& s = e_.defs.script;
     ArrayRef ref;
     ref.number = ReadNumericTerm();
     SkipBlanks();
@@ -292,7 +292,7 @@ int32_t& Lexer::ElementOf(const ArrayRef& ref) {
 std::string Lexer::ReadStringTerm() {
     NestingGuard guard(e_, nesting_);
     SkipBlanks();
-    Script& s = e_.script;
+    Script& s = e_.defs.script;
     const unsigned char c = s.Cur();
     if (c == '(' || c == '[') {
         ++s.pos;
@@ -304,7 +304,7 @@ std::string Lexer::ReadStringTerm() {
         ++s.pos;
         std::string a = ReadStringTerm();
         std::string b = ReadStringTerm();
-        const bool held = isFile ? e_.fileLog.Holds(name) : e_.labelLog.Holds(name);
+        const bool held = isFile ? e_.global.fileLog.Holds(name) : e_.global.labelLog.Holds(name);
         return held ? a : b;
     }
     if (c == '$') {
@@ -341,8 +341,8 @@ std::string Lexer::ReadStringTerm() {
 
 std::string Lexer::ReadStringExpr() {
     std::string value = ReadStringTerm();
-    while (e_.script.Cur() == '+') {
-        ++e_.script.pos;
+    while (e_.defs.script.Cur() == '+') {
+        ++e_.defs.script.pos;
         value += ReadStringTerm();
         if (value.size() > VariableStore::kMaxStringBytes) {
             ReportScriptError(e_, "構文エラー",

@@ -7,8 +7,8 @@
 namespace tolv {
 
 void BuildLabelTable(Engine& e) {
-    LabelTable& table = e.labels;
-    Script& s = e.script;
+    LabelTable& table = e.defs.labels;
+    Script& s = e.defs.script;
     table.Clear();
     s.pos = 0;
     for (;;) {
@@ -38,13 +38,13 @@ void BuildLabelTable(Engine& e) {
 
 void GotoLabel(Engine& e, std::string_view name) {
     const std::string lower = AsciiLower(name);
-    const int32_t pos = e.labels.Find(lower);
+    const int32_t pos = e.defs.labels.Find(lower);
     if (pos < 0) {
         ReportScriptError(e, "ラベルエラー",
                           Format("ラベル*%sは存在しません", SjisToUtf8(name).c_str()));
     }
-    e.script.pos = pos;
-    e.labelLog.Add(lower);
+    e.defs.script.pos = pos;
+    e.global.labelLog.Add(lower);
 }
 
 }  // namespace tolv

@@ -25,36 +25,36 @@ inline int HexValue(unsigned char c) {
 }  // namespace
 
 void Lexer::SkipBlanks() {
-    Script& s = e_.script;
+    Script& s = e_.defs.script;
     while (s.Cur() == ' ' || s.Cur() == '\t')
         ++s.pos;
 }
 
 void Lexer::SkipBlanksAndLines() {
-    Script& s = e_.script;
+    Script& s = e_.defs.script;
     while (s.Cur() == ' ' || s.Cur() == '\t' || s.Cur() == '\n')
         ++s.pos;
 }
 
 void Lexer::ExpectComma() {
     SkipBlanks();
-    if (e_.script.Cur() != ',') {
+    if (e_.defs.script.Cur() != ',') {
         ReportScriptError(e_, "構文エラー", "コンマが必要なところにコンマが有りません。");
     }
-    ++e_.script.pos;
+    ++e_.defs.script.pos;
     SkipBlanks();
 }
 
 bool Lexer::NextListItem() {
     SkipBlanks();
-    if (e_.script.Cur() != ',') return false;
+    if (e_.defs.script.Cur() != ',') return false;
     ExpectComma();
     return true;
 }
 
 std::string Lexer::ReadWord() {
     SkipBlanks();
-    Script& s = e_.script;
+    Script& s = e_.defs.script;
     std::string word;
     if (IsWordStart(s.Cur())) {
         while (IsWordStart(s.Cur()) || IsDigit(s.Cur())) {
@@ -73,7 +73,7 @@ std::string Lexer::ReadWord() {
 
 std::string Lexer::ReadLabel() {
     SkipBlanks();
-    Script& s = e_.script;
+    Script& s = e_.defs.script;
     const unsigned char c = s.Cur();
     if (c == '*') {
         ++s.pos;

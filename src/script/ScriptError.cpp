@@ -56,7 +56,7 @@ ScriptErrorInfo BuildScriptError(const Engine& e, std::string_view title,
     info.title = title;
     info.message = message;
     info.text = std::string(message) + "\n\n";
-    const Script& s = e.script;
+    const Script& s = e.defs.script;
     if (!s.Loaded()) return info;
     const int32_t pos = std::clamp<int32_t>(s.pos, 0, static_cast<int32_t>(s.buffer.size()));
     if (s.fromDat) {
@@ -80,7 +80,7 @@ ScriptErrorInfo BuildScriptError(const Engine& e, std::string_view title,
 void ReportScriptError(Engine& e, std::string_view title, std::string_view message) {
     if (e.releaseInstanceLock) e.releaseInstanceLock();
     // The error save: slot 999, quietly; nothing in it reports an error.
-    if (e.saves.errorSave) e.saveHooks.errorSave(e);
+    if (e.defs.saves.errorSave) e.saveHooks.errorSave(e);
     e.error = BuildScriptError(e, title, message);
     e.platform.MessageBox(e.error->title, e.error->text, BoxButtons::Ok, BoxIcon::None);
     StopAllSound(e);

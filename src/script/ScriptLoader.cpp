@@ -66,7 +66,7 @@ std::array<std::optional<std::filesystem::path>, kFileCount> FindNumberedFiles(
 
 // Reads "tolvarn.dat" through the file layer and takes the mask off.
 void LoadDat(Engine& e, const std::filesystem::path& path) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     const char* unreadable = "tolvarn.datを読み込めません。";
@@ -156,7 +156,7 @@ JoinedScript JoinNumberedScripts(const std::filesystem::path& folder) {
 }
 
 void LoadScript(Engine& e) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     s.fileTable.fill(0);
     s.fileTable[99] = 16777215;
     s.fromDat = false;
@@ -191,7 +191,7 @@ void LoadScript(Engine& e) {
 }
 
 void ApplyHeaderLine(Engine& e) {
-    const std::string& b = e.script.buffer;
+    const std::string& b = e.defs.script.buffer;
     struct Mode {
         const char* tag;
         int w, h;

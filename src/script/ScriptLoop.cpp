@@ -16,7 +16,7 @@ bool IsCommandStart(unsigned char c) {
 }
 
 bool AtPageStart(const Engine& e) {
-    return e.textWindow.cursor.column == 0 && e.textWindow.cursor.line == 0;
+    return e.play.textWindow.cursor.column == 0 && e.play.textWindow.cursor.line == 0;
 }
 
 // The save point is the play state at the start of the last statement that
@@ -30,7 +30,7 @@ bool AtPageStart(const Engine& e) {
 // With errorsave on, an error in any statement saves the save point: then
 // every statement takes it.
 bool PassesOverInert(const Engine& e) {
-    return e.savePoint.passOverInert && !e.saves.errorSave;
+    return e.saveHooks.passOverInert && !e.defs.saves.errorSave;
 }
 
 bool InertCommand(const Engine& e, const std::string& word) {
@@ -41,7 +41,7 @@ bool InertCommand(const Engine& e, const std::string& word) {
 }
 
 void MaybeRecordSavePoint(Engine& e, int32_t statementStart) {
-    if (e.defineMode || !AtPageStart(e) || !e.savePoint.enabled) return;
+    if (e.defs.defineMode || !AtPageStart(e) || !e.play.savePoint.enabled) return;
     e.saveHooks.recordSavePoint(e, statementStart);
     // A loop that never leaves the top of a page records at every turn:
     // the run's limits and stop signals are looked at as often.
@@ -51,10 +51,10 @@ void MaybeRecordSavePoint(Engine& e, int32_t statementStart) {
 
 // Enters the pretext routine for the statement at ScriptPos.
 void CallPretextRoutine(Engine& e, std::string tag) {
-    PushOrReport(e, e.script.pos, "pretextgosubのせいでスタックが溢れました。");
-    e.backlog.AddTag(std::move(tag));
-    GotoLabel(e, e.display.pretextLabel);
-    e.savePoint.enabled = false;
+    PushOrReport(e, e.defs.script.pos, "pretextgosubのせいでスタックが溢れました。");
+    e.play.backlog.AddTag(std::move(tag));
+    GotoLabel(e, e.defs.display.pretextLabel);
+    e.play.savePoint.enabled = false;
 }
 
 // ScriptPos on "[": hands the tag up to "]" to the pretext routine. A tag
@@ -63,7 +63,7 @@ void CallPretextRoutine(Engine& e, std::string tag) {
 // (gettag) comes back to it, and then the tag is stepped over instead of
 // calling the routine again for ever.
 void RunTagStatement(Engine& e, int32_t& lastTag) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     if (s.At(s.pos + 1) == '[') ++s.pos;
     int32_t end = s.pos + 1;
     while (s.At(end) != ']' && s.At(end) != '\n' && s.At(end) != 0)
@@ -83,7 +83,7 @@ void RunTagStatement(Engine& e, int32_t& lastTag) {
 // "【" ... "】" becomes "[[" ... "]]" in the script itself; a "】" is looked
 // for up to the end of the line.
 void ConvertZenkakkoTag(Engine& e) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     s.buffer[s.pos] = '[';
     s.buffer[s.pos + 1] = '[';
     for (int32_t p = s.pos + 2; s.At(p) != '\n' && s.At(p) != 0; ++p) {
@@ -98,9 +98,9 @@ void ConvertZenkakkoTag(Engine& e) {
 
 // Sets the statement's read mark; unread text stops skip mode when read-skip is on.
 void MarkRead(Engine& e) {
-    ReadMarks& marks = e.readMarks;
+    ReadMarks& marks = e.global.readMarks;
     if (!marks.present) return;
-    const int32_t p = e.script.pos;
+    const int32_t p = e.defs.script.pos;
     if (e.settings.readSkipMode && !marks.IsRead(p)) e.input.skipMode = false;
     marks.Mark(p);
 }
@@ -109,7 +109,7 @@ void MarkRead(Engine& e) {
 // substituted; ScriptPos is left where the statement ends. `ends` gets, for
 // every byte, the script position just after what it came from.
 std::string CollectDisplayStatement(Engine& e, std::vector<int32_t>& ends) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     std::string out;
     ends.clear();
     auto copy = [&] {
@@ -128,10 +128,10 @@ std::string CollectDisplayStatement(Engine& e, std::vector<int32_t>& ends) {
             continue;
         }
         if (c == 0 || c == '\n') {
-            if (e.display.linepage) out.push_back('\\');
-            if (e.display.linepage2) {
-                const bool room =
-                    e.textWindow.cursor.line < e.textWindow.lines - e.display.pageThreshold;
+            if (e.defs.display.linepage) out.push_back('\\');
+            if (e.defs.display.linepage2) {
+                const bool room = e.play.textWindow.cursor.line <
+                                  e.play.textWindow.lines - e.defs.display.pageThreshold;
                 out.push_back(room ? '@' : '\\');
             }
             mark();
@@ -146,7 +146,7 @@ std::string CollectDisplayStatement(Engine& e, std::vector<int32_t>& ends) {
             copy();
             continue;
         }
-        if (e.display.textGosub && (c == '@' || c == '\\')) {
+        if (e.defs.display.textGosub && (c == '@' || c == '\\')) {
             copy();
             break;
         }
@@ -167,13 +167,13 @@ std::string CollectDisplayStatement(Engine& e, std::vector<int32_t>& ends) {
 
 // Runs the statement at ScriptPos. True when the run of the loop is over.
 bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastTag) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     TrapCheck(e);
     MarkRead(e);
 
     const int32_t start = s.pos;
     const unsigned char c = s.Cur();
-    const bool pretextSet = !e.display.pretextLabel.empty();
+    const bool pretextSet = !e.defs.display.pretextLabel.empty();
     const bool blank =
         c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~' || c == '*' || c == ';';
     if (!IsCommandStart(c) && !(blank && PassesOverInert(e))) MaybeRecordSavePoint(e, start);
@@ -182,14 +182,14 @@ bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastT
     } else if (c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~') {
         ++s.pos;
     } else if (c == '*') {
-        e.labelLog.Add(e.lexer.ReadLabel());
+        e.global.labelLog.Add(e.lexer.ReadLabel());
     } else if (c == ';') {
         while (s.Cur() != '\n' && s.Cur() != 0)
             ++s.pos;
     } else if (c == '[' && pretextSet) {
         RunTagStatement(e, lastTag);
         textHookDone = true;
-    } else if (c == 0x81 && s.At(s.pos + 1) == 0x79 && pretextSet && e.display.zenkakko) {
+    } else if (c == 0x81 && s.At(s.pos + 1) == 0x79 && pretextSet && e.defs.display.zenkakko) {
         ConvertZenkakkoTag(e);
         RunTagStatement(e, lastTag);
         textHookDone = true;
@@ -197,7 +197,7 @@ bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastT
         const std::string word = e.lexer.ReadWord();
         if (!InertCommand(e, word)) MaybeRecordSavePoint(e, start);
         DispatchCommand(e, word);
-        if ((defineMode && e.defineEnded) || e.requests.quit) return true;
+        if ((defineMode && e.defs.defineEnded) || e.requests.quit) return true;
     } else {
         const bool lineStart = s.pos == 0 || s.At(s.pos - 1) == '\n' || s.At(s.pos - 1) == '\r';
         if (!textHookDone && pretextSet && lineStart) {
@@ -210,7 +210,7 @@ bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastT
             }
             textHookDone = false;
             lastTag = -1;
-            std::vector<int32_t>& ends = e.display.scriptEnds;
+            std::vector<int32_t>& ends = e.play.display.scriptEnds;
             const std::string text = CollectDisplayStatement(e, ends);
             Interpret(e, text, &ends);
             if (e.requests.title) RestartGame(e);
@@ -244,12 +244,12 @@ void DispatchCommand(Engine& e, const std::string& name) {
     const bool forced = !name.empty() && name[0] == '_';
     const std::string bare = forced ? name.substr(1) : name;
     if (!forced && e.IsUserCommand(bare)) {
-        PushOrReport(e, e.script.pos, "defsub文のせいでスタックが溢れました。");
+        PushOrReport(e, e.defs.script.pos, "defsub文のせいでスタックが溢れました。");
         GotoLabel(e, bare);
         return;
     }
     if (const CommandEntry* entry = e.commands.Find(bare);
-        entry && (!entry->defineOnly || e.defineMode)) {
+        entry && (!entry->defineOnly || e.defs.defineMode)) {
         entry->handler(e);
         return;
     }
@@ -268,13 +268,13 @@ void DispatchCommand(Engine& e, const std::string& name) {
 }
 
 void ScriptLoop(Engine& e, bool defineMode) {
-    e.defineMode = defineMode;
+    e.defs.defineMode = defineMode;
     bool textHookDone = false;
     int32_t lastTag = -1;
     if (defineMode) {
         GotoLabel(e, "define");
         ClearClickTrap(e);
-        e.defineEnded = false;
+        e.defs.defineEnded = false;
     }
     e.lexer.SkipBlanks();
     if (e.requests.reset) return;

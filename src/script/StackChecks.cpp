@@ -5,17 +5,17 @@
 namespace tolv {
 
 void RequireStackRoom(Engine& e, int entries, const char* message) {
-    if (e.callStack.count + entries > CallStack::kCapacity) {
+    if (e.play.callStack.count + entries > CallStack::kCapacity) {
         ReportScriptError(e, "スタックエラー", message);
     }
 }
 
 void PushOrReport(Engine& e, int32_t position, const char* message) {
-    if (!e.callStack.Push(position)) ReportScriptError(e, "スタックエラー", message);
+    if (!e.play.callStack.Push(position)) ReportScriptError(e, "スタックエラー", message);
 }
 
 int32_t CheckedPosition(Engine& e, int32_t position, const char* message) {
-    if (position < 0 || position >= e.script.length) {
+    if (position < 0 || position >= e.defs.script.length) {
         ReportScriptError(e, "スタックエラー", message);
     }
     return position;

@@ -34,9 +34,9 @@ void cmdFileexist(Engine& e) {
         ReadDestination(e, kNumericVar, "fileexistの第一引数は数字変数です。", "エラー").number;
     e.lexer.ExpectComma();
     const std::string name = e.lexer.ReadStringExpr();
-    bool found =
-        GameFileExists(e.gameFolder, name) || (e.archives.on && FindEntry(e.ArchiveFiles(), name));
-    if (!found && !e.archives.plugins.empty()) {
+    bool found = GameFileExists(e.gameFolder, name) ||
+                 (e.defs.archives.on && FindEntry(e.ArchiveFiles(), name));
+    if (!found && !e.defs.archives.plugins.empty()) {
         if (auto copy = ExtractToTemp(e.ArchiveFiles(), name)) {
             std::error_code ec;
             std::filesystem::remove(*copy, ec);
@@ -50,7 +50,7 @@ void cmdLabelexist(Engine& e) {
     const int n =
         ReadDestination(e, kNumericVar, "labelexistの第一引数は数字変数です。", "エラー").number;
     e.lexer.ExpectComma();
-    e.vars.num[n] = e.labels.Find(AsciiLower(e.lexer.ReadLabel())) >= 0 ? 1 : 0;
+    e.vars.num[n] = e.defs.labels.Find(AsciiLower(e.lexer.ReadLabel())) >= 0 ? 1 : 0;
 }
 
 // readfile $n, file: the whole file; a NUL byte in it ends the string.
@@ -98,7 +98,7 @@ void cmdCsvopen(Engine& e) {
     const std::string name = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
     const std::string mode = e.lexer.ReadStringExpr();
-    CsvFile& csv = e.csv;
+    CsvFile& csv = e.play.csv;
     if (csv.open) ReportScriptError(e, "エラー", "CSVファイルを二つ同時に開こうとしました。");
     if (mode != "r" && mode != "rc" && mode != "w" && mode != "wc") {
         ReportScriptError(e, "エラー",
@@ -129,13 +129,13 @@ void cmdCsvopen(Engine& e) {
 }
 
 void RequireOpenCsv(Engine& e) {
-    if (!e.csv.open) ReportScriptError(e, "エラー", "csvファイルを開いていません。");
+    if (!e.play.csv.open) ReportScriptError(e, "エラー", "csvファイルを開いていません。");
 }
 
 // The next field: the bytes up to "," or a line feed (consumed) or the end;
 // a two-byte character is never split.
 std::string NextCsvField(Engine& e) {
-    CsvFile& csv = e.csv;
+    CsvFile& csv = e.play.csv;
     std::string field;
     while (!csv.AtEnd()) {
         const unsigned char c = static_cast<unsigned char>(csv.data[csv.position++]);
@@ -180,7 +180,7 @@ void cmdCsvread(Engine& e) {
 
 void cmdCsvwrite(Engine& e) {
     RequireOpenCsv(e);
-    CsvFile& csv = e.csv;
+    CsvFile& csv = e.play.csv;
     std::string line;
     if (!csv.firstLine) line = "\r\n";
     csv.firstLine = false;
@@ -189,7 +189,7 @@ void cmdCsvwrite(Engine& e) {
         if (!first) line.push_back(',');
         first = false;
         e.lexer.SkipBlanks();
-        const unsigned char c = e.script.Cur();
+        const unsigned char c = e.defs.script.Cur();
         if (c == '%' || c == '+' || c == '-' || (c >= '0' && c <= '9')) {
             line += std::to_string(e.lexer.ReadExpr());
         } else if (c == '"' || c == '$') {
@@ -219,11 +219,11 @@ void cmdCsvwrite(Engine& e) {
 void cmdCsveof(Engine& e) {
     const int n = ReadNumericDestination(e, "csveofの第一引数は数字変数です。");
     RequireOpenCsv(e);
-    StoreNumeric(e, n, e.csv.AtEnd() ? 1 : 0);
+    StoreNumeric(e, n, e.play.csv.AtEnd() ? 1 : 0);
 }
 
 void cmdCsvclose(Engine& e) {
-    e.csv.Close();
+    e.play.csv.Close();
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ void StackError(Engine& e, const char* message) {
 // Advances past the next `next` at the start of a statement, not counting
 // nested loops; stops at the end of the script.
 void SkipToNext(Engine& e) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     for (;;) {
         if (e.lexer.ReadWord() == "next") return;
         while (s.Cur() != '\n' && s.Cur() != ':' && s.Cur() != 0)
@@ -31,7 +31,7 @@ void SkipToNext(Engine& e) {
 }
 
 void SkipRestOfLine(Engine& e) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     while (s.Cur() != '\n' && s.Cur() != 0)
         ++s.pos;
     if (s.Cur() == '\n') ++s.pos;
@@ -45,28 +45,28 @@ void cmdGosub(Engine& e) {
     const char* overflow = "gosub文のせいでスタックが溢れました。";
     RequireStackRoom(e, 1, overflow);
     const std::string label = e.lexer.ReadLabel();
-    PushOrReport(e, e.script.pos, overflow);
+    PushOrReport(e, e.defs.script.pos, overflow);
     GotoLabel(e, label);
 }
 
 void cmdReturn(Engine& e) {
     const char* unmatched = "returnとgosub文が正しく対応していません。";
-    if (e.callStack.Empty()) StackError(e, unmatched);
+    if (e.play.callStack.Empty()) StackError(e, unmatched);
     e.lexer.SkipBlanks();
-    const unsigned char c = e.script.Cur();
+    const unsigned char c = e.defs.script.Cur();
     if (c != '\n' && c != ':' && c != ';' && c != 0) {
         const std::string label = e.lexer.ReadLabel();
-        e.callStack.Pop();
+        e.play.callStack.Pop();
         GotoLabel(e, label);
         return;
     }
-    const int32_t top = e.callStack.Pop();
+    const int32_t top = e.play.callStack.Pop();
     if (top < 0) {
         StackError(e,
                    "おそらくfor文中からreturnしています。for文中からreturnでループの外に出ないよう"
                    "にしてください。");
     }
-    e.script.pos = CheckedPosition(e, top, unmatched);
+    e.defs.script.pos = CheckedPosition(e, top, unmatched);
     ResumeInterruptedWait(e);
 }
 
@@ -74,7 +74,7 @@ void cmdReturn(Engine& e) {
 void cmdFor(Engine& e) {
     const char* form = "for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。";
     RequireStackRoom(e, kLoopFrame, "for文のせいでスタックが溢れました。");
-    Script& s = e.script;
+    Script& s = e.defs.script;
     Lexer& lx = e.lexer;
     lx.SkipBlanks();
     if (s.Cur() != '%') ReportScriptError(e, "構文エラー", form);
@@ -93,25 +93,25 @@ void cmdFor(Engine& e) {
         if (lx.ReadWord() != "step") ReportScriptError(e, "構文エラー", form);
         step = lx.ReadExpr();
     }
-    e.callStack.Push(n);
-    e.callStack.Push(end);
-    e.callStack.Push(step);
-    e.callStack.Push(-s.pos);
+    e.play.callStack.Push(n);
+    e.play.callStack.Push(end);
+    e.play.callStack.Push(step);
+    e.play.callStack.Push(-s.pos);
     const int32_t v = e.vars.num[n];
     if ((v > end && step > 0) || (v < end && step < 0)) {
-        e.callStack.Drop(kLoopFrame);
+        e.play.callStack.Drop(kLoopFrame);
         SkipToNext(e);
     }
 }
 
 bool LoopFrameOnTop(const Engine& e) {
-    return e.callStack.count >= kLoopFrame && e.callStack.Top() <= 0;
+    return e.play.callStack.count >= kLoopFrame && e.play.callStack.Top() <= 0;
 }
 
 void cmdNext(Engine& e) {
     const char* unmatched = "next文とfor文が正しく対応していません。";
     if (!LoopFrameOnTop(e)) StackError(e, unmatched);
-    CallStack& cs = e.callStack;
+    CallStack& cs = e.play.callStack;
     const int32_t body = CheckedPosition(e, -cs.Top(), unmatched);
     const int n = CheckedVariable(e, cs.entries[cs.count - 4], unmatched);
     const int32_t end = cs.entries[cs.count - 3];
@@ -123,42 +123,42 @@ void cmdNext(Engine& e) {
     if ((v > end && step > 0) || (v < end && step < 0)) {
         cs.Drop(kLoopFrame);
     } else {
-        e.script.pos = body;
+        e.defs.script.pos = body;
     }
 }
 
 void cmdBreak(Engine& e) {
     if (!LoopFrameOnTop(e)) StackError(e, "break文とfor文が正しく対応していません。");
     e.lexer.SkipBlanks();
-    if (e.script.Cur() == '*') {
+    if (e.defs.script.Cur() == '*') {
         const std::string label = e.lexer.ReadLabel();
-        e.callStack.Drop(kLoopFrame);
+        e.play.callStack.Drop(kLoopFrame);
         GotoLabel(e, label);
         return;
     }
-    e.callStack.Drop(kLoopFrame);
+    e.play.callStack.Drop(kLoopFrame);
     SkipToNext(e);
 }
 
 // One condition of if/notif.
 bool ReadCondition(Engine& e) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     Lexer& lx = e.lexer;
     lx.SkipBlanks();
     const unsigned char c = s.Cur();
     if (c == 'f' || c == 'l') {
         const std::string word = lx.ReadWord();
         if (word == "fchk") {
-            if (e.defineMode) {
+            if (e.defs.defineMode) {
                 ReportScriptError(e, "エラー", "fchk条件式は、定義ブロックでは使えません。");
             }
-            return e.fileLog.Holds(lx.ReadStringExpr());
+            return e.global.fileLog.Holds(lx.ReadStringExpr());
         }
         if (word == "lchk") {
-            if (e.defineMode) {
+            if (e.defs.defineMode) {
                 ReportScriptError(e, "エラー", "lchk条件式は、定義ブロックでは使えません。");
             }
-            return e.labelLog.Holds(lx.ReadLabel());
+            return e.global.labelLog.Holds(lx.ReadLabel());
         }
         ReportScriptError(e, "エラー", "if条件式が間違っています。");
     }
@@ -217,7 +217,7 @@ bool ReadCondition(Engine& e) {
 
 // if runs the rest of the line when every condition holds; notif when none does.
 void RunConditional(Engine& e, bool wanted) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     for (;;) {
         if (ReadCondition(e) != wanted) {
             SkipRestOfLine(e);
@@ -239,7 +239,7 @@ void cmdNotif(Engine& e) {
 
 // jumpf and jumpb look for "~" characters, not "~" bytes inside two-byte characters.
 void cmdJumpf(Engine& e) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     while (s.Cur() != '~') {
         if (s.Cur() == 0) ReportScriptError(e, "エラー", "jumpf命令が~を見つけられませんでした。");
         s.pos += IsLeadByte(s.Cur()) && s.At(s.pos + 1) != 0 ? 2 : 1;
@@ -250,7 +250,7 @@ void cmdJumpf(Engine& e) {
 // Characters are found by walking each line forward from its start, so the
 // search looks at every byte at most twice however long the line is.
 void cmdJumpb(Engine& e) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     for (int32_t last = s.pos; last >= 0;) {
         int32_t lineStart = last;
         while (lineStart > 0 && s.At(lineStart - 1) != '\n')
@@ -271,7 +271,7 @@ void cmdJumpb(Engine& e) {
 void cmdSkip(Engine& e) {
     const char* outside = "SKIPがスクリプトの範囲を飛び出しました。";
     const int32_t n = e.lexer.ReadExpr();
-    Script& s = e.script;
+    Script& s = e.defs.script;
     if (n > 0) {
         for (int32_t i = 0; i < n; ++i) {
             while (s.Cur() != '\n') {
@@ -307,7 +307,7 @@ void cmdTablegoto(Engine& e) {
 
 void cmdDefsub(Engine& e) {
     e.lexer.SkipBlanks();
-    if (e.script.Cur() == '_') {
+    if (e.defs.script.Cur() == '_') {
         ReportScriptError(e, "エラー", "defsubサブルーチンの一文字目に_は使えません。");
     }
     e.defs.userCommands.insert(e.lexer.ReadWord());
@@ -316,9 +316,9 @@ void cmdDefsub(Engine& e) {
 // getparam: reads the routine's parameter list and the caller's arguments in step.
 void cmdGetparam(Engine& e) {
     const char* outside = "getparamはdefsubで定義した命令の中でしか使えません。";
-    CallStack& cs = e.callStack;
+    CallStack& cs = e.play.callStack;
     if (cs.Empty() || cs.Top() < 0) ReportScriptError(e, "エラー", outside);
-    Script& s = e.script;
+    Script& s = e.defs.script;
     Lexer& lx = e.lexer;
     int32_t argPos = CheckedPosition(e, cs.Top(), outside);
     for (;;) {
@@ -391,22 +391,22 @@ void cmdDefinereset(Engine& e) {
 }
 
 void cmdNoreturn(Engine& e) {
-    if (e.callStack.Empty()) StackError(e, "noreturnとgosub文が正しく対応していません。");
-    e.callStack.Pop();
+    if (e.play.callStack.Empty()) StackError(e, "noreturnとgosub文が正しく対応していません。");
+    e.play.callStack.Pop();
 }
 
 // Carries out the line or page action a text-gosub deferred; none is pending
 // until display statements defer one.
 // texec: what the textgosub wait put off, the page cleared or the line ended.
 void cmdTexec(Engine& e) {
-    DisplayState& d = e.display;
+    DisplayProgress& d = e.play.display;
     const WaitKind kind = d.pendingWait;
     if (kind == WaitKind::None) return;
     d.pendingWait = WaitKind::None;
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     if (kind == WaitKind::Page) {
         w.cursor = TextCursor{};
-        e.backlog.CommitPage();
+        e.play.backlog.CommitPage();
         ClearTextPage(e);
     } else if (d.pendingLastOnLine && w.cursor.column != 0) {
         LineFeed(e);

@@ -55,8 +55,8 @@ void cmdMovN(Engine& e) {
 // movl ?n[i]...: fills the last dimension from index 0 to its largest index.
 void cmdMovl(Engine& e) {
     e.lexer.SkipBlanks();
-    if (e.script.Cur() != '?') ReportScriptError(e, "エラー", "movlの第一引数は?数字です。");
-    ++e.script.pos;
+    if (e.defs.script.Cur() != '?') ReportScriptError(e, "エラー", "movlの第一引数は?数字です。");
+    ++e.defs.script.pos;
     ArrayRef ref = e.lexer.ReadArrayRef(ArrayCheck::OneFewer);
     const ArrayVariable* array = e.vars.FindArray(ref.number);
     const int32_t last = array->maxIndex.back();
@@ -116,7 +116,7 @@ void cmdRnd(Engine& e) {
     e.lexer.ExpectComma();
     const int32_t m = e.lexer.ReadExpr();
     if (m == 0) ReportScriptError(e, "０除算エラー", "０で剰余演算しました。");
-    StoreNumeric(e, n, e.random.Next() % m);
+    StoreNumeric(e, n, e.defs.random.Next() % m);
 }
 
 // rnd2 %n, a, b: a + (r mod (b - a + 1)).
@@ -128,7 +128,7 @@ void cmdRnd2(Engine& e) {
     const int32_t b = e.lexer.ReadExpr();
     const int64_t span = int64_t{b} - a + 1;
     if (span == 0) ReportScriptError(e, "０除算エラー", "０で剰余演算しました。");
-    StoreNumeric(e, n, Wrap(a + e.random.Next() % span));
+    StoreNumeric(e, n, Wrap(a + e.defs.random.Next() % span));
 }
 
 // sin, cos, tan of an angle in degrees, times 1000, rounded half away from zero.
@@ -249,8 +249,8 @@ void cmdSplit(Engine& e) {
 // default font and the menu bar's finalisation. The layer plug-ins are
 // initialised here once plug-ins exist.
 void cmdGame(Engine& e) {
-    e.defineEnded = true;
-    e.defineBlockEnd = e.script.pos;
+    e.defs.defineEnded = true;
+    e.defs.defineBlockEnd = e.defs.script.pos;
     FinaliseMenuAtGame(e);
 }
 

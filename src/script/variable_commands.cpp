@@ -56,8 +56,8 @@ void cmdStralias(Engine& e) {
 // dim ?n[m1][m2]...
 void cmdDim(Engine& e) {
     e.lexer.SkipBlanks();
-    if (e.script.Cur() != '?') ReportScriptError(e, "エラー", "Dim文の第一引数は~数字です。");
-    ++e.script.pos;
+    if (e.defs.script.Cur() != '?') ReportScriptError(e, "エラー", "Dim文の第一引数は~数字です。");
+    ++e.defs.script.pos;
     ArrayRef ref = e.lexer.ReadArrayRef(ArrayCheck::None);
     VariableStore& v = e.vars;
     if (v.FindArray(ref.number)) ReportScriptError(e, "エラー", "配列変数の二重宣言です。");

@@ -153,12 +153,14 @@ void StopCD(Engine& e, bool fade) {
     CdAudio& cd = e.cd;
     if (cd.track == -1) return;
     cd.track = -1;
-    if (fade && cd.fadeOutTime > 0 && !e.cdFadeOff && e.settings.cdAudioOn && cd.playing) {
+    if (fade && e.defs.sound.cdFadeOutTime > 0 && !e.cdFadeOff && e.settings.cdAudioOn &&
+        cd.playing) {
         // 99 steps down from the volume, then the volume is put back a
         // second after the stop.
         const int v = GetCDVolume(e);
-        const int step = std::max(1, cd.fadeOutTime / 100);
-        LogSound(e, "fade-out", Mixer::kCdVoice, std::to_string(cd.fadeOutTime) + " ms");
+        const int step = std::max(1, e.defs.sound.cdFadeOutTime / 100);
+        LogSound(e, "fade-out", Mixer::kCdVoice,
+                 std::to_string(e.defs.sound.cdFadeOutTime) + " ms");
         // The volume comes back however the fade ends (a request may end
         // its wait).
         struct VolumeBack {

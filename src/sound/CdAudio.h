@@ -20,7 +20,6 @@ struct CdAudio {
     int tracks = 0;
     int track = -1;  // the current track; -1 none
     bool loop = false;
-    int fadeOutTime = 1000;  // cdFadeOutTime
     int volume = 65535;      // the CD volume control
     int restoreVolume = -1;  // cdRestoreVolume; -1 none
     int notPlayingTicks = 0;

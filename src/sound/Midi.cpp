@@ -197,7 +197,7 @@ void PlayMIDI(Engine& e, const std::string& name, bool loop) {
         m.tempCopy = *copy;
     } else {
         m.name.clear();
-        if (e.pictures.noLoadError) return;
+        if (e.defs.pictures.noLoadError) return;
         ReportScriptError(e, "ロードエラー",
                           Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
     }
@@ -208,7 +208,7 @@ void PlayMIDI(Engine& e, const std::string& name, bool loop) {
     const size_t dot = name.find('.');
     const std::string ext = dot == std::string::npos ? "" : AsciiLower(name.substr(dot + 1));
     if (ext != "mid") {
-        if (!SoundPressRegistered(e, ext) && !e.pictures.noLoadError) {
+        if (!SoundPressRegistered(e, ext) && !e.defs.pictures.noLoadError) {
             StopMIDI(e);
             ReportScriptError(e, "ロードエラー",
                               Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));

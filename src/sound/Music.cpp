@@ -19,7 +19,7 @@ std::optional<std::filesystem::path> ResolveMusic(Engine& e, const std::string& 
     if (auto loose = FindGameFile(e.gameFolder, name)) return loose;
     auto extracted = ExtractToTemp(e.ArchiveFiles(), name);
     copy = extracted.has_value();
-    if (!extracted && !e.pictures.noLoadError) {
+    if (!extracted && !e.defs.pictures.noLoadError) {
         ReportScriptError(e, "ロードエラー",
                           Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
     }
@@ -174,10 +174,10 @@ void StartMusic(Engine& e, const std::string& name, bool loop) {
     // the rest ahead.
     TopUpStream(e.sound.mixer, Mixer::kMusicVoice, *m.stream, 1);
     LogSound(e, "play", Mixer::kMusicVoice, SjisToUtf8(name) + (loop ? " loop" : " once"));
-    if (m.fadeInTime <= 0) {
+    if (e.defs.sound.bgmFadeInTime <= 0) {
         SetMusicVolume(e, target);
     } else {
-        const int time = FadeTime(e, m.fadeInTime);
+        const int time = FadeTime(e, e.defs.sound.bgmFadeInTime);
         LogSound(e, "fade-in", Mixer::kMusicVoice, std::to_string(time) + " ms");
         FadeRunning running(m);
         m.level.Apply(e.sound.mixer, 100);

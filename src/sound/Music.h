@@ -23,7 +23,6 @@ struct MusicState {
     std::filesystem::path tempCopy;
     std::unique_ptr<SoundSource> stream;  // a music file, or a MIDI file
     int fadeOutTime = 0;                  // bgmFadeOutTime
-    int fadeInTime = 0;                   // bgmFadeInTime
     bool downMode = false;                // bgmdownmode
     // The music volume, shared with the sound thread that lowers it.
     mutable MusicLevel level;

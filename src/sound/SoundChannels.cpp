@@ -24,7 +24,7 @@ std::string ExtensionOf(const std::string& name) {
 }
 
 bool Skipping(const Engine& e) {
-    return e.input.skipMode && !e.sound.waveDuringSkip;
+    return e.input.skipMode && !e.defs.sound.waveDuringSkip;
 }
 
 // Where a file named by the script is: loose, or a copy out of the
@@ -55,7 +55,7 @@ enum class Readable { Yes, Silent, Missing };
 Readable CheckExtension(Engine& e, const std::string& name, bool oggToo) {
     const std::string ext = ExtensionOf(name);
     if (ext == "wav" || (oggToo && ext == "ogg")) return Readable::Yes;
-    for (const std::string& entry : e.sound.soundPress) {
+    for (const std::string& entry : e.defs.sound.soundPress) {
         const size_t bar = entry.rfind('|');
         if (bar != std::string::npos && entry.substr(bar + 1) == ext) {
             LogSound(e, "load-failed", -1,
@@ -73,7 +73,7 @@ void ApplyGain(Engine& e, int ch) {
 }  // namespace
 
 bool SoundPressRegistered(const Engine& e, const std::string& extension) {
-    for (const std::string& entry : e.sound.soundPress) {
+    for (const std::string& entry : e.defs.sound.soundPress) {
         const size_t bar = entry.rfind('|');
         if (bar != std::string::npos && entry.compare(bar + 1, std::string::npos, extension) == 0)
             return true;
@@ -182,11 +182,11 @@ void StopAllSound(Engine& e) {
     // At once: the music's fade-out time is held at 0 meanwhile.
     const int fade = e.music.fadeOutTime;
     e.music.fadeOutTime = 0;
-    const int cdFade = e.cd.fadeOutTime;
-    e.cd.fadeOutTime = 0;
+    const int cdFade = e.defs.sound.cdFadeOutTime;
+    e.defs.sound.cdFadeOutTime = 0;
     StopAllMusic(e, true);
     e.music.fadeOutTime = fade;
-    e.cd.fadeOutTime = cdFade;
+    e.defs.sound.cdFadeOutTime = cdFade;
     StopWave(e);
     for (int ch = 0; ch < SoundChannels::kChannels; ++ch)
         StopChannel(e, ch);
@@ -214,7 +214,7 @@ namespace {
 void DwaveLoad(Engine& e, int ch, const std::string& name, bool play, bool loop) {
     StopDwave(e, ch);
     if (name.empty() || !e.settings.soundOn || Skipping(e)) return;
-    const bool excused = e.pictures.noLoadError || (play && e.sound.noDwaveError);
+    const bool excused = e.defs.pictures.noLoadError || (play && e.defs.sound.noDwaveError);
     bool copy = false;
     auto file = Locate(e, name, copy);
     if (!file) {
@@ -266,14 +266,14 @@ void StartWave(Engine& e, const std::string& name, bool loop) {
     bool copy = false;
     auto file = Locate(e, name, copy);
     if (!file) {
-        if (e.pictures.noLoadError) return;
+        if (e.defs.pictures.noLoadError) return;
         CannotOpen(e, name);
     }
     if (copy) w.tempFile = *file;
     const Readable readable = CheckExtension(e, name, false);
     if (readable != Readable::Yes) {
         StopWave(e);
-        if (readable == Readable::Silent || e.pictures.noLoadError) return;
+        if (readable == Readable::Silent || e.defs.pictures.noLoadError) return;
         CannotOpen(e, name);
     }
     w.path = file->string();

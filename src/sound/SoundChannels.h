@@ -50,10 +50,6 @@ struct SoundChannels {
     bool initFailed = false;   // it could not open (nothing will play)
     std::array<SoundChannel, kChannels> channels;
     WavePlayer wave;
-    std::vector<std::string> soundPress;  // SoundPressTable: "dll|ext"
-    static constexpr size_t kMaxSoundPress = 50;
-    bool noDwaveError = false;      // nodv
-    bool waveDuringSkip = false;    // mode_wave_demo
     bool voiceOnWavePlayer = true;  // the last voice went to the wave player (else channel 0)
     // The intro-and-loop music: 0 none, 1 the intro plays, 2 the loop took
     // over (noted at the tick after the mixer chained them).

@@ -86,7 +86,7 @@ void cmdStop(Engine& e) {
 }
 
 void cmdCdfadeout(Engine& e) {
-    e.cd.fadeOutTime = e.lexer.ReadExpr();
+    e.defs.sound.cdFadeOutTime = e.lexer.ReadExpr();
 }
 void cmdGetcdvol(Engine& e) {
     const int n = ReadNumericDestination(e, "getcdvolの第一引数は数字変数です。");
@@ -121,7 +121,7 @@ void cmdBgmfadeout(Engine& e) {
     e.music.fadeOutTime = e.lexer.ReadExpr();
 }
 void cmdBgmfadein(Engine& e) {
-    e.music.fadeInTime = e.lexer.ReadExpr();
+    e.defs.sound.bgmFadeInTime = e.lexer.ReadExpr();
 }
 void cmdBgmdownmode(Engine& e) {
     e.music.downMode = e.lexer.ReadExpr() != 0;

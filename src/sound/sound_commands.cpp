@@ -110,8 +110,8 @@ void cmdGetsevol(Engine& e) {
 // soundpressplgin "dll|ext": the extension is kept in lower case.
 void cmdSoundpressplgin(Engine& e) {
     std::string entry = e.lexer.ReadStringExpr();
-    std::vector<std::string>& table = e.sound.soundPress;
-    if (table.size() >= SoundChannels::kMaxSoundPress) {
+    std::vector<std::string>& table = e.defs.sound.soundPress;
+    if (table.size() >= SoundSettings::kMaxSoundPress) {
         ReportScriptError(e, "エラー", "Sound press plug-in設定が多すぎます。");
     }
     const size_t bar = entry.rfind('|');
@@ -121,10 +121,10 @@ void cmdSoundpressplgin(Engine& e) {
 }
 
 void cmdNodv(Engine& e) {
-    e.sound.noDwaveError = true;
+    e.defs.sound.noDwaveError = true;
 }
 void cmdModeWaveDemo(Engine& e) {
-    e.sound.waveDuringSkip = true;
+    e.defs.sound.waveDuringSkip = true;
 }
 void cmdDsound(Engine& e) {
     InitSound(e);

@@ -30,7 +30,7 @@ class Backlog {
     bool Holds(int n) const { return n <= static_cast<int>(pages_.size()); }
 
     bool recording = false;  // lookbackon / lookbackoff
-    int pageLimit = 16;      // maxkaisoupage
+    int pageLimit = 16;      // maxkaisoupage, given at each start of a play
 
     // A loaded game's pages and tags, oldest first, after a Clear.
     void Restore(std::deque<std::string> pages, std::deque<std::string> tags);

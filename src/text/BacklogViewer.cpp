@@ -26,7 +26,7 @@ void PlayVoice(Engine& e, const std::string& voice) {
 class ViewerPainter : public BacklogPainter {
   public:
     ViewerPainter(Engine& e, const BacklogGeometry& g)
-        : e_(e), ink_{e.backlogViewer.colour, g.clip}, g_(g) {}
+        : e_(e), ink_{e.defs.backlogViewer.colour, g.clip}, g_(g) {}
     void BeforeStep() override {
         if (!e_.window.modeKanade) e_.platform.PostPointerMove();
     }
@@ -34,7 +34,7 @@ class ViewerPainter : public BacklogPainter {
         DrawGlyphOnDisplay(e_, twoBytes, x, y, ink_.colour);
     }
     void Ruby(std::string_view ruby, int x, int y, int blockWidth) override {
-        DrawRuby(e_, ruby, x, y, blockWidth, g_.rubyWidth, g_.rubyHeight, e_.display.rubyFace,
+        DrawRuby(e_, ruby, x, y, blockWidth, g_.rubyWidth, g_.rubyHeight, e_.defs.display.rubyFace,
                  &ink_);
     }
 
@@ -47,8 +47,8 @@ class ViewerPainter : public BacklogPainter {
 }  // namespace
 
 BacklogGeometry ViewerGeometry(const Engine& e) {
-    const TextWindow& w = e.textWindow;
-    const DisplayState& d = e.display;
+    const TextWindow& w = e.play.textWindow;
+    const DisplayState& d = e.defs.display;
     BacklogGeometry g;
     g.originX = w.originX;
     g.originY = w.originY;
@@ -73,7 +73,7 @@ namespace {
 class Viewer {
   public:
     explicit Viewer(Engine& e)
-        : e_(e), w_(e.textWindow), settings_(e.backlogViewer), keepFont_(e.glyphs) {}
+        : e_(e), w_(e.play.textWindow), settings_(e.defs.backlogViewer), keepFont_(e.glyphs) {}
     // However the viewer ends, a close, a menu reset or the end of the run,
     // the window gets its text back and the arrow sprites leave.
     ~Viewer() {
@@ -85,8 +85,8 @@ class Viewer {
 
     int Run() {
         e_.backlogShowing = true;
-        if (!e_.backlog.Holds(1)) {
-            PlayVoice(e_, e_.systemMenu.style.unavailableVoice);
+        if (!e_.play.backlog.Holds(1)) {
+            PlayVoice(e_, e_.defs.systemMenu.style.unavailableVoice);
             return 0;
         }
         DrawPage();
@@ -94,10 +94,10 @@ class Viewer {
     }
 
   private:
-    int PageCount() const { return static_cast<int>(e_.backlog.PageCount()); }
+    int PageCount() const { return static_cast<int>(e_.play.backlog.PageCount()); }
     bool OlderShown() const { return page_ + 1 <= PageCount(); }
     bool NewerShown() const { return page_ > 1; }
-    SpriteSlot& Sprite(int n) { return e_.scene.sprites[static_cast<size_t>(n)]; }
+    SpriteSlot& Sprite(int n) { return e_.play.scene.sprites[static_cast<size_t>(n)]; }
     void HideArrowSprites() {
         if (!settings_.arrowSprites) return;
         Sprite(settings_.olderSprite).visible = false;
@@ -117,7 +117,7 @@ class Viewer {
             RunEffect(e_, 1, 0, "", &area);
         }
         first_ = false;
-        DrawBacklogText(e_, *e_.backlog.Page(page_));
+        DrawBacklogText(e_, *e_.play.backlog.Page(page_));
         EnterArrows();
     }
 
@@ -312,11 +312,11 @@ void DrawBacklogText(Engine& e, std::string_view page) {
     const BacklogGeometry g = ViewerGeometry(e);
     MakeLineFont(e);
     ViewerPainter painter(e, g);
-    LayOutBacklogPage(page, g, e.kinsoku, painter);
+    LayOutBacklogPage(page, g, e.defs.kinsoku, painter);
 }
 
 void LoadDefaultArrows(Engine& e) {
-    std::array<Surface, 4>& arrows = e.backlogViewer.arrows;
+    std::array<Surface, 4>& arrows = e.defs.backlogViewer.arrows;
     if (!arrows[kOlderOn].Empty()) return;
     static constexpr const char* kNames[4] = {"uoncur.bmp", "uoffcur.bmp", "doncur.bmp",
                                               "doffcur.bmp"};

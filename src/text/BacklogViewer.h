@@ -20,6 +20,7 @@ enum ArrowPicture { kOlderOn = 0, kOlderOff = 1, kNewerOn = 2, kNewerOff = 3 };
 // them alone).
 struct BacklogViewerSettings {
     static constexpr int kDefaultColour = 0xFFFF40;
+    int pageLimit = 16;             // maxkaisoupage: the most pages the backlog keeps
     int colour = kDefaultColour;    // lookbackcolor, 0xRRGGBB
     std::string voice;              // lookbackvoice: played at each page change
     std::array<Surface, 4> arrows;  // lookbackbutton

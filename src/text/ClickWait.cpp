@@ -64,27 +64,27 @@ class ShownCursor {
 }  // namespace
 
 void ResumeInterruptedWait(Engine& e) {
-    if (!e.systemMenu.rgosubNotice) return;
-    e.systemMenu.rgosubNotice = false;
-    DisplayState& d = e.display;
+    if (!e.play.rightClick.rgosubNotice) return;
+    e.play.rightClick.rgosubNotice = false;
+    DisplayProgress& d = e.play.display;
     const WaitKind kind = d.interruptedWait;
     d.interruptedWait = WaitKind::None;
     if (kind == WaitKind::None) return;
     ClickWait(e, kind, d.interruptedX, d.interruptedY);
     if (kind == WaitKind::Page) {
-        e.backlog.CommitPage();
+        e.play.backlog.CommitPage();
         ClearTextPage(e);
     }
 }
 
 int64_t AutoModeTime(const Engine& e) {
     const int wait = e.settings.autoWait;
-    return wait >= 0 ? wait : -int64_t{wait} * e.waits.statementCharacters;
+    return wait >= 0 ? wait : -int64_t{wait} * e.play.waits.statementCharacters;
 }
 
 void ReloadWaitCursors(Engine& e) {
     for (size_t slot = 0; slot < 2; ++slot) {
-        WaitCursor& c = e.waits.cursors[slot];
+        WaitCursor& c = e.play.waits.cursors[slot];
         c = WaitCursor{};
         c.tag = WaitState::kCursorTags[slot];
         LoadTaggedPicture(e, c.tag, c.picture, true);
@@ -97,13 +97,13 @@ bool KeyDown(Engine& e, std::string_view name) {
 
 void ClickWait(Engine& e, WaitKind kind, int x, int y) {
     InputState& in = e.input;
-    WaitState& ws = e.waits;
+    const WaitSettings& ws = e.defs.waits;
     e.platform.DropQueuedClicks();
     in.leftClicked = in.rightClicked = false;
     if (!ws.autoclick && PlayerSkipping(e)) return;
     WaitCursor* cursor = nullptr;
     if (kind != WaitKind::None) {
-        cursor = &ws.cursors[kind == WaitKind::Page ? 1 : 0];
+        cursor = &e.play.waits.cursors[kind == WaitKind::Page ? 1 : 0];
         x = cursor->relative ? x + cursor->offsetX : cursor->offsetX;
         y = cursor->relative ? y + cursor->offsetY : cursor->offsetY;
     }
@@ -142,7 +142,7 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
                 // The rgosub routine, a load or the way back to the title
                 // takes over at once, without the click voice.
                 if (RightClickEndsWait(e)) {
-                    if (!e.systemMenu.rgosubNotice) shown.Forget();
+                    if (!e.play.rightClick.rgosubNotice) shown.Forget();
                     throw WaitInterrupted{};
                 }
             }

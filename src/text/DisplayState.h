@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/BoundedLog.h"
-
 namespace tolv {
 
 // A text button written <n>...</n> on the current page.
@@ -23,10 +21,8 @@ struct TextButton {
 
 enum class WaitKind { None, Click, Page };
 
+// How *define and the script make display statements behave.
 struct DisplayState {
-    static constexpr size_t kMaxButtons = 100;
-    static constexpr size_t kMaxButtonText = 255;
-
     std::string pretextLabel;    // pretextgosub routine; empty when none
     std::string textGosubLabel;  // textgosub routine; empty when none
     bool textGosub = false;      // textgosub: "@" and "\" end a statement
@@ -40,13 +36,24 @@ struct DisplayState {
     int activeLinkColour = 0x88FFFF;
     std::string clickStr;  // two-byte characters followed by a wait
     bool clickSkipPage = false;
-    bool restOfPage = false;  // a click skips the waits up to the next page wait
 
     bool rubyOn = false;
     int rubyWidth = -1, rubyHeight = -1;  // -1: half the font's
     std::string rubyFace;                 // empty: the text's face
     int indent = 0;                       // the column wrapped lines go on at
 
+    int buttonBase = 1;       // textbtnstart
+    bool buttonsOff = false;  // textbtnoff
+};
+
+// What display statements leave behind in one play: the waits a text
+// routine deferred or the right-click routine interrupted, this page's text
+// buttons.
+struct DisplayProgress {
+    static constexpr size_t kMaxButtons = 100;
+    static constexpr size_t kMaxButtonText = 255;
+
+    bool restOfPage = false;                    // a click skips the waits up to the next page wait
     WaitKind pendingWait = WaitKind::None;      // deferred by textgosub until texec
     bool pendingLastOnLine = false;             // that wait ended its line
     bool lastGosubPage = false;                 // ispage
@@ -54,30 +61,16 @@ struct DisplayState {
     int interruptedX = 0, interruptedY = 0;     // where its cursor went
 
     std::vector<TextButton> buttons;  // this page's
-    int buttonBase = 1;               // textbtnstart
     int nextButton = 1;
-    bool buttonsOff = false;     // textbtnoff
     int highlightedButton = -1;  // index of the button a button wait shows active
 
-    std::vector<int32_t> scriptEnds;     // the collector's map, kept for its memory
-    BoundedLog<std::string> transcript;  // the statements handed to Interpret (UTF-8), newest kept
+    std::vector<int32_t> scriptEnds;  // the collector's map, kept for its memory
 
-    // The defaults the start-up sequence puts back.
-    void ResetLinkColours() {
-        linkColour = 0xFFFF00;
-        activeLinkColour = 0x88FFFF;
-    }
-    // What a new play of the game starts without.
-    void StartPlay() {
-        restOfPage = false;
-        pendingWait = interruptedWait = WaitKind::None;
-        pendingLastOnLine = false;
-        ForgetButtons();
-    }
-    void ForgetButtons() {
+    // The page's buttons are gone; the next is numbered from `base`.
+    void ForgetButtons(int base) {
         buttons.clear();
         highlightedButton = -1;
-        nextButton = buttonBase;
+        nextButton = base;
     }
 };
 

@@ -16,15 +16,16 @@ namespace {
 // cleared first), merged by maximum; bold draws them again one pixel to the right.
 void RenderIntoGlyphBuffer(Engine& e, std::string_view chars) {
     Surface& g = e.screen.glyph;
-    const int used = std::min(g.width, 3 * e.textWindow.fontWidth + 1) * 3;
-    for (int y = 0; y < std::min(g.height, 3 * e.textWindow.fontHeight); ++y)
+    const int used = std::min(g.width, 3 * e.play.textWindow.fontWidth + 1) * 3;
+    for (int y = 0; y < std::min(g.height, 3 * e.play.textWindow.fontHeight); ++y)
         std::fill(g.Row(y), g.Row(y) + used, 0);
     e.glyphs.RenderInto(g, chars, 0);
-    if (e.textWindow.bold) e.glyphs.RenderInto(g, chars, 1);
+    if (e.play.textWindow.bold) e.glyphs.RenderInto(g, chars, 1);
 }
 
 std::vector<uint8_t> Coverage(const Engine& e) {
-    return FilteredCoverage(e.screen.glyph, e.textWindow.fontWidth, e.textWindow.fontHeight);
+    return FilteredCoverage(e.screen.glyph, e.play.textWindow.fontWidth,
+                            e.play.textWindow.fontHeight);
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ std::string FileOfFace(Engine& e, const std::string& face) {
 }
 
 void EnsureGlyphBuffer(Engine& e) {
-    const TextWindow& w = e.textWindow;
+    const TextWindow& w = e.play.textWindow;
     Surface& g = e.screen.glyph;
     if (g.width < 3 * w.fontWidth || g.height < 3 * w.fontHeight) {
         g.Create(std::max(g.width, 3 * w.fontWidth), std::max(g.height, 3 * w.fontHeight));
@@ -53,7 +54,7 @@ Ink PageInk(const TextWindow& w) {
 
 void BlendCoverage(Engine& e, const std::vector<uint8_t>& k, int x, int y, bool instant,
                    const Ink& ink) {
-    const TextWindow& w = e.textWindow;
+    const TextWindow& w = e.play.textWindow;
     ScreenBuffers& s = e.screen;
     const int W = s.width, H = s.height;
     const bool custom = w.shadow && w.shadowDistanceOn;
@@ -145,7 +146,7 @@ void DrawPlainText(Engine& e, Surface& target, std::string_view chars, int x, in
 }
 
 void MakeLineFont(Engine& e) {
-    const TextWindow& w = e.textWindow;
+    const TextWindow& w = e.play.textWindow;
     GlyphFont font;
     font.file = FileOfFace(e, w.currentFace);
     font.emWidth = 3 * w.fontWidth;
@@ -163,23 +164,25 @@ void MakeLineFont(Engine& e) {
 
 void DrawGlyph(Engine& e, std::string_view twoBytes, int x, int y, bool instant) {
     const std::vector<uint8_t>& k = CharacterCoverage(e, twoBytes);
-    if (k.size() != static_cast<size_t>(e.textWindow.fontWidth) * e.textWindow.fontHeight) return;
-    BlendCoverage(e, k, x, y, instant, PageInk(e.textWindow));
+    if (k.size() != static_cast<size_t>(e.play.textWindow.fontWidth) * e.play.textWindow.fontHeight)
+        return;
+    BlendCoverage(e, k, x, y, instant, PageInk(e.play.textWindow));
 }
 
 void DrawGlyphOnDisplay(Engine& e, std::string_view twoBytes, int x, int y, int colour) {
     const std::vector<uint8_t>& k = CharacterCoverage(e, twoBytes);
-    if (k.size() != static_cast<size_t>(e.textWindow.fontWidth) * e.textWindow.fontHeight) return;
+    if (k.size() != static_cast<size_t>(e.play.textWindow.fontWidth) * e.play.textWindow.fontHeight)
+        return;
     BlendCoverage(e, k, x, y, false, Ink{colour, false});
 }
 
 void BlendGlyph(Engine& e, int x, int y, bool instant) {
-    BlendCoverage(e, Coverage(e), x, y, instant, PageInk(e.textWindow));
+    BlendCoverage(e, Coverage(e), x, y, instant, PageInk(e.play.textWindow));
 }
 
 void DrawRuby(Engine& e, std::string_view ruby, int x, int y, int blockWidth, int rubyWidth,
               int rubyHeight, const std::string& face, const BacklogInk* backlog) {
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     const int count = static_cast<int>(ruby.size()) / 2;
     // Ruby larger than the screen has nowhere to go.
     if (count == 0 || rubyWidth < 1 || rubyHeight < 1 || rubyWidth > e.screen.width ||
@@ -248,7 +251,7 @@ std::vector<uint8_t> FilteredCoverage(const Surface& g, int width, int height) {
 }
 void DrawStringLine(Engine& e, Surface& target, std::string_view text, int x, int y, int colour,
                     const SpriteFont& font, int style) {
-    const TextWindow& w = e.textWindow;
+    const TextWindow& w = e.play.textWindow;
     // Width -1: the text window's face, size, bold and shadow.
     const bool own = font.width != -1;
     const int cw = own ? font.width : w.fontWidth, ch = own ? font.height : w.fontHeight;

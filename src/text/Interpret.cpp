@@ -49,7 +49,12 @@ int LinesOnPage(const TextWindow& w) {
 class StatementRun {
   public:
     StatementRun(Engine& e, std::string_view text, const std::vector<int32_t>* ends)
-        : e_(e), w_(e.textWindow), d_(e.display), text_(text), ends_(ends) {}
+        : e_(e),
+          w_(e.play.textWindow),
+          d_(e.defs.display),
+          p_(e.play.display),
+          text_(text),
+          ends_(ends) {}
 
     void Run() {
         if (!Start()) return;
@@ -135,10 +140,10 @@ class StatementRun {
     unsigned char At(size_t i) const {
         return i < text_.size() ? static_cast<unsigned char>(text_[i]) : 0;
     }
-    void Log(char c) { e_.backlog.Append(c); }
+    void Log(char c) { e_.play.backlog.Append(c); }
     void Log(std::string_view s) {
         for (char c : s)
-            e_.backlog.Append(c);
+            e_.play.backlog.Append(c);
     }
     void PlaceAtCursor() {
         const Point p = CellToPixel(w_, w_.cursor.column, w_.cursor.line);
@@ -162,14 +167,16 @@ class StatementRun {
         return true;
     }
 
-    int Speed() const { return EffectiveSpeed(w_, e_.textSettings, e_.settings.textSpeedChoice); }
+    int Speed() const {
+        return EffectiveSpeed(w_, e_.defs.textSettings, e_.settings.textSpeedChoice);
+    }
 
     // The digits after a code, or the value of the variable written there.
     int32_t CodeNumber() {
         const unsigned char c = At(pos_);
         if ((c == '%' || c == '?') && ends_ && pos_ < ends_->size()) {
             // The reference stands in the script as written: read it there.
-            Script& s = e_.script;
+            Script& s = e_.defs.script;
             const int32_t saved = s.pos;
             s.pos = (*ends_)[pos_] - 1;
             const int32_t v = e_.lexer.ReadNumericTerm();
@@ -202,7 +209,7 @@ class StatementRun {
             noClickstr_ = false;
             return;
         }
-        if (d_.restOfPage || e_.settings.pageMode || !w_.textMode) return;
+        if (p_.restOfPage || e_.settings.pageMode || !w_.textMode) return;
         WaitHere(WaitKind::Click);
     }
 
@@ -211,7 +218,7 @@ class StatementRun {
             noClickstr_ = false;
             return;
         }
-        d_.restOfPage = false;
+        p_.restOfPage = false;
         w_.vertical = w_.verticalSetting;
         if (!w_.textMode) return;
         WaitHere(WaitKind::Page);
@@ -226,7 +233,7 @@ class StatementRun {
             TimedWait(e_, static_cast<uint32_t>(std::max(ms, 0)), kind == 'd');
         } else if (kind == 's' && At(pos_ + 2) == 'd') {
             pos_ += 3;
-            w_.speed = e_.textSpeedFromDialog ? e_.textSettings.defaultSpeed[0] : -1;
+            w_.speed = e_.textSpeedFromDialog ? e_.defs.textSettings.defaultSpeed[0] : -1;
         } else if (kind == 's') {
             pos_ += 2;
             w_.speed = CodeNumber();
@@ -287,7 +294,7 @@ class StatementRun {
         const uint32_t start = instant_ || in.skipMode ? 0 : e_.platform.Now();
         DrawGlyph(e_, twoBytes, x_, y_, instant_);
         drawn_ = true;
-        if (!instant_ && !d_.restOfPage) CharacterWait(start);
+        if (!instant_ && !p_.restOfPage) CharacterWait(start);
 
         // The look-ahead: the two-byte characters among the next 128 bytes,
         // read only as far as the line-breaking rule and clickstr need.
@@ -300,11 +307,11 @@ class StatementRun {
         }
         ++w_.cursor.column;
         int m = 0;
-        if (e_.kinsoku.on) {
+        if (e_.defs.kinsoku.on) {
             std::string_view current = first, next = ahead.Next();
             while (!current.empty() && !next.empty() &&
-                   (TableHolds(e_.kinsoku.lineEnd, current) ||
-                    TableHolds(e_.kinsoku.lineStart, next))) {
+                   (TableHolds(e_.defs.kinsoku.lineEnd, current) ||
+                    TableHolds(e_.defs.kinsoku.lineStart, next))) {
                 ++m;
                 current = next;
                 next = ahead.Next();
@@ -327,7 +334,7 @@ class StatementRun {
         const bool click = w_.cursor.line < LinesOnPage(w_) - d_.pageThreshold;
         // A textgosub routine returns to just after this character.
         if (!d_.textGosubLabel.empty() && ends_ && pos_ - 1 < ends_->size()) {
-            e_.script.pos = (*ends_)[pos_ - 1];
+            e_.defs.script.pos = (*ends_)[pos_ - 1];
         }
         WaitHere(click ? WaitKind::Click : WaitKind::Page);
     }
@@ -344,7 +351,7 @@ class StatementRun {
             if ((handled && in.leftClicked) || SkipKeyHeld(e_) ||
                 (handled && in.lastMessage == kMsgChar && in.lastValue == 13)) {
                 restOfLine_ = true;
-                if (d_.clickSkipPage) d_.restOfPage = true;
+                if (d_.clickSkipPage) p_.restOfPage = true;
             }
             AnimationStep(e_);
         }
@@ -401,24 +408,24 @@ class StatementRun {
         if (instant_) ShowTextArea(e_);
         restOfLine_ = false;
         if (!d_.textGosubLabel.empty()) {
-            Script& s = e_.script;
-            d_.pendingWait = kind;
-            d_.lastGosubPage = kind == WaitKind::Page;
-            d_.pendingLastOnLine = s.At(s.pos) == '\n' || s.At(s.pos) == 0;
+            Script& s = e_.defs.script;
+            p_.pendingWait = kind;
+            p_.lastGosubPage = kind == WaitKind::Page;
+            p_.pendingLastOnLine = s.At(s.pos) == '\n' || s.At(s.pos) == 0;
             PushOrReport(e_, s.pos, "textgosub処理のせいでスタックが溢れました。");
-            e_.savePoint.enabled = false;
+            e_.play.savePoint.enabled = false;
             GotoLabel(e_, d_.textGosubLabel);
             ended_ = true;
             return;
         }
-        d_.interruptedWait = kind;
-        d_.interruptedX = x_;
-        d_.interruptedY = y_;
+        p_.interruptedWait = kind;
+        p_.interruptedX = x_;
+        p_.interruptedY = y_;
         ClickWait(e_, kind, x_, y_);
-        d_.interruptedWait = WaitKind::None;
+        p_.interruptedWait = WaitKind::None;
         MakeLineFont(e_);
         if (kind == WaitKind::Page) {
-            e_.backlog.CommitPage();
+            e_.play.backlog.CommitPage();
             ClearTextPage(e_);
             PlaceAtCursor();
             pageCleared_ = true;
@@ -486,9 +493,9 @@ class StatementRun {
     void ButtonStart() {
         ++pos_;
         const bool numbered = At(pos_) >= '0' && At(pos_) <= '9';
-        const int number = numbered ? Digits() : d_.nextButton;
-        d_.nextButton = number < INT_MAX ? number + 1 : number;
-        if (d_.buttons.size() >= DisplayState::kMaxButtons) {
+        const int number = numbered ? Digits() : p_.nextButton;
+        p_.nextButton = number < INT_MAX ? number + 1 : number;
+        if (p_.buttons.size() >= DisplayProgress::kMaxButtons) {
             ReportScriptError(e_, "エラー", "テキストボタンは１ページに100個までです。");
         }
         const size_t close = text_.find('>', pos_);
@@ -496,7 +503,7 @@ class StatementRun {
         if (close == std::string_view::npos || (nul != std::string_view::npos && close > nul)) {
             ReportScriptError(e_, "エラー", "表示文中の<に対応する>がありません。");
         }
-        if (close - pos_ > DisplayState::kMaxButtonText) {
+        if (close - pos_ > DisplayProgress::kMaxButtonText) {
             ReportScriptError(e_, "エラー", "テキストボタンの文字列は255バイトまでです。");
         }
         pending_ = TextButton{number, x_, y_, 0, std::string(text_.substr(pos_, close - pos_)), {}};
@@ -510,7 +517,7 @@ class StatementRun {
         pending_.endX = x_ - 1;
         if (pending_.endX < w_.originX) pending_.endX = w_.originX + w_.pitchX * w_.columns - 1;
         pending_.extended.clear();
-        d_.buttons.push_back(std::move(pending_));
+        p_.buttons.push_back(std::move(pending_));
         pending_ = TextButton{};
         button_ = false;
         SetColour(textColour_);
@@ -568,6 +575,7 @@ class StatementRun {
     Engine& e_;
     TextWindow& w_;
     DisplayState& d_;
+    DisplayProgress& p_;
     std::string_view text_;
     const std::vector<int32_t>* ends_;
     size_t pos_ = 0;
@@ -592,14 +600,14 @@ class StatementRun {
 }  // namespace
 
 void Interpret(Engine& e, const std::string& text, const std::vector<int32_t>* scriptEnds) {
-    e.display.transcript.push_back(SjisToUtf8(text));
-    e.waits.statementCharacters = static_cast<int>(text.size() / 2);
+    e.transcript.push_back(SjisToUtf8(text));
+    e.play.waits.statementCharacters = static_cast<int>(text.size() / 2);
     StatementRun(e, text, scriptEnds).Run();
 }
 
 void LineFeed(Engine& e) {
-    TextWindow& w = e.textWindow;
-    e.backlog.Append('\n');
+    TextWindow& w = e.play.textWindow;
+    e.play.backlog.Append('\n');
     ++w.cursor.line;
     w.cursor.column = 0;
     if (w.cursor.line >= LinesOnPage(w)) Overflow(e);

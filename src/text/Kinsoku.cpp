@@ -13,11 +13,9 @@ bool TableHolds(const std::string& table, std::string_view c) {
     return false;
 }
 
-void Kinsoku::Reset() {
-    on = true;
-    lineStart = Utf8ToSjis("、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』");
-    lineEnd = Utf8ToSjis("（［｛「『");
-}
+Kinsoku::Kinsoku()
+    : lineStart(Utf8ToSjis("、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』")),
+      lineEnd(Utf8ToSjis("（［｛「『")) {}
 
 int Kinsoku::Count(const std::vector<std::string_view>& ahead) const {
     if (!on) return 0;

@@ -13,8 +13,8 @@ struct Kinsoku {
     std::string lineStart;  // two-byte characters (Shift-JIS) that may not begin a line
     std::string lineEnd;    // ... that may not end one
 
-    Kinsoku() { Reset(); }
-    void Reset();
+    // The standard tables.
+    Kinsoku();
     // The count m for the two-byte characters ahead (each two bytes): from
     // the first, while two more are available, a character that may not end
     // a line, or is followed by one that may not begin a line, counts.

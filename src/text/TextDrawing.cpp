@@ -17,7 +17,7 @@ namespace {
 
 // The screen rectangle of the window, cut to the screen; false when nothing is left.
 bool WindowArea(const Engine& e, const Rect* within, Rect& out) {
-    const TextWindow& w = e.textWindow;
+    const TextWindow& w = e.play.textWindow;
     out = Rect{w.left, w.top, w.right, w.bottom};
     if (within) {
         out.left = std::max(out.left, within->left);
@@ -35,7 +35,7 @@ bool WindowArea(const Engine& e, const Rect* within, Rect& out) {
 }  // namespace
 
 void RunWindowEffect(Engine& e, const Rect& r) {
-    const EffectEntry& we = e.effects.windowEffect;
+    const EffectEntry& we = e.defs.effects.windowEffect;
     RunEffect(e, we.type, we.duration, we.picture, &r);
 }
 
@@ -61,7 +61,7 @@ Point CellToPixel(const TextWindow& w, int column, int line) {
 }
 
 void ComposeTextWindow(Engine& e, const Rect* within) {
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     if (!w.textMode) return;
     Rect a;
     if (!WindowArea(e, within, a)) return;
@@ -137,7 +137,7 @@ void ComposeTextWindow(Engine& e, const Rect* within) {
 }
 
 void ShowTextWindow(Engine& e) {
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     w.composed = true;
     ComposeScreen(e, nullptr);
     Rect r{w.left, w.top, w.right + 2, w.bottom + 2};
@@ -158,12 +158,12 @@ void ShowDisplayRect(Engine& e, int left, int top, int right, int bottom) {
 }
 
 void ShowTextArea(Engine& e) {
-    const TextWindow& w = e.textWindow;
+    const TextWindow& w = e.play.textWindow;
     ShowDisplayRect(e, w.left, w.top, w.right, w.bottom);
 }
 
 void EraseTextWindow(Engine& e, bool always) {
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     if (!w.shown || (!always && w.eraseMode == 0)) return;
     w.composed = false;
     w.shown = false;
@@ -174,7 +174,7 @@ void EraseTextWindow(Engine& e, bool always) {
 }
 
 void ClearTextPage(Engine& e, PageButtons buttons) {
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     ScreenBuffers& s = e.screen;
     w.cursor = TextCursor{};
     std::fill(s.textLayer.pixels.begin(), s.textLayer.pixels.end(), 0);
@@ -183,8 +183,8 @@ void ClearTextPage(Engine& e, PageButtons buttons) {
     s.textBlank = true;
     w.currentFace = e.settings.fontFace;
     if (buttons == PageButtons::Forget) {
-        e.display.ForgetButtons();
-        e.display.restOfPage = false;
+        e.play.display.ForgetButtons(e.defs.display.buttonBase);
+        e.play.display.restOfPage = false;
     }
     if (w.shown) {
         const Rect r{w.left, w.top, w.right + 2, w.bottom + 2};
@@ -200,10 +200,10 @@ namespace {
 // spacing, bold and shadow, horizontally; the window's own come back after.
 class MenuFontInForce {
   public:
-    explicit MenuFontInForce(Engine& e) : w_(e.textWindow), saved_(e.textWindow) {
-        on_ = e.systemMenu.active;
+    explicit MenuFontInForce(Engine& e) : w_(e.play.textWindow), saved_(e.play.textWindow) {
+        on_ = e.defs.systemMenu.active;
         if (!on_) return;
-        const MenuStyle& st = e.systemMenu.style;
+        const MenuStyle& st = e.defs.systemMenu.style;
         w_.fontWidth = st.fontWidth;
         w_.fontHeight = st.fontHeight;
         w_.pitchX = st.pitchX;
@@ -250,7 +250,7 @@ class MenuFontInForce {
 
 DrawnText DrawTextString(Engine& e, std::string_view text, int column, int line, int colour) {
     MenuFontInForce menuFont(e);
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     ScreenBuffers& s = e.screen;
     DrawnText drawn;
     drawn.nextLine = line;
@@ -322,7 +322,7 @@ DrawnText DrawTextString(Engine& e, std::string_view text, int column, int line,
             x += w.pitchX;
         }
         // Wrap at the window's edge, taking along what may not start a line.
-        const int m = e.kinsoku.Count(TwoByteCharactersAhead(text, i));
+        const int m = e.defs.kinsoku.Count(TwoByteCharactersAhead(text, i));
         const int at = w.vertical ? (y - w.originY) / std::max(1, w.pitchY)
                                   : (x - w.originX) / std::max(1, w.pitchX);
         const int count = w.vertical ? w.lines : w.columns;

@@ -56,7 +56,7 @@ std::vector<std::string_view> LayOutPage(const Engine& e, std::string_view text,
         const bool pair = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
         i += pair ? 2 : 1;
         halfColumns += pair ? 2 : 1;
-        const int m = e.kinsoku.Count(TwoByteCharactersAhead(text, i));
+        const int m = e.defs.kinsoku.Count(TwoByteCharactersAhead(text, i));
         if (i < text.size() && text[i] != '\n' && halfColumns / 2 + m >= g.columns) endLine(i, i);
     }
     if (start < text.size() && static_cast<int>(lines.size()) < g.lines)
@@ -77,14 +77,14 @@ bool RenderTextPage(Engine& e, std::string_view text, const TextPageGeometry& g,
         return false;
     }
     SpriteFont font;
-    font.face = e.textWindow.currentFace;
+    font.face = e.play.textWindow.currentFace;
     font.width = g.fontWidth;
     font.height = g.fontHeight;
     font.pitchX = g.pitchX;
     font.pitchY = g.pitchY;
     font.bold = g.bold;
     font.shadow = g.shadow;
-    const int style = e.textWindow.glyphStyle;
+    const int style = e.play.textWindow.glyphStyle;
     const std::vector<std::string_view> lines = LayOutPage(e, text, g);
     MakeColourCells(s, static_cast<int>(cellWidth), static_cast<int>(cellHeight), colours,
                     [&](Surface& target, int x, int colour) {

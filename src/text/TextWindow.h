@@ -66,9 +66,8 @@ struct TextWindow {
     int shadowDx = 0, shadowDy = 0;
     int glyphStyle = 0;  // mojitype: 0 anti-aliased, 1 plain, 2 outlined
 
-    // The defaults a play starts from; the window spans the screen.
-    void Reset(int screenWidth, int screenHeight) {
-        *this = TextWindow{};
+    // The window's right and bottom edges at the screen's.
+    void FitScreen(int screenWidth, int screenHeight) {
         right = screenWidth;
         bottom = screenHeight;
     }

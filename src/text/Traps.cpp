@@ -20,11 +20,11 @@ bool Fire(TrapState& state) {
 }  // namespace
 
 void ClearClickTrap(Engine& e) {
-    e.waits.clickTrap.label.clear();
+    e.play.waits.clickTrap.label.clear();
 }
 
 void TrapCheck(Engine& e) {
-    WaitState& ws = e.waits;
+    WaitState& ws = e.play.waits;
     TimerTrap& timer = ws.timerTrap;
     if (timer.active) {
         if (timer.label.empty() || static_cast<int32_t>(e.platform.Now() - timer.deadline) < 0) {

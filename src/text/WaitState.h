@@ -35,17 +35,21 @@ struct TimerTrap {
     TrapState state = TrapState::Armed;
 };
 
+// How *define sets the waits up.
+struct WaitSettings {
+    bool autoclick = false;
+    uint32_t autoclickMs = 0;
+    std::string clickVoice, pageVoice;  // clickvoice
+    std::string mouseCursor;            // mousecursor: the cursor file, empty = the arrow
+};
+
+// The waits of one play: their cursors and traps.
 struct WaitState {
     static constexpr const char* kCursorTags[2] = {":l/3,160,2;cursor0.bmp",
                                                    ":l/3,160,2;cursor1.bmp"};
     std::array<WaitCursor, 2> cursors;
-    bool autoclick = false;
-    uint32_t autoclickMs = 0;
-    std::string clickVoice, pageVoice;  // clickvoice
-    uint32_t timerBase = 0;             // resettimer
     ClickTrap clickTrap;
     TimerTrap timerTrap;
-    std::string mouseCursor;      // mousecursor: the cursor file, empty = the arrow
     int statementCharacters = 0;  // of the display statement, for the auto-mode wait
 };
 

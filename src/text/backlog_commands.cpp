@@ -13,43 +13,43 @@ namespace tolv {
 namespace {
 
 void cmdLookbackon(Engine& e) {
-    e.backlog.recording = true;
+    e.play.backlog.recording = true;
 }
 void cmdLookbackoff(Engine& e) {
-    e.backlog.recording = false;
+    e.play.backlog.recording = false;
 }
 void cmdLookbackflush(Engine& e) {
-    e.backlog.Clear();
+    e.play.backlog.Clear();
 }
 
 // maxkaisoupage n: the most pages kept.
 void cmdMaxkaisoupage(Engine& e) {
-    e.backlog.pageLimit = e.lexer.ReadExpr();
+    e.defs.backlogViewer.pageLimit = e.lexer.ReadExpr();
 }
 
 // lookbackcolor #rrggbb
 void cmdLookbackcolor(Engine& e) {
-    e.backlogViewer.colour =
+    e.defs.backlogViewer.colour =
         ReadColourArgument(e, "lookbackcolorのパラメータは#rrggbbの色指定です。");
 }
 
 // lookbackvoice file
 void cmdLookbackvoice(Engine& e) {
-    e.backlogViewer.voice = e.lexer.ReadStringExpr();
+    e.defs.backlogViewer.voice = e.lexer.ReadStringExpr();
 }
 
 // lookbackbutton older-on, older-off, newer-on, newer-off
 void cmdLookbackbutton(Engine& e) {
-    for (size_t i = 0; i < e.backlogViewer.arrows.size(); ++i) {
+    for (size_t i = 0; i < e.defs.backlogViewer.arrows.size(); ++i) {
         if (i > 0) e.lexer.ExpectComma();
         const std::string tag = e.lexer.ReadStringExpr();
-        LoadPicture(e, tag, e.backlogViewer.arrows[i]);
+        LoadPicture(e, tag, e.defs.backlogViewer.arrows[i]);
     }
 }
 
 // lookbacksp older, newer: the arrows are these two sprites.
 void cmdLookbacksp(Engine& e) {
-    BacklogViewerSettings& v = e.backlogViewer;
+    BacklogViewerSettings& v = e.defs.backlogViewer;
     v.olderSprite = ReadSpriteNumber(e);
     e.lexer.ExpectComma();
     v.newerSprite = ReadSpriteNumber(e);
@@ -65,7 +65,7 @@ void LogSprite(Engine& e, const char* name, bool visible, bool ownSize) {
     const std::string text = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
     const int x = ReadNumberThenComma(e);
-    const TextWindow& w = e.textWindow;
+    const TextWindow& w = e.play.textWindow;
     TextPageGeometry g{w.columns, w.lines,  w.fontWidth, w.fontHeight,
                        w.pitchX,  w.pitchY, w.bold,      w.shadow};
     int y = 0;
@@ -81,7 +81,7 @@ void LogSprite(Engine& e, const char* name, bool visible, bool ownSize) {
     std::vector<int> colours;
     while (e.lexer.NextListItem())
         colours.push_back(ReadColourArgument(e, Format("%sの色指定は#rrggbbです。", name).c_str()));
-    SpriteSlot& s = e.scene.sprites[static_cast<size_t>(n)];
+    SpriteSlot& s = e.play.scene.sprites[static_cast<size_t>(n)];
     if (!s.name.empty() && s.visible) {
         if (s.name[0] == '*') {
             e.screen.AddWholeScreen();

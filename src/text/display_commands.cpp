@@ -18,7 +18,7 @@ namespace {
 // Nothing more on the command's line.
 bool AtLineEnd(Engine& e) {
     e.lexer.SkipBlanks();
-    const unsigned char c = e.script.Cur();
+    const unsigned char c = e.defs.script.Cur();
     return c == '\n' || c == 0 || c == ':' || c == ';';
 }
 
@@ -33,22 +33,22 @@ void cmdBr(Engine& e) {
 }
 
 void cmdClickstr(Engine& e) {
-    e.display.clickStr = e.lexer.ReadStringExpr();
+    e.defs.display.clickStr = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
-    e.display.pageThreshold = e.lexer.ReadExpr();
+    e.defs.display.pageThreshold = e.lexer.ReadExpr();
 }
 
 void cmdClickskippage(Engine& e) {
-    e.display.clickSkipPage = true;
+    e.defs.display.clickSkipPage = true;
 }
 
 void cmdLinepage(Engine& e) {
-    e.display.linepage = true;
+    e.defs.display.linepage = true;
 }
 
 void cmdLinepage2(Engine& e) {
-    e.display.linepage2 = true;
-    e.display.pageThreshold = e.lexer.ReadExpr();
+    e.defs.display.linepage2 = true;
+    e.defs.display.pageThreshold = e.lexer.ReadExpr();
 }
 
 void cmdKinsoku(Engine& e) {
@@ -56,29 +56,29 @@ void cmdKinsoku(Engine& e) {
     if (word != "on" && word != "off") {
         ReportScriptError(e, "エラー", "kinsoku命令にはonかoffを指定してください。");
     }
-    e.kinsoku.on = word == "on";
+    e.defs.kinsoku.on = word == "on";
 }
 
 void cmdSetkinsoku(Engine& e) {
-    e.kinsoku.lineStart = e.lexer.ReadStringExpr();
+    e.defs.kinsoku.lineStart = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
-    e.kinsoku.lineEnd = e.lexer.ReadStringExpr();
+    e.defs.kinsoku.lineEnd = e.lexer.ReadStringExpr();
 }
 
 void cmdAddkinsoku(Engine& e) {
-    e.kinsoku.lineStart += e.lexer.ReadStringExpr();
+    e.defs.kinsoku.lineStart += e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
-    e.kinsoku.lineEnd += e.lexer.ReadStringExpr();
+    e.defs.kinsoku.lineEnd += e.lexer.ReadStringExpr();
 }
 
 void cmdZenkakko(Engine& e) {
-    e.display.zenkakko = true;
+    e.defs.display.zenkakko = true;
 }
 
 void cmdRubyon(Engine& e) {
-    DisplayState& d = e.display;
+    DisplayState& d = e.defs.display;
     d.rubyOn = true;
-    e.textWindow.ruby = true;
+    e.play.textWindow.ruby = true;
     d.rubyWidth = d.rubyHeight = -1;
     d.rubyFace.clear();
     if (AtLineEnd(e)) return;
@@ -88,18 +88,18 @@ void cmdRubyon(Engine& e) {
 }
 
 void cmdRubyoff(Engine& e) {
-    e.display.rubyOn = false;
-    e.textWindow.ruby = false;
+    e.defs.display.rubyOn = false;
+    e.play.textWindow.ruby = false;
 }
 
 void cmdIndent(Engine& e) {
-    e.display.indent = e.lexer.ReadExpr();
+    e.defs.display.indent = e.lexer.ReadExpr();
 }
 
 void cmdSetcolor(Engine& e) {
     const int32_t n = ReadNumberThenComma(e);
     if (n < 0 || n > 255) ReportScriptError(e, "エラー", "setcolorの番号は0-255です");
-    e.display.colourTable[static_cast<size_t>(n)] =
+    e.defs.display.colourTable[static_cast<size_t>(n)] =
         ReadColourArgument(e, "setcolorの第二引数は#カラー指定です。");
 }
 
@@ -109,27 +109,27 @@ void cmdLinkcolor(Engine& e) {
     e.lexer.ExpectComma();
     const int active =
         ReadColourArgument(e, "linkcolor命令の第ニ引数はアクティブ時の#カラー指定です。");
-    e.display.linkColour = link;
-    e.display.activeLinkColour = active;
+    e.defs.display.linkColour = link;
+    e.defs.display.activeLinkColour = active;
 }
 
 void cmdTextgosub(Engine& e) {
-    e.display.textGosubLabel = e.lexer.ReadLabel();
-    e.display.textGosub = true;
+    e.defs.display.textGosubLabel = e.lexer.ReadLabel();
+    e.defs.display.textGosub = true;
 }
 
 void cmdPretextgosub(Engine& e) {
-    e.display.pretextLabel = e.lexer.ReadLabel();
+    e.defs.display.pretextLabel = e.lexer.ReadLabel();
 }
 
 // gettag $a, %b, ...: the fields of the tag of the statement the pretext
 // routine was called for; the tag is then stepped over.
 void cmdGettag(Engine& e) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     std::vector<std::string> fields;
     int32_t after = -1;
-    if (e.callStack.count > 0) {
-        int32_t p = e.callStack.Top();
+    if (e.play.callStack.count > 0) {
+        int32_t p = e.play.callStack.Top();
         if (s.At(p) == '[') {
             ++p;
             std::string field;
@@ -173,7 +173,7 @@ void cmdGettag(Engine& e) {
             ReportScriptError(e, "エラー", "gettag指定が間違っています。");
         }
     } while (e.lexer.NextListItem());
-    if (after >= 0) e.callStack.TopRef() = after;
+    if (after >= 0) e.play.callStack.TopRef() = after;
 }
 
 // The page text without line feeds (and "\").
@@ -193,7 +193,7 @@ std::string WithoutBreaks(const std::string& page, bool dropBackslash) {
 
 void cmdGettext(Engine& e) {
     const int n = ReadStringDestination(e, "gettextの引数は文字変数です。");
-    e.vars.str[static_cast<size_t>(n)] = WithoutBreaks(*e.backlog.Page(0), true);
+    e.vars.str[static_cast<size_t>(n)] = WithoutBreaks(*e.play.backlog.Page(0), true);
 }
 
 // getlog, getlogtext, gettaglog: $v, pages back.
@@ -202,7 +202,8 @@ void ReadLog(Engine& e, const char* message, int what) {
     e.lexer.ExpectComma();
     const int32_t back = e.lexer.ReadExpr();
     // A negative count finds nothing and leaves the variable as it was.
-    std::optional<std::string> text = what == 2 ? e.backlog.Tag(back) : e.backlog.Page(back);
+    std::optional<std::string> text =
+        what == 2 ? e.play.backlog.Tag(back) : e.play.backlog.Page(back);
     if (!text) return;
     if (what == 1) *text = WithoutBreaks(*text, false);
     e.vars.str[static_cast<size_t>(n)] = std::move(*text);
@@ -219,13 +220,14 @@ void cmdGettaglog(Engine& e) {
 }
 
 void cmdTextbtnstart(Engine& e) {
-    DisplayState& d = e.display;
+    DisplayState& d = e.defs.display;
+    DisplayProgress& progress = e.play.display;
     d.buttonBase = e.lexer.ReadExpr();
-    if (d.buttons.empty()) d.nextButton = d.buttonBase;
+    if (progress.buttons.empty()) progress.nextButton = d.buttonBase;
 }
 
 void cmdTextbtnoff(Engine& e) {
-    e.display.buttonsOff = true;
+    e.defs.display.buttonsOff = true;
 }
 
 void cmdGettextbtnstr(Engine& e) {
@@ -233,7 +235,7 @@ void cmdGettextbtnstr(Engine& e) {
     e.lexer.ExpectComma();
     const int32_t number = e.lexer.ReadExpr();
     std::string text;
-    for (const TextButton& b : e.display.buttons) {
+    for (const TextButton& b : e.play.display.buttons) {
         if (b.number == number) {
             text = b.text;
             break;
@@ -245,20 +247,20 @@ void cmdGettextbtnstr(Engine& e) {
 void cmdTextexbtn(Engine& e) {
     const int32_t number = ReadNumberThenComma(e);
     const std::string extended = e.lexer.ReadStringExpr();
-    for (TextButton& b : e.display.buttons)
+    for (TextButton& b : e.play.display.buttons)
         if (b.number == number) b.extended = extended;
 }
 
 // The highlighted text button back in the link colour.
 void cmdErasetextbtn(Engine& e) {
-    const int h = e.display.highlightedButton;
-    e.display.highlightedButton = -1;
+    const int h = e.play.display.highlightedButton;
+    e.play.display.highlightedButton = -1;
     DrawTextButton(e, h, false);
 }
 
 void cmdIspage(Engine& e) {
     const int n = ReadNumericDestination(e, "ispageの引数は数字変数です。");
-    e.vars.num[static_cast<size_t>(n)] = e.display.lastGosubPage ? 1 : 0;
+    e.vars.num[static_cast<size_t>(n)] = e.play.display.lastGosubPage ? 1 : 0;
     e.vars.ApplyIntLimits();
 }
 

@@ -17,15 +17,15 @@ constexpr size_t kMaxFaceBytes = 255;
 
 // Loads a window picture; a missing or unreadable one is the loader's error.
 void LoadWindowPicture(Engine& e, const std::string& name) {
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     LoadPicture(e, name, w.picture);
     w.picture.mode = TransparencyMode::Copy;
 }
 
 // "#rrggbb" or a picture name: the window's background.
 void ReadBackground(Engine& e, bool withRectangle) {
-    TextWindow& w = e.textWindow;
-    Script& s = e.script;
+    TextWindow& w = e.play.textWindow;
+    Script& s = e.defs.script;
     e.lexer.SkipBlanks();
     if (s.Cur() == '#') {
         w.backgroundColour = static_cast<int>(e.lexer.ParseColour(s.Ptr() + 1));
@@ -53,10 +53,10 @@ void ReadBackground(Engine& e, bool withRectangle) {
 }
 
 void SetWindow(Engine& e, bool emptyBacklog) {
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     EraseTextWindow(e, true);
     ClearTextPage(e);
-    if (emptyBacklog) e.backlog.Clear();
+    if (emptyBacklog) e.play.backlog.Clear();
     w.originX = ReadNumberThenComma(e);
     w.originY = ReadNumberThenComma(e);
     w.columns = ReadNumberThenComma(e);
@@ -97,7 +97,7 @@ void cmdSetwindow3(Engine& e) {
 
 // setwindow2: a new background only, shown at once.
 void cmdSetwindow2(Engine& e) {
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     ScreenBuffers& s = e.screen;
     w.composed = w.shown = false;
     s.AddUpdateRect(w.left, w.top, w.right, w.bottom);
@@ -129,10 +129,10 @@ void cmdDefaultfont(Engine& e) {
 
 // spfont clear | face [, width, height, spacing, line spacing, bold, shadow]
 void cmdSpfont(Engine& e) {
-    SpriteFont& f = e.textSettings.spriteFont;
-    const TextWindow& w = e.textWindow;
+    SpriteFont& f = e.defs.textSettings.spriteFont;
+    const TextWindow& w = e.play.textWindow;
     e.lexer.SkipBlanks();
-    const unsigned char c = e.script.Cur();
+    const unsigned char c = e.defs.script.Cur();
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
         if (e.lexer.ReadWord() != "clear") {
             ReportScriptError(e, "エラー", "spfontの引数は、文字列もしくはclearです。");
@@ -159,7 +159,7 @@ void cmdSpfont(Engine& e) {
 }
 
 void cmdShadedistance(Engine& e) {
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     w.shadowDx = OnPlane(ReadNumberThenComma(e));
     w.shadowDy = OnPlane(e.lexer.ReadExpr());
     w.shadowDistanceOn = true;
@@ -167,19 +167,19 @@ void cmdShadedistance(Engine& e) {
 
 void cmdMojitype(Engine& e) {
     const int32_t style = e.lexer.ReadExpr();
-    e.textWindow.glyphStyle = style >= 0 && style <= 2 ? style : 0;
+    e.play.textWindow.glyphStyle = style >= 0 && style <= 2 ? style : 0;
 }
 
 void cmdTextspeed(Engine& e) {
-    e.textWindow.speed = e.lexer.ReadExpr();
+    e.play.textWindow.speed = e.lexer.ReadExpr();
 }
 
 void cmdTextspeeddefault(Engine& e) {
-    e.textWindow.speed = e.textSpeedFromDialog ? e.textSettings.defaultSpeed[0] : -1;
+    e.play.textWindow.speed = e.textSpeedFromDialog ? e.defs.textSettings.defaultSpeed[0] : -1;
 }
 
 void cmdDefaultspeed(Engine& e) {
-    auto& speeds = e.textSettings.defaultSpeed;
+    auto& speeds = e.defs.textSettings.defaultSpeed;
     speeds[0] = ReadNumberThenComma(e);
     speeds[1] = ReadNumberThenComma(e);
     speeds[2] = e.lexer.ReadExpr();
@@ -191,32 +191,32 @@ void cmdSettextspeed(Engine& e) {
 }
 
 void cmdLocate(Engine& e) {
-    TextCursor& c = e.textWindow.cursor;
+    TextCursor& c = e.play.textWindow.cursor;
     c.column = ReadNumberThenComma(e);
     c.line = e.lexer.ReadExpr();
 }
 
 void cmdTextmode(Engine& e) {
     const bool on = e.lexer.ReadExpr() != 0;
-    if (e.textWindow.shown) EraseTextWindow(e);
-    e.textWindow.textMode = on;
+    if (e.play.textWindow.shown) EraseTextWindow(e);
+    e.play.textWindow.textMode = on;
 }
 
 void ShowWindowChips(Engine& e, bool visible) {
-    for (int n : e.textSettings.windowChips)
-        e.scene.sprites[static_cast<size_t>(n)].visible = visible;
+    for (int n : e.defs.textSettings.windowChips)
+        e.play.scene.sprites[static_cast<size_t>(n)].visible = visible;
 }
 
 // The window's rectangle with one more pixel right and down, cut to the screen.
 Rect WindowRectPlusOne(const Engine& e) {
-    const TextWindow& w = e.textWindow;
+    const TextWindow& w = e.play.textWindow;
     return Rect{std::max(w.left, 0), std::max(w.top, 0), std::min(w.right + 1, e.screen.width - 1),
                 std::min(w.bottom + 1, e.screen.height - 1)};
 }
 
 void cmdTexton(Engine& e) {
     ShowWindowChips(e, true);
-    e.textWindow.composed = true;
+    e.play.textWindow.composed = true;
     ComposeScreen(e, nullptr);
     RunWindowEffect(e, WindowRectPlusOne(e));
 }
@@ -227,7 +227,7 @@ void cmdTextoff(Engine& e) {
 }
 
 void TextHidden(Engine& e, bool hidden) {
-    e.textWindow.textHidden = hidden;
+    e.play.textWindow.textHidden = hidden;
     const Rect r = WindowRectPlusOne(e);
     ComposeScreen(e, &r);
     RunWindowEffect(e, r);
@@ -242,22 +242,22 @@ void cmdTextshow(Engine& e) {
 // textclear: the page committed and cleared; its text buttons, their
 // numbering and the rest-of-page flag stay.
 void cmdTextclear(Engine& e) {
-    e.backlog.CommitPage();
+    e.play.backlog.CommitPage();
     ClearTextPage(e, PageButtons::Keep);
 }
 
 void cmdTextcommit(Engine& e) {
-    e.backlog.CommitPage();
+    e.play.backlog.CommitPage();
 }
 
 void cmdErasetextwindow(Engine& e) {
     const int32_t mode = e.lexer.ReadExpr();
-    e.textWindow.eraseMode = std::clamp(mode, 0, 2);
+    e.play.textWindow.eraseMode = std::clamp(mode, 0, 2);
 }
 
 void cmdWindowchip(Engine& e) {
     const int32_t n = e.lexer.ReadExpr();
-    auto& chips = e.textSettings.windowChips;
+    auto& chips = e.defs.textSettings.windowChips;
     if (n < 0 || n >= Scene::kSprites) {
         ReportScriptError(e, "エラー",
                           Format("windowchipのスプライト番号%dは範囲外です（0～999）。", n));
@@ -269,7 +269,7 @@ void cmdWindowchip(Engine& e) {
 }
 
 void cmdTateyoko(Engine& e) {
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     w.verticalSetting = e.lexer.ReadExpr() != 0;
     if (w.cursor.column == 0 && w.cursor.line == 0) w.vertical = w.verticalSetting;
 }

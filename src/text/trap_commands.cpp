@@ -20,7 +20,7 @@ struct TrapArgument {
 
 TrapArgument ReadTrapArgument(Engine& e, const char* message) {
     e.lexer.SkipBlanks();
-    const unsigned char c = e.script.Cur();
+    const unsigned char c = e.defs.script.Cur();
     TrapArgument a;
     if (c == '*' || c == '$' || c == '"') {
         a.label = e.lexer.ReadLabel();
@@ -55,13 +55,13 @@ enum Flag { kLr = 1, kClearLr = 2, kR = 4, kClearR = 8, kSkip = 16, kClearSkip =
 void SetClickTrap(Engine& e, int flags) {
     const TrapArgument a = ReadTrapArgument(
         e, "trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。");
-    ClickTrap& t = e.waits.clickTrap;
+    ClickTrap& t = e.play.waits.clickTrap;
     if (a.label.empty()) {
         TrapWord(e, a.word, t.label, t.state);
         return;
     }
     t.label = a.label;
-    e.waits.timerTrap.active = false;
+    e.play.waits.timerTrap.active = false;
     e.platform.DropQueuedClicks();
     t.state = TrapState::Armed;
     if (flags & kLr) t.lrRight = true;
@@ -92,7 +92,7 @@ void cmdTimertrap(Engine& e) {
     const TrapArgument a = ReadTrapArgument(e,
                                             "timertrap命令の第一パラメータは、offもしくは*ラベル名"
                                             "もしくはstopもしくはresumeです。");
-    TimerTrap& t = e.waits.timerTrap;
+    TimerTrap& t = e.play.waits.timerTrap;
     if (a.label.empty()) {
         TrapWord(e, a.word, t.label, t.state);
         return;
@@ -109,7 +109,7 @@ void cmdTimertrap(Engine& e) {
 void cmdLrTrapValue(Engine& e) {
     e.lexer.SkipBlanks();
     InputState& in = e.input;
-    if (e.script.Cur() != '%') {
+    if (e.defs.script.Cur() != '%') {
         if (AsciiLower(e.lexer.ReadWord()) != "off") {
             ReportScriptError(e, "エラー", "getclick命令の引数は数字変数です");
         }
@@ -125,12 +125,12 @@ void cmdLrTrapValue(Engine& e) {
 // mousecursor off | file: the pointer's picture, from a Windows cursor file.
 void cmdMousecursor(Engine& e) {
     e.lexer.SkipBlanks();
-    const unsigned char c = e.script.Cur();
+    const unsigned char c = e.defs.script.Cur();
     if (c != '"' && c != '$') {
         if (AsciiLower(e.lexer.ReadWord()) != "off") {
             ReportScriptError(e, "エラー", "mousecursorのパラメータは、offかファイル名です。");
         }
-        e.waits.mouseCursor.clear();
+        e.defs.waits.mouseCursor.clear();
         e.platform.SetPointerFile(nullptr);
         return;
     }
@@ -138,7 +138,7 @@ void cmdMousecursor(Engine& e) {
     auto file = FindGameFile(e.gameFolder, name);
     if (!file) file = ExtractToTemp(e.ArchiveFiles(), name);
     if (!file) ReportScriptError(e, "エラー", "カーソルファイルが見つかりません。");
-    e.waits.mouseCursor = name;
+    e.defs.waits.mouseCursor = name;
     e.platform.SetPointerFile(&*file);
 }
 

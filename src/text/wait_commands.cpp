@@ -49,7 +49,7 @@ void cmdLrclick(Engine& e) {
     Wait wait(e, WaitAccepts::Player);
     while (!(wait.Turn(5) && (in.leftClicked || in.rightClicked)))
         AnimationStep(e);
-    e.sharedReturn.value = in.leftClicked ? 1 : 0;
+    e.defs.sharedReturn.value = in.leftClicked ? 1 : 0;
     in.leftClicked = in.rightClicked = false;
     AfterClick(e);
 }
@@ -79,8 +79,8 @@ void cmdGetmousepos(Engine& e) {
 
 void cmdAutoclick(Engine& e) {
     const int32_t ms = e.lexer.ReadExpr();
-    e.waits.autoclick = ms > 0;
-    e.waits.autoclickMs = static_cast<uint32_t>(std::max(ms, 0));
+    e.defs.waits.autoclick = ms > 0;
+    e.defs.waits.autoclickMs = static_cast<uint32_t>(std::max(ms, 0));
     PostCommand(e, kMenuClickDefault);
 }
 
@@ -96,12 +96,12 @@ void cmdAutomodeTime2(Engine& e) {
 }
 
 void cmdResettimer(Engine& e) {
-    e.waits.timerBase = e.platform.Now();
+    e.timerBase = e.platform.Now();
 }
 
 // waittimer ms: until ms after the timer base.
 void cmdWaittimer(Engine& e) {
-    const uint32_t target = e.waits.timerBase + static_cast<uint32_t>(e.lexer.ReadExpr());
+    const uint32_t target = e.timerBase + static_cast<uint32_t>(e.lexer.ReadExpr());
     Wait wait(e, WaitAccepts::Input);
     wait.Turn(2);
     while (static_cast<int32_t>(e.platform.Now() - target) < 0) {
@@ -116,7 +116,7 @@ void cmdWaittimer(Engine& e) {
 // A sprite that does not animate (hidden, one cell, another mode) is not
 // waited for: its cell would never change.
 void cmdSpwait(Engine& e) {
-    SpriteSlot& s = e.scene.sprites[static_cast<size_t>(ReadSpriteNumber(e))];
+    SpriteSlot& s = e.play.scene.sprites[static_cast<size_t>(ReadSpriteNumber(e))];
     Surface& p = s.picture;
     const int mode = p.animationMode;
     if (s.name.empty() || !s.visible || p.cellCount <= 1 || mode < 0 || mode > 2) return;
@@ -160,7 +160,7 @@ void StoreIn(Engine& e, const char* message, int32_t value) {
 
 void cmdGettimer(Engine& e) {
     StoreIn(e, "gettimerの引数は数字変数です。",
-            static_cast<int32_t>(e.platform.Now() - e.waits.timerBase));
+            static_cast<int32_t>(e.platform.Now() - e.timerBase));
 }
 
 void cmdSkipoff(Engine& e) {
@@ -179,7 +179,7 @@ void cmdCheckpage(Engine& e) {
     const int n = ReadNumericDestination(e, "checkpageの第一引数は数字変数です。");
     e.lexer.ExpectComma();
     const int32_t pages = e.lexer.ReadExpr();
-    e.vars.num[static_cast<size_t>(n)] = e.backlog.Holds(pages) ? 1 : 0;
+    e.vars.num[static_cast<size_t>(n)] = e.play.backlog.Holds(pages) ? 1 : 0;
 }
 
 // setcursor, abssetcursor: slot, tag, x, y.
@@ -190,7 +190,7 @@ void SetCursor(Engine& e, bool relative) {
     }
     const std::string tag = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
-    WaitCursor& c = e.waits.cursors[static_cast<size_t>(slot)];
+    WaitCursor& c = e.play.waits.cursors[static_cast<size_t>(slot)];
     c.offsetX = OnPlane(ReadNumberThenComma(e));
     c.offsetY = OnPlane(e.lexer.ReadExpr());
     c.relative = relative;
@@ -206,9 +206,9 @@ void cmdAbssetcursor(Engine& e) {
 }
 
 void cmdClickvoice(Engine& e) {
-    e.waits.clickVoice = e.lexer.ReadStringExpr();
+    e.defs.waits.clickVoice = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
-    e.waits.pageVoice = e.lexer.ReadStringExpr();
+    e.defs.waits.pageVoice = e.lexer.ReadStringExpr();
 }
 
 // The pixel position of the next character cell (without the ruby offset).
@@ -217,7 +217,7 @@ void cmdGetcursorpos(Engine& e) {
     const int x = ReadNumericDestination(e, message);
     e.lexer.ExpectComma();
     const int y = ReadNumericDestination(e, message);
-    const TextWindow& w = e.textWindow;
+    const TextWindow& w = e.play.textWindow;
     const TextCursor& c = w.cursor;
     if (w.vertical) {
         e.vars.num[static_cast<size_t>(x)] = w.originX + (w.columns - c.line - 1) * w.pitchX;
@@ -233,7 +233,7 @@ void cmdGetnextline(Engine& e) {
     const int x = ReadNumericDestination(e, message);
     e.lexer.ExpectComma();
     const int y = ReadNumericDestination(e, message);
-    const TextWindow& w = e.textWindow;
+    const TextWindow& w = e.play.textWindow;
     StoreNumeric(e, x, w.originX);
     StoreNumeric(e, y, w.originY + (w.cursor.line + 1) * w.pitchY);
 }

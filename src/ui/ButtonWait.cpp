@@ -24,7 +24,7 @@ constexpr uint32_t kKeyRepeatMs = 125;
 SpriteSlot* ButtonSprite(Engine& e, const ButtonSlot& b) {
     const int n = b.Sprite();
     if (n < 0 || n >= Scene::kSprites) return nullptr;
-    SpriteSlot& s = e.scene.sprites[static_cast<size_t>(n)];
+    SpriteSlot& s = e.play.scene.sprites[static_cast<size_t>(n)];
     return s.name.empty() ? nullptr : &s;
 }
 
@@ -65,7 +65,7 @@ void ShowMarkedRect(Engine& e) {
 
 void ClearAndCommitPage(Engine& e) {
     ClearTextPage(e);
-    e.backlog.CommitPage();
+    e.play.backlog.CommitPage();
 }
 
 // One pass's reported key, or 0.
@@ -90,31 +90,32 @@ constexpr KeyReport kKeyReports[] = {
 };
 
 void DrawCustom(Engine& e, const ButtonSlot& b, bool on) {
-    const auto& items = e.selection.custom;
+    const auto& items = e.play.selection.custom;
     const int item = b.CustomItem();
     if (item < 0 || item >= static_cast<int>(items.size())) return;
-    const SelectionState& sel = e.selection;
+    const SelectionLook& sel = e.defs.selection;
     DrawTextString(e, items[static_cast<size_t>(item)].text, -b.left, -b.top,
                    on ? sel.highlightColour : sel.normalColour);
 }
 
 // A button's normal or highlighted look.
 void Look(Engine& e, int index, bool on) {
-    const int count = static_cast<int>(e.buttons.table.size());
-    const ButtonSettings& st = e.buttons.settings;
+    const int count = static_cast<int>(e.defs.buttons.table.size());
+    const ButtonSettings& st = e.defs.buttons.settings;
     if (index >= count) {
-        const TextButton& t = e.display.buttons[static_cast<size_t>(index - count)];
+        const TextButton& t = e.play.display.buttons[static_cast<size_t>(index - count)];
         DrawTextButton(e, index - count, on);
         if (on || !t.extended.empty()) RunExtendedString(e, st.defaultExtended);
         if (on && !t.extended.empty()) RunExtendedString(e, t.extended);
         return;
     }
-    const ButtonSlot& b = e.buttons.table[static_cast<size_t>(index)];
+    const ButtonSlot& b = e.defs.buttons.table[static_cast<size_t>(index)];
     ScreenBuffers& s = e.screen;
     switch (b.kind) {
         case ButtonKind::Picture:
-            s.display.Blit(b.left, b.top, b.width, b.height, on ? e.buttons.picture : s.composition,
-                           on ? b.sourceX : b.left, on ? b.sourceY : b.top);
+            s.display.Blit(b.left, b.top, b.width, b.height,
+                           on ? e.defs.buttons.picture : s.composition, on ? b.sourceX : b.left,
+                           on ? b.sourceY : b.top);
             ShowDisplayRect(e, b.left, b.top, b.right, b.bottom);
             break;
         case ButtonKind::Sprite:
@@ -138,8 +139,8 @@ class ButtonWaiter {
     ButtonWaiter(Engine& e, bool textButtonMode, bool selectMode)
         : e_(e),
           in_(e.input),
-          st_(e.buttons.settings),
-          table_(e.buttons.table),
+          st_(e.defs.buttons.settings),
+          table_(e.defs.buttons.table),
           textOnly_(textButtonMode && !selectMode),
           select_(selectMode) {}
     // A sprite button lit when the wait ends goes back to its normal cell.
@@ -152,10 +153,10 @@ class ButtonWaiter {
     ButtonWaiter& operator=(const ButtonWaiter&) = delete;
 
     int Run(bool textButtonMode) {
-        WaitState& ws = e_.waits;
+        const WaitSettings& ws = e_.defs.waits;
         const bool startSkip = in_.skipMode, startAuto = in_.autoMode;
-        if (!e_.buttons.noWindowErase && !textButtonMode && !select_) EraseTextWindow(e_);
-        e_.display.highlightedButton = -1;
+        if (!e_.defs.buttons.noWindowErase && !textButtonMode && !select_) EraseTextWindow(e_);
+        e_.play.display.highlightedButton = -1;
         if (!textButtonMode || select_) in_.skipMode = false;
 
         // What was queued before the wait does not reach it.
@@ -242,30 +243,31 @@ class ButtonWaiter {
             AnimationStep(e_);
         }
         WritePersistentData(e_);
-        e_.buttons.lastWaitMs = st_.timeout;
+        e_.defs.buttons.lastWaitMs = st_.timeout;
         return e_.window.useWheel ? -5 : -2;
     }
 
   private:
     int Count() const { return static_cast<int>(table_.size()); }
     int64_t Waited() const { return static_cast<int32_t>(e_.platform.Now() - start_); }
-    void RecordDuration() { e_.buttons.lastWaitMs = static_cast<int>(Waited()); }
+    void RecordDuration() { e_.defs.buttons.lastWaitMs = static_cast<int>(Waited()); }
 
     // Only the player can end the wait unless a time-out or the modes can.
     WaitAccepts Accepts() const {
         const bool clocked =
-            st_.timeout >= 0 || (textOnly_ && (in_.autoMode || in_.skipMode || e_.waits.autoclick));
+            st_.timeout >= 0 ||
+            (textOnly_ && (in_.autoMode || in_.skipMode || e_.defs.waits.autoclick));
         return clocked ? WaitAccepts::Input : WaitAccepts::Player;
     }
 
     int NumberOf(int index) const {
         if (index < Count()) return table_[static_cast<size_t>(index)].number;
-        return e_.display.buttons[static_cast<size_t>(index - Count())].number;
+        return e_.play.display.buttons[static_cast<size_t>(index - Count())].number;
     }
 
     int ClickedNumber() {
         if (lit_ < 0) return 0;
-        if (lit_ >= Count()) e_.display.highlightedButton = lit_ - Count();
+        if (lit_ >= Count()) e_.play.display.highlightedButton = lit_ - Count();
         return NumberOf(lit_);
     }
 
@@ -280,7 +282,7 @@ class ButtonWaiter {
     }
 
     int LeaveArea() {
-        if (!e_.buttons.noWindowErase) RunEffect(e_, 1, 0, "", nullptr);
+        if (!e_.defs.buttons.noWindowErase) RunEffect(e_, 1, 0, "", nullptr);
         EndPage();
         return -4;
     }
@@ -293,10 +295,10 @@ class ButtonWaiter {
             if (OverSprite(b)) ShowSpriteCell(e_, b, 0);
             extended |= b.kind == ButtonKind::Extended;
         }
-        if (!e_.display.buttonsOff) {
-            for (size_t i = 0; i < e_.display.buttons.size(); ++i) {
+        if (!e_.defs.display.buttonsOff) {
+            for (size_t i = 0; i < e_.play.display.buttons.size(); ++i) {
                 DrawTextButton(e_, static_cast<int>(i), false);
-                extended |= !e_.display.buttons[i].extended.empty();
+                extended |= !e_.play.display.buttons[i].extended.empty();
             }
         }
         if (extended) RunExtendedString(e_, st_.defaultExtended);
@@ -405,13 +407,13 @@ void LightButton(Engine& e, int from, int to) {
 }
 
 int FindButton(Engine& e, int x, int y) {
-    const std::vector<ButtonSlot>& table = e.buttons.table;
-    const ButtonSettings& st = e.buttons.settings;
+    const std::vector<ButtonSlot>& table = e.defs.buttons.table;
+    const ButtonSettings& st = e.defs.buttons.settings;
     const int count = static_cast<int>(table.size());
-    if (!e.display.buttonsOff) {
-        const std::vector<TextButton>& texts = e.display.buttons;
+    if (!e.defs.display.buttonsOff) {
+        const std::vector<TextButton>& texts = e.play.display.buttons;
         for (size_t i = 0; i < texts.size(); ++i)
-            if (TextButtonContains(e.textWindow, texts[i], x, y))
+            if (TextButtonContains(e.play.textWindow, texts[i], x, y))
                 return count + static_cast<int>(i);
     }
     for (int i = count - 1; i >= 0; --i) {
@@ -429,10 +431,11 @@ int ButtonWait(Engine& e, bool textButtonMode, bool selectMode) {
 }
 
 void DrawTextButton(Engine& e, int index, bool active) {
-    const DisplayState& d = e.display;
-    if (index < 0 || index >= static_cast<int>(d.buttons.size())) return;
-    const TextButton& b = d.buttons[static_cast<size_t>(index)];
-    const TextWindow& w = e.textWindow;
+    const DisplayState& d = e.defs.display;
+    const DisplayProgress& progress = e.play.display;
+    if (index < 0 || index >= static_cast<int>(progress.buttons.size())) return;
+    const TextButton& b = progress.buttons[static_cast<size_t>(index)];
+    const TextWindow& w = e.play.textWindow;
     const int colour = active ? d.activeLinkColour : d.linkColour;
     if (b.endX >= b.x) {
         DrawTextString(e, b.text, -b.x, -b.y, colour);

@@ -24,8 +24,8 @@ void PlayVoice(Engine& e, const std::string& voice) {
 }  // namespace
 
 int ChoiceList(Engine& e, const std::vector<std::string>& texts, int column, int line) {
-    SelectionState& sel = e.selection;
-    TextWindow& w = e.textWindow;
+    SelectionLook& sel = e.defs.selection;
+    TextWindow& w = e.play.textWindow;
     InputState& in = e.input;
     PlayVoice(e, sel.startVoice);
     in.skipMode = false;

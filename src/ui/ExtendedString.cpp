@@ -59,7 +59,7 @@ class ExtendedReader {
 // A loaded sprite, or none for a number out of range or an empty slot.
 SpriteSlot* Loaded(Engine& e, int64_t n) {
     if (n < 0 || n >= Scene::kSprites) return nullptr;
-    SpriteSlot& s = e.scene.sprites[static_cast<size_t>(n)];
+    SpriteSlot& s = e.play.scene.sprites[static_cast<size_t>(n)];
     return s.name.empty() ? nullptr : &s;
 }
 

@@ -13,29 +13,20 @@ struct Choice {
     std::string label;  // without the "*"
 };
 
+// How *define makes selections look and sound.
+struct SelectionLook {
+    int highlightColour = 0xFFFFFF;
+    int normalColour = 0xAAAAAA;
+    std::string startVoice, changeVoice, decisionVoice;  // selectvoice
+};
+
+// The choices of one play.
 struct SelectionState {
     static constexpr size_t kMaxChoices = 50;
     static constexpr size_t kMaxCustom = 20;
 
     std::vector<Choice> choices;  // of the last select, selgosub or selnum
     std::vector<Choice> custom;   // csel
-    int highlightColour = 0xFFFFFF;
-    int normalColour = 0xAAAAAA;
-    std::string startVoice, changeVoice, decisionVoice;  // selectvoice
-
-    // The colours and voices a start of *define puts back.
-    void ResetLook() {
-        highlightColour = 0xFFFFFF;
-        normalColour = 0xAAAAAA;
-        startVoice.clear();
-        changeVoice.clear();
-        decisionVoice.clear();
-    }
-    // What a new play of the game starts without.
-    void Forget() {
-        choices.clear();
-        custom.clear();
-    }
 };
 
 // ChoiceList: writes the texts into the text window from (column, line),

@@ -43,16 +43,16 @@ void ClearLayer(Engine& e) {
 
 // A new menu screen: its darkened background is drawn with its first text.
 void StartScreen(Engine& e) {
-    e.systemMenu.backgroundDrawn = false;
+    e.defs.systemMenu.backgroundDrawn = false;
     ClearLayer(e);
 }
 
 // The game composed without the text window and tinted with the menu colour.
 void EnsureMenuBackground(Engine& e) {
-    SystemMenuState& sm = e.systemMenu;
+    SystemMenuState& sm = e.defs.systemMenu;
     if (sm.backgroundDrawn) return;
     sm.backgroundDrawn = true;
-    e.textWindow.composed = false;
+    e.play.textWindow.composed = false;
     ComposeScreen(e, nullptr);
     const int tint = sm.style.tint;
     const uint8_t by[3] = {static_cast<uint8_t>(tint & 0xFF),
@@ -76,13 +76,13 @@ class PageBackup {
           layer_(e.screen.textLayer),
           coverage_(e.screen.textCoverage),
           blank_(e.screen.textBlank),
-          composed_(e.textWindow.composed) {}
+          composed_(e.play.textWindow.composed) {}
     // The page copied back, without showing it.
     void Restore() {
         e_.screen.textLayer = layer_;
         e_.screen.textCoverage = coverage_;
         e_.screen.textBlank = blank_;
-        if (e_.systemMenu.fromSystemCall) e_.textWindow.composed = composed_;
+        if (e_.defs.systemMenu.fromSystemCall) e_.play.textWindow.composed = composed_;
     }
     // Putting the page back: copied back, the screen composed and shown.
     void PutBack() {
@@ -112,7 +112,7 @@ struct MenuEntry {
 // click choosing, a right click or Escape cancelling. The chosen entry, or
 // -1 for cancel.
 int MenuScreen(Engine& e, std::vector<MenuEntry>& entries, bool leftRight) {
-    const MenuStyle& st = e.systemMenu.style;
+    const MenuStyle& st = e.defs.systemMenu.style;
     InputState& in = e.input;
     EnsureMenuBackground(e);
     auto draw = [&](int i, bool lit) {
@@ -180,12 +180,12 @@ int MenuScreen(Engine& e, std::vector<MenuEntry>& entries, bool leftRight) {
 
 // The system menu's items, centred on the darkened screen.
 int ItemList(Engine& e) {
-    SystemMenuState& sm = e.systemMenu;
+    SystemMenuState& sm = e.defs.systemMenu;
     const MenuStyle& st = sm.style;
     Voice(e, st.openVoice);
     EnsureMenuBackground(e);
-    e.textWindow.composed = true;
-    e.textWindow.shown = true;
+    e.play.textWindow.composed = true;
+    e.play.textWindow.shown = true;
     const int n = static_cast<int>(sm.items.size());
     int longest = 0;
     for (const SystemMenuItem& item : sm.items)
@@ -208,13 +208,13 @@ int ItemList(Engine& e) {
 
 // YesNoPrompt: 1 yes, 0 no, -1 cancelled.
 int YesNoPrompt(Engine& e, const std::string& question) {
-    const MenuStyle& st = e.systemMenu.style;
+    const MenuStyle& st = e.defs.systemMenu.style;
     Voice(e, st.openVoice);
     EnsureMenuBackground(e);
     const int W = e.screen.width, H = e.screen.height;
     const int qx = std::max(1, W / 2 - (Bytes(question) * st.pitchX) / 4);
     const int qy = std::max(1, H / 2 - st.pitchY);
-    DrawTextString(e, question, -qx, -qy, e.textWindow.TextColour());
+    DrawTextString(e, question, -qx, -qy, e.play.textWindow.TextColour());
     std::vector<MenuEntry> options(2);
     options[0].text = Utf8ToSjis("はい　");
     options[0].x = std::max(1, W / 2 - 4 * st.pitchX);
@@ -261,14 +261,14 @@ struct ChosenSlot {
 
 // SlotMenu: the slots with their dates; an empty slot cannot be loaded.
 ChosenSlot SlotMenu(Engine& e, bool saving) {
-    const SaveSettings& saves = e.saves;
-    const MenuStyle& st = e.systemMenu.style;
+    const SaveSettings& saves = e.defs.saves;
+    const MenuStyle& st = e.defs.systemMenu.style;
     const int n = std::clamp(saves.slotCount, 1, 20);
     const int W = e.screen.width, H = e.screen.height;
     EnsureMenuBackground(e);
     const std::string& heading = saving ? saves.saveCaption : saves.loadCaption;
     DrawTextString(e, heading, -std::max(1, W / 2 - (Bytes(heading) * st.pitchX) / 4),
-                   -std::max(1, H / 2 - (n / 2 + 1) * st.pitchY), e.textWindow.TextColour());
+                   -std::max(1, H / 2 - (n / 2 + 1) * st.pitchY), e.play.textWindow.TextColour());
     std::vector<MenuEntry> lines;
     for (int i = 0; i < n; ++i) {
         MenuEntry m;
@@ -302,9 +302,9 @@ void SaveOrLoad(Engine& e, bool saving, PageBackup& page) {
     // The slot list composes the game without the window; the page must come
     // back with the window as it stood when the list opened (after a right
     // click the item list has counted it composed).
-    const bool composed = e.textWindow.composed;
+    const bool composed = e.play.textWindow.composed;
     auto putBack = [&] {
-        e.textWindow.composed = composed;
+        e.play.textWindow.composed = composed;
         page.PutBack();
     };
     for (;;) {
@@ -332,21 +332,21 @@ void SaveOrLoad(Engine& e, bool saving, PageBackup& page) {
 }
 
 void ShowWindowChips(Engine& e, bool visible) {
-    for (int n : e.textSettings.windowChips)
-        e.scene.sprites[static_cast<size_t>(n)].visible = visible;
+    for (int n : e.defs.textSettings.windowChips)
+        e.play.scene.sprites[static_cast<size_t>(n)].visible = visible;
 }
 
 // Code 1: the text window off the screen until a click, Space or Escape.
 void TakeWindowOff(Engine& e) {
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     InputState& in = e.input;
     const bool composed = w.composed;
     w.composed = false;
     ShowWindowChips(e, false);
     const Rect all{0, 0, e.screen.width - 1, e.screen.height - 1};
-    e.scene.composingErasedView = true;
+    e.play.scene.composingErasedView = true;
     ComposeScreen(e, nullptr);
-    e.scene.composingErasedView = false;
+    e.play.scene.composingErasedView = false;
     RunWindowEffect(e, all);
     e.platform.DropQueuedEvents({InputEvent::Kind::LeftUp, InputEvent::Kind::LeftDown});
     in.rightClicked = false;
@@ -381,7 +381,7 @@ void SaveLoadDialog(Engine& e, bool saving) {
 }  // namespace
 
 std::string SlotLine(const Engine& e, int i, bool& exists) {
-    const SaveSettings& saves = e.saves;
+    const SaveSettings& saves = e.defs.saves;
     const int n = std::clamp(saves.slotCount, 1, 20);
     const std::string space = Utf8ToSjis("　");
     std::string line =
@@ -396,32 +396,32 @@ std::string SlotLine(const Engine& e, int i, bool& exists) {
 
 std::string SlotCaption(const Engine& e, const std::string& line) {
     const size_t bytes =
-        e.saves.slotWord.size() + (std::clamp(e.saves.slotCount, 1, 20) > 9 ? 4 : 2);
+        e.defs.saves.slotWord.size() + (std::clamp(e.defs.saves.slotCount, 1, 20) > 9 ? 4 : 2);
     return line.substr(0, bytes);
 }
 
 bool RightClickEndsWait(const Engine& e) {
-    return e.systemMenu.rgosubNotice || e.requests.title || e.requests.loadNotice;
+    return e.play.rightClick.rgosubNotice || e.requests.title || e.requests.loadNotice;
 }
 
 void RightClickAction(Engine& e, int request) {
-    SystemMenuState& sm = e.systemMenu;
+    SystemMenuState& sm = e.defs.systemMenu;
     const bool click = request < 0;
-    if (click && (sm.rightClickMode == kRightNothing || !sm.rightClickEnabled)) return;
+    if (click && (sm.rightClickMode == kRightNothing || !e.play.rightClick.enabled)) return;
     if (sm.active) return;
     sm.active = true;
     struct Done {
         SystemMenuState& sm;
         ~Done() { sm.active = false; }
     } done{sm};
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     if (sm.rightClickMode == kRightGosub) {
         if (!click) return;
-        sm.rgosubNotice = true;
-        if (e.callStack.count >= CallStack::kCapacity) {
+        e.play.rightClick.rgosubNotice = true;
+        if (e.play.callStack.count >= CallStack::kCapacity) {
             ReportScriptError(e, "スタックエラー", "rgosub処理のせいでスタックが溢れました。");
         }
-        e.callStack.Push(e.script.pos);
+        e.play.callStack.Push(e.defs.script.pos);
         GotoLabel(e, sm.rgosubLabel);
         return;
     }

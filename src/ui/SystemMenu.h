@@ -35,14 +35,18 @@ enum RightClickModes {
     kRightGosub = 2
 };
 
+// What one play says of the right click.
+struct RightClickState {
+    bool enabled = true;        // RightClickEnabled (rmode)
+    bool rgosubNotice = false;  // a right click called the rgosub routine
+};
+
 struct SystemMenuState {
     static constexpr size_t kMaxItems = 50;
     int rightClickMode = kRightErase;   // RightClickMode
-    bool rightClickEnabled = true;      // RightClickEnabled (rmode)
     std::vector<SystemMenuItem> items;  // SystemMenuItems (rmenu)
     MenuStyle style;
-    bool active = false;        // MenuActive
-    bool rgosubNotice = false;  // a right click called the rgosub routine
+    bool active = false;  // MenuActive
     std::string rgosubLabel;
     bool fromSystemCall = false;
     bool backgroundDrawn = false;  // the darkened screen of this menu screen is up
@@ -60,6 +64,5 @@ bool RightClickEndsWait(const Engine& e);
 std::string SlotLine(const Engine& e, int i, bool& exists);
 // The part of a slot line that names the slot in the question.
 std::string SlotCaption(const Engine& e, const std::string& line);
-
 
 }  // namespace tolv

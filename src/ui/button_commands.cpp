@@ -11,14 +11,14 @@ namespace tolv {
 namespace {
 
 ButtonSettings& Settings(Engine& e) {
-    return e.buttons.settings;
+    return e.defs.buttons.settings;
 }
 
 // A slot at the end of the table; the table must keep one slot free.
 void AddSlot(Engine& e, ButtonSlot slot) {
     slot.right = slot.left + slot.width - 1;
     slot.bottom = slot.top + slot.height - 1;
-    std::vector<ButtonSlot>& table = e.buttons.table;
+    std::vector<ButtonSlot>& table = e.defs.buttons.table;
     table.push_back(std::move(slot));
     if (table.size() >= ButtonState::kSlots) {
         ReportScriptError(
@@ -28,10 +28,10 @@ void AddSlot(Engine& e, ButtonSlot slot) {
 }
 
 void cmdBtndef(Engine& e) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     const size_t at = s.pos;
     const bool keep = e.lexer.ReadWord() == "clear";
-    ButtonState& b = e.buttons;
+    ButtonState& b = e.defs.buttons;
     if (!keep) {
         s.pos = at;
         const std::string name = e.lexer.ReadStringExpr();
@@ -39,7 +39,7 @@ void cmdBtndef(Engine& e) {
         if (!name.empty()) LoadPicture(e, name, b.picture);
     }
     b.Define();
-    e.display.buttonsOff = false;
+    e.defs.display.buttonsOff = false;
 }
 
 void cmdBtn(Engine& e) {
@@ -73,11 +73,11 @@ void SpriteButton(Engine& e, int minimumCells, bool replace) {
     const int n = ReadSpriteNumber(e);
     e.lexer.ExpectComma();
     const int32_t number = e.lexer.ReadExpr();
-    const SpriteSlot& s = e.scene.sprites[static_cast<size_t>(n)];
+    const SpriteSlot& s = e.play.scene.sprites[static_cast<size_t>(n)];
     if (s.name.empty() || s.picture.cellCount < minimumCells) return;
     ButtonSlot b = OverSprite(s, ButtonKind::Sprite, n, number);
     if (replace) {
-        for (ButtonSlot& slot : e.buttons.table) {
+        for (ButtonSlot& slot : e.defs.buttons.table) {
             if (slot.number != number) continue;
             b.right = b.left + b.width - 1;
             b.bottom = b.top + b.height - 1;
@@ -104,7 +104,7 @@ void ExtendedButton(Engine& e, int minimumCells) {
     const int32_t number = e.lexer.ReadExpr();
     e.lexer.ExpectComma();
     std::string extended = e.lexer.ReadStringExpr();
-    const SpriteSlot& s = e.scene.sprites[static_cast<size_t>(n)];
+    const SpriteSlot& s = e.play.scene.sprites[static_cast<size_t>(n)];
     if (s.name.empty() || s.picture.cellCount < minimumCells) return;
     ButtonSlot b = OverSprite(s, ButtonKind::Extended, n, number);
     b.extended = std::move(extended);
@@ -130,10 +130,10 @@ void cmdCselbtn(Engine& e) {
     b.number = ReadNumberThenComma(e);
     b.left = ReadNumberThenComma(e);
     b.top = e.lexer.ReadExpr();
-    const auto& items = e.selection.custom;
+    const auto& items = e.play.selection.custom;
     if (item < 0 || item >= static_cast<int32_t>(items.size())) return;
     const int bytes = static_cast<int>(items[static_cast<size_t>(item)].text.size());
-    const TextWindow& w = e.textWindow;
+    const TextWindow& w = e.play.textWindow;
     b.width = w.vertical ? w.pitchX : bytes * w.pitchX / 2;
     b.height = w.vertical ? bytes * w.pitchY / 2 : w.pitchY;
     b.sourceX = -1 - item;
@@ -142,13 +142,13 @@ void cmdCselbtn(Engine& e) {
 
 void cmdDelbtn(Engine& e) {
     const int32_t number = e.lexer.ReadExpr();
-    for (ButtonSlot& b : e.buttons.table)
+    for (ButtonSlot& b : e.defs.buttons.table)
         if (b.number == number) b.left = 999;
 }
 
 void cmdBtncancel(Engine& e) {
     const int32_t n = e.lexer.ReadExpr();
-    std::vector<ButtonSlot>& table = e.buttons.table;
+    std::vector<ButtonSlot>& table = e.defs.buttons.table;
     if (n <= 0) return;
     table.resize(static_cast<size_t>(n) >= table.size() ? 0
                                                         : table.size() - static_cast<size_t>(n));
@@ -182,7 +182,7 @@ void cmdBtntime2(Engine& e) {
 
 void cmdGetbtntimer(Engine& e) {
     const int v = ReadNumericDestination(e, "getbtntimerの第一引数は数字変数です。");
-    StoreNumeric(e, v, e.buttons.lastWaitMs);
+    StoreNumeric(e, v, e.defs.buttons.lastWaitMs);
 }
 
 void cmdBtnarea(Engine& e) {
@@ -205,7 +205,7 @@ void SwitchOn(Engine& e) {
 }
 
 void cmdBtnnowindowerase(Engine& e) {
-    e.buttons.noWindowErase = true;
+    e.defs.buttons.noWindowErase = true;
 }
 
 // btnwait and its kin: the button wait, then %v := the code it gave.
@@ -216,8 +216,8 @@ void ButtonWaitInto(Engine& e, const char* message, bool textButtons, bool selec
     const int v = ReadNumericDestination(e, message);
     const int code = ButtonWait(e, textButtons, select);
     if (releaseOnButton && code > 0) {
-        e.buttons.picture.Reset();
-        e.buttons.table.clear();
+        e.defs.buttons.picture.Reset();
+        e.defs.buttons.table.clear();
     }
     if (limits) {
         StoreNumeric(e, v, code);
@@ -242,7 +242,7 @@ void cmdSelectbtnwait(Engine& e) {
 void cmdTbtnwait(Engine& e) {
     const int v = ReadNumericDestination(e, "tbtnwaitの第一引数は数字変数です。");
     StoreNumeric(e, v, 0);
-    e.display.ForgetButtons();
+    e.play.display.ForgetButtons(e.defs.display.buttonBase);
 }
 
 void cmdIsdown(Engine& e) {
@@ -255,7 +255,7 @@ void cmdIsdown(Engine& e) {
 void cmdGetret(Engine& e) {
     const Destination d = ReadDestination(e, kNumericVar | kStringVar | kArrayVar,
                                           "getretの第一引数は数字／文字変数／配列です。");
-    const SharedReturn& r = e.sharedReturn;
+    const SharedReturn& r = e.defs.sharedReturn;
     switch (d.kind) {
         case Destination::Kind::Numeric:
             StoreNumeric(e, d.number, r.value);

@@ -14,7 +14,7 @@ void cmdRmenu(Engine& e) {
     static const std::pair<const char*, int> kWords[] = {
         {"lookback", 0}, {"windowerase", 1}, {"load", 2},     {"save", 3}, {"reset", 4},
         {"skip", 5},     {"lookback2", 8},   {"resetdlg", 9}, {"end", 10}};
-    SystemMenuState& sm = e.systemMenu;
+    SystemMenuState& sm = e.defs.systemMenu;
     sm.items.clear();
     do {
         SystemMenuItem item;
@@ -36,25 +36,25 @@ void cmdRmenu(Engine& e) {
 }
 
 void cmdRoff(Engine& e) {
-    e.systemMenu.rightClickMode = kRightNothing;
+    e.defs.systemMenu.rightClickMode = kRightNothing;
 }
 
 void cmdRgosub(Engine& e) {
-    e.systemMenu.rgosubLabel = e.lexer.ReadLabel();
-    e.systemMenu.rightClickMode = kRightGosub;
+    e.defs.systemMenu.rgosubLabel = e.lexer.ReadLabel();
+    e.defs.systemMenu.rightClickMode = kRightGosub;
 }
 
 void cmdRlookback(Engine& e) {
-    e.systemMenu.rightClickMode = kRightLookback;
+    e.defs.systemMenu.rightClickMode = kRightLookback;
 }
 
 void cmdRmode(Engine& e) {
-    e.systemMenu.rightClickEnabled = e.lexer.ReadExpr() != 0;
+    e.play.rightClick.enabled = e.lexer.ReadExpr() != 0;
 }
 
 // menusetwindow font width, font height, spacing x, spacing y, bold, shadow, #tint
 void cmdMenusetwindow(Engine& e) {
-    MenuStyle& st = e.systemMenu.style;
+    MenuStyle& st = e.defs.systemMenu.style;
     st.fontWidth = ReadNumberThenComma(e);
     st.fontHeight = ReadNumberThenComma(e);
     st.pitchX = st.fontWidth + ReadNumberThenComma(e);
@@ -63,7 +63,7 @@ void cmdMenusetwindow(Engine& e) {
     st.shadow = e.lexer.ReadExpr() != 0;
     if (!e.lexer.NextListItem()) return;
     e.lexer.SkipBlanks();
-    if (e.script.Cur() == '#') {
+    if (e.defs.script.Cur() == '#') {
         st.tint = ReadColourArgument(e, "menusetwindowの色指定は#rrggbbです。");
     } else {
         e.lexer.ReadExpr();  // no "#": the tint stays
@@ -72,7 +72,7 @@ void cmdMenusetwindow(Engine& e) {
 
 void cmdMenuselectcolor(Engine& e) {
     const char* message = "menuselectcolorのパラメータが違います。";
-    MenuStyle& st = e.systemMenu.style;
+    MenuStyle& st = e.defs.systemMenu.style;
     st.highlight = ReadColourArgument(e, message);
     e.lexer.ExpectComma();
     st.normal = ReadColourArgument(e, message);
@@ -81,7 +81,7 @@ void cmdMenuselectcolor(Engine& e) {
 }
 
 void cmdMenuselectvoice(Engine& e) {
-    MenuStyle& st = e.systemMenu.style;
+    MenuStyle& st = e.defs.systemMenu.style;
     std::string* voices[] = {&st.openVoice,   &st.cancelVoice,      &st.changeVoice,
                              &st.decideVoice, &st.unavailableVoice, &st.yesVoice,
                              &st.noVoice};
@@ -94,7 +94,7 @@ void cmdMenuselectvoice(Engine& e) {
 // systemcall word: the action of a menu item, from the script.
 void cmdSystemcall(Engine& e) {
     e.platform.DropQueuedEvents({InputEvent::Kind::LeftUp});
-    SystemMenuState& sm = e.systemMenu;
+    SystemMenuState& sm = e.defs.systemMenu;
     const std::string word = e.lexer.ReadWord();
     static const std::pair<const char*, int> kWords[] = {
         {"rmenu", -1}, {"lookback", 0}, {"windowerase", 1}, {"reset", 4},  {"resetdlg", 9},

@@ -13,7 +13,7 @@ namespace {
 
 // The options of a selection may go on over the following lines.
 bool NextOption(Engine& e) {
-    Script& s = e.script;
+    Script& s = e.defs.script;
     const size_t at = s.pos;
     e.lexer.SkipBlanksAndLines();
     if (s.Cur() != ',') {
@@ -62,29 +62,29 @@ ShownChoices Shown(const std::vector<Choice>& choices) {
 // ChoiceList at the text cursor, then the page done with. The index among
 // all the choices, or -1 when the selection ended without one.
 int Select(Engine& e) {
-    const ShownChoices shown = Shown(e.selection.choices);
-    const TextCursor at = e.textWindow.cursor;
+    const ShownChoices shown = Shown(e.play.selection.choices);
+    const TextCursor at = e.play.textWindow.cursor;
     const int chosen = ChoiceList(e, shown.texts, at.column, at.line);
     if (chosen < 0) return -1;
     ClearTextPage(e);
-    e.backlog.CommitPage();
+    e.play.backlog.CommitPage();
     return static_cast<int>(shown.from[static_cast<size_t>(chosen)]);
 }
 
 void cmdSelect(Engine& e) {
-    e.selection.choices = ReadChoices(e, SelectionState::kMaxChoices, kTooManyChoices);
+    e.play.selection.choices = ReadChoices(e, SelectionState::kMaxChoices, kTooManyChoices);
     const int chosen = Select(e);
-    if (chosen >= 0) GotoLabel(e, e.selection.choices[static_cast<size_t>(chosen)].label);
+    if (chosen >= 0) GotoLabel(e, e.play.selection.choices[static_cast<size_t>(chosen)].label);
 }
 
 void cmdSelgosub(Engine& e) {
     const char* overflow = "gosub文のせいでスタックが溢れました。";
     RequireStackRoom(e, 1, overflow);
-    e.selection.choices = ReadChoices(e, SelectionState::kMaxChoices, kTooManyChoices);
+    e.play.selection.choices = ReadChoices(e, SelectionState::kMaxChoices, kTooManyChoices);
     const int chosen = Select(e);
     if (chosen < 0) return;
-    PushOrReport(e, static_cast<int32_t>(e.script.pos), overflow);
-    GotoLabel(e, e.selection.choices[static_cast<size_t>(chosen)].label);
+    PushOrReport(e, static_cast<int32_t>(e.defs.script.pos), overflow);
+    GotoLabel(e, e.play.selection.choices[static_cast<size_t>(chosen)].label);
 }
 
 void cmdSelnum(Engine& e) {
@@ -95,7 +95,7 @@ void cmdSelnum(Engine& e) {
             ReportScriptError(e, "エラー", kTooManyChoices);
         choices.push_back(Choice{e.lexer.ReadStringExpr(), {}});
     }
-    e.selection.choices = std::move(choices);
+    e.play.selection.choices = std::move(choices);
     const int chosen = Select(e);
     if (chosen >= 0) e.vars.num[static_cast<size_t>(v)] = chosen;
 }
@@ -105,12 +105,12 @@ void cmdSelectcolor(Engine& e) {
     const int highlight = ReadColourArgument(e, message);
     e.lexer.ExpectComma();
     const int normal = ReadColourArgument(e, message);
-    e.selection.highlightColour = highlight;
-    e.selection.normalColour = normal;
+    e.defs.selection.highlightColour = highlight;
+    e.defs.selection.normalColour = normal;
 }
 
 void cmdSelectvoice(Engine& e) {
-    SelectionState& sel = e.selection;
+    SelectionLook& sel = e.defs.selection;
     sel.startVoice = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
     sel.changeVoice = e.lexer.ReadStringExpr();
@@ -121,9 +121,10 @@ void cmdSelectvoice(Engine& e) {
 // csel: the list stored, the screen with the window shown, then the
 // script's own selection screen at *customsel.
 void cmdCsel(Engine& e) {
-    e.selection.custom = ReadChoices(e, SelectionState::kMaxCustom, "cselの選択肢は20個までです。");
-    e.savePoint.enabled = false;
-    TextWindow& w = e.textWindow;
+    e.play.selection.custom =
+        ReadChoices(e, SelectionState::kMaxCustom, "cselの選択肢は20個までです。");
+    e.play.savePoint.enabled = false;
+    TextWindow& w = e.play.textWindow;
     w.composed = true;
     ComposeScreen(e, nullptr);
     const Rect all{0, 0, e.screen.width - 1, e.screen.height - 1};
@@ -133,7 +134,7 @@ void cmdCsel(Engine& e) {
 }
 
 const Choice& CustomItem(Engine& e, int32_t n, const char* command) {
-    const auto& items = e.selection.custom;
+    const auto& items = e.play.selection.custom;
     if (n < 0 || n >= static_cast<int32_t>(items.size())) {
         ReportScriptError(e, "エラー",
                           Format("%sの番号%dに当たる選択肢がありません。", command, n));
@@ -144,20 +145,20 @@ const Choice& CustomItem(Engine& e, int32_t n, const char* command) {
 void cmdCselgoto(Engine& e) {
     const std::string label = CustomItem(e, e.lexer.ReadExpr(), "cselgoto").label;
     ClearTextPage(e);
-    e.backlog.CommitPage();
+    e.play.backlog.CommitPage();
     GotoLabel(e, label);
 }
 
 void cmdGetcselnum(Engine& e) {
     const int v = ReadNumericDestination(e, "getcselnumの第一引数は数字変数です。");
-    StoreNumeric(e, v, static_cast<int32_t>(e.selection.custom.size()));
+    StoreNumeric(e, v, static_cast<int32_t>(e.play.selection.custom.size()));
 }
 
 void cmdGetcselstr(Engine& e) {
     const int v = ReadStringDestination(e, "getcselstrの第一引数は文字変数です。");
     e.lexer.ExpectComma();
     const int32_t n = e.lexer.ReadExpr();
-    const auto& items = e.selection.custom;
+    const auto& items = e.play.selection.custom;
     const bool known = n >= 0 && n < static_cast<int32_t>(items.size());
     StoreString(e, v, known ? items[static_cast<size_t>(n)].text : std::string());
 }

@@ -23,7 +23,7 @@ struct Stage {
         return s;
     }
     void Sprite(int n, int x, int y, Surface picture) {
-        SpriteSlot& s = e.scene.sprites[n];
+        SpriteSlot& s = e.play.scene.sprites[n];
         s.name = "sprite";
         s.visible = true;
         s.x = x;
@@ -31,7 +31,7 @@ struct Stage {
         s.picture = std::move(picture);
     }
     void Standing(int slot, int x, int y, Surface picture) {
-        StandingPicture& p = e.scene.standing[slot];
+        StandingPicture& p = e.play.scene.standing[slot];
         p.name = "person";
         p.x = x;
         p.y = y;
@@ -48,7 +48,7 @@ TEST(ComposeScreen, FixedOrder) {
     st.Standing(kCentre, 10, 10, st.Solid(40, 40, kGreen));
     st.Sprite(5, 20, 20, st.Solid(40, 40, kBlue));  // over them
     st.Sprite(7, 30, 30, st.Solid(5, 5, kGrey));    // lower numbers end on top
-    st.e.scene.sprites[7].picture.alpha = 255;
+    st.e.play.scene.sprites[7].picture.alpha = 255;
     ComposeScreen(st.e, nullptr);
     EXPECT_EQ(st.Composed(5, 5), kRed);
     EXPECT_EQ(st.Composed(15, 15), kGreen);
@@ -56,10 +56,10 @@ TEST(ComposeScreen, FixedOrder) {
     EXPECT_EQ(st.Composed(32, 32), kBlue);  // sprite 5 is drawn after sprite 7
     EXPECT_EQ(st.Composed(100, 100), Stage::kBackground);
 
-    st.e.scene.allHidden = true;  // standing pictures go too, unless noteraseman
+    st.e.play.scene.allHidden = true;  // standing pictures go too, unless noteraseman
     ComposeScreen(st.e, nullptr);
     EXPECT_EQ(st.Composed(15, 15), Stage::kBackground);
-    st.e.scene.noteraseman = true;
+    st.e.defs.scene.noteraseman = true;
     ComposeScreen(st.e, nullptr);
     EXPECT_EQ(st.Composed(15, 15), kGreen);
     EXPECT_EQ(st.Composed(25, 25), kGreen);
@@ -96,7 +96,7 @@ TEST(ComposeScreen, HumanOrder) {
         st.Standing(kLeft, 0, 0, st.Solid(30, 30, kRed));
         st.Standing(kCentre, 10, 0, st.Solid(30, 30, kGreen));
         st.Standing(kRight, 20, 0, st.Solid(30, 30, kBlue));
-        st.e.scene.humanorder = c.order;
+        st.e.play.scene.humanorder = c.order;
         ComposeScreen(st.e, nullptr);
         EXPECT_EQ(st.Composed(25, 5), c.top);
         EXPECT_EQ(st.Composed(35, 5), c.at35);
@@ -107,24 +107,24 @@ TEST(ComposeScreen, FiltersAndWindowback) {
     Stage st;
     st.Sprite(600, 0, 0, st.Solid(10, 10, kRed));
     st.Sprite(3, 20, 0, st.Solid(10, 10, kGreen));
-    st.e.scene.nega = 1;
+    st.e.play.scene.nega = 1;
     ComposeScreen(st.e, nullptr);
     EXPECT_EQ(st.Composed(5, 5), (Rgb{55, 255, 255}));
     EXPECT_EQ(st.Composed(25, 5), (Rgb{255, 55, 255}));
 
-    st.e.scene.windowback = true;  // sprites up to humanz stay unfiltered
+    st.e.defs.scene.windowback = true;  // sprites up to humanz stay unfiltered
     ComposeScreen(st.e, nullptr);
     EXPECT_EQ(st.Composed(5, 5), (Rgb{55, 255, 255}));
     EXPECT_EQ(st.Composed(25, 5), kGreen);
 
-    st.e.scene.windowback = false;
-    st.e.scene.nega = 0;
-    st.e.scene.monocro = true;
-    st.e.scene.monocroColour = 0xFF8000;
+    st.e.defs.scene.windowback = false;
+    st.e.play.scene.nega = 0;
+    st.e.play.scene.monocro = true;
+    st.e.play.scene.monocroColour = 0xFF8000;
     ComposeScreen(st.e, nullptr);
     const int grey = (200 + 0 + 0) / 3;  // of red (200, 0, 0)
     EXPECT_EQ(st.Composed(5, 5), (Rgb{grey * 255 / 255, grey * 128 / 255, 0}));
-    st.e.scene.nega = 2;  // inverted after the tint
+    st.e.play.scene.nega = 2;  // inverted after the tint
     ComposeScreen(st.e, nullptr);
     EXPECT_EQ(st.Composed(5, 5), (Rgb{255 - grey, 255 - grey * 128 / 255, 255}));
 }
@@ -133,7 +133,7 @@ TEST(ComposeScreen, CoverTestGivesTheSamePicture) {
     for (int alpha : {-1, 255}) {
         Stage st;
         st.Sprite(100, 0, 0, st.Solid(320, 240, kBlue));
-        st.e.scene.sprites[100].picture.alpha = alpha;
+        st.e.play.scene.sprites[100].picture.alpha = alpha;
         ComposeScreen(st.e, nullptr);
         EXPECT_EQ(st.Composed(0, 0), kBlue);
         EXPECT_EQ(st.Composed(319, 239), kBlue);
@@ -142,7 +142,7 @@ TEST(ComposeScreen, CoverTestGivesTheSamePicture) {
 
 TEST(ComposeScreen, BgaliaAndBars) {
     Stage st;
-    st.e.scene.bgalia = BgAlias{100, 50, 20, 10};
+    st.e.defs.scene.bgalia = BgAlias{100, 50, 20, 10};
     for (int x = 0; x < 320; ++x)
         st.e.screen.background.Row(0)[x * 3] = static_cast<uint8_t>(x);
     ComposeScreen(st.e, nullptr);
@@ -152,8 +152,8 @@ TEST(ComposeScreen, BgaliaAndBars) {
     EXPECT_EQ(st.Composed(119, 59), Stage::kBackground);
     EXPECT_EQ(st.Composed(120, 50), (Rgb{0, 0, 0}));
 
-    st.e.scene.bgalia = BgAlias{};
-    st.e.scene.bars[3] = BarDisplay{10, 100, 40, 5, 3, 4, 0x00FF00};  // 3/4 of 40 = 30 pixels
+    st.e.defs.scene.bgalia = BgAlias{};
+    st.e.play.scene.bars[3] = BarDisplay{10, 100, 40, 5, 3, 4, 0x00FF00};  // 3/4 of 40 = 30 pixels
     ComposeScreen(st.e, nullptr);
     EXPECT_EQ(st.Composed(10, 100), (Rgb{0, 255, 0}));
     EXPECT_EQ(st.Composed(39, 104), (Rgb{0, 255, 0}));

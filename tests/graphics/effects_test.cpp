@@ -148,8 +148,8 @@ TEST(RunEffect, SpeedsAndSkipping) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << c.skipping << c.cut);
         Stage st;
-        st.e->effects.speed = c.speed;
-        st.e->effects.cut = c.cut;
+        st.e->defs.effects.speed = c.speed;
+        st.e->defs.effects.cut = c.cut;
         st.e->input.skipMode = c.skipping;
         int frames = 0;
         st.platform().onPresent = [&](const Surface&) { ++frames; };
@@ -214,7 +214,7 @@ TEST(RunEffect, Errors) {
         EXPECT_EQ(st.e->error->message, c.message);
     }
     Stage instant;
-    instant.e->effects.speed = 2;
+    instant.e->defs.effects.speed = 2;
     RunEffect(*instant.e, 99, 100, "fx.dll", nullptr);  // instant: no module needed
     EXPECT_EQ(instant.e->screen.display.pixels, instant.e->screen.composition.pixels);
 }
@@ -227,11 +227,11 @@ TEST(EffectCommands, PrintAndDefinitions) {
                                       "print 0: print 1: print 5: print 2, 100"));
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     const Engine& e = *run.engine;
-    EXPECT_EQ(e.effects.table[5].type, 10);
-    EXPECT_EQ(e.effects.table[5].duration, 200);
-    EXPECT_EQ(e.effects.table[6].picture, "rule.bmp");
-    EXPECT_EQ(e.effects.windowEffect.type, 2);
-    EXPECT_EQ(e.effects.blank, 0);
+    EXPECT_EQ(e.defs.effects.table[5].type, 10);
+    EXPECT_EQ(e.defs.effects.table[5].duration, 200);
+    EXPECT_EQ(e.defs.effects.table[6].picture, "rule.bmp");
+    EXPECT_EQ(e.defs.effects.windowEffect.type, 2);
+    EXPECT_EQ(e.defs.effects.blank, 0);
     EXPECT_EQ(run.Num(1), 0);
     EXPECT_EQ(run.Num(2), 2);  // clamped to 0-2
 
@@ -247,8 +247,8 @@ TEST(EffectCommands, PrintWithNothingChangedCoversOnePixel) {
     Engine& e = *st.e;
     e.screen.background.Fill(0x123456);
     e.screen.updateRect = Rect{};
-    e.script.buffer = std::string("1\n") + '\0';
-    e.script.pos = 0;
+    e.defs.script.buffer = std::string("1\n") + '\0';
+    e.defs.script.pos = 0;
     ReadEffectAndShow(e);
     EXPECT_EQ(e.screen.display.Row(0)[0], 0x56);
     EXPECT_EQ(e.screen.display.Row(0)[3], (3 * 7) & 0xFF);  // pixel (1, 0) keeps the old picture

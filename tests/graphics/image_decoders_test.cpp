@@ -351,8 +351,8 @@ TEST(ImageTag, PicturesTooLargeAreRefused) {
     Surface small;
     LoadPicture(e, "small.png", small);
     EXPECT_EQ(small.width, 64);
-    e.pictures.budgetBytes = 1;  // nothing more fits
-    EXPECT_THROW(LoadPicture(e, "two.bmp", e.scene.sprites[3].picture), RunEnd);
+    e.defs.pictures.budgetBytes = 1;  // nothing more fits
+    EXPECT_THROW(LoadPicture(e, "two.bmp", e.play.scene.sprites[3].picture), RunEnd);
     ASSERT_TRUE(e.error);
     EXPECT_EQ(e.error->message, "ロード失敗!");
 }
@@ -395,14 +395,14 @@ TEST(ImageTag, Messages) {
     // noloaderror passes over a missing file and leaves nothing to draw; an
     // unreadable one is still an error.
     GameRun run = game.Run();
-    run.engine->pictures.noLoadError = true;
+    run.engine->defs.pictures.noLoadError = true;
     Surface s;
     LoadPicture(*run.engine, "none.bmp", s);
     EXPECT_TRUE(s.Empty());
     EXPECT_THROW(LoadPicture(*run.engine, "broken.bmp", s), RunEnd);
     // jpegmode: the retried name is the message.
     GameRun jpeg = game.Run();
-    jpeg.engine->pictures.jpegMode = true;
+    jpeg.engine->defs.pictures.jpegMode = true;
     EXPECT_THROW(LoadPicture(*jpeg.engine, "none.bmp", s), RunEnd);
     EXPECT_EQ(jpeg.engine->error->title, "ロードエラー(JPEGMODE)");
     EXPECT_EQ(jpeg.engine->error->message, "none.jpg");

@@ -57,7 +57,7 @@ TEST(Background, ColoursAndACentredPicture) {
         EXPECT_EQ(st.run.ErrorMessage(), "");
         EXPECT_EQ(st.Shown(0, 0), c.corner);
         EXPECT_EQ(st.Shown(160, 120), c.middle);
-        EXPECT_EQ(SjisToUtf8(st.e().scene.backgroundName), c.name);
+        EXPECT_EQ(SjisToUtf8(st.e().play.scene.backgroundName), c.name);
     }
     // The 160 x 120 picture lies at (80, 60) to (239, 179) on black.
     Scene320 st;
@@ -89,7 +89,7 @@ TEST(StandingPictures, PlacedFromCentresAndBaseLine) {
     Scene320 st;
     st.Solid("a.bmp", 40, 100, kRed).Solid("tall.bmp", 20, 300, kGreen);
     st.Play("ld l, \":c;a.bmp\", 1\nld c, \":c;tall.bmp\", 1\nld r, \":c;a.bmp\", 1");
-    const auto& p = st.e().scene.standing;
+    const auto& p = st.e().play.scene.standing;
     // Centres 80, 160, 240 and the base line 240 of a 320 x 240 screen.
     EXPECT_EQ(p[kLeft].x, 80 - 20);
     EXPECT_EQ(p[kLeft].y, 240 - 100);
@@ -103,7 +103,7 @@ TEST(StandingPictures, PlacedFromCentresAndBaseLine) {
     moved.Solid("a.bmp", 40, 100, kRed);
     moved.Play("ld c, \":c;a.bmp\", 1\ncl a, 1\nld r, \":c;a.bmp\", 1",
                "humanpos 50, 100, 150\nunderline 200");
-    const auto& q = moved.e().scene.standing;
+    const auto& q = moved.e().play.scene.standing;
     EXPECT_TRUE(q[kCentre].name.empty());
     EXPECT_EQ(q[kRight].x, 150 - 20);
     EXPECT_EQ(q[kRight].y, 200 - 100);
@@ -142,7 +142,7 @@ TEST(StandingPictures, TalSetsTheirTransparency) {
     const Rgb half{255, 127, 127};
     EXPECT_EQ(st.Shown(160, 200), half);
     EXPECT_EQ(st.Shown(240, 200), half);  // without an effect, the next print shows it
-    const auto& p = st.e().scene.standing;
+    const auto& p = st.e().play.scene.standing;
     EXPECT_EQ(p[kCentre].picture.alpha, 128);
     EXPECT_EQ(p[kRight].picture.alpha, 255);
 }
@@ -161,7 +161,7 @@ TEST(Sprites, LoadingClearingAndMoving) {
         "lsph 4, \":c;t.bmp\", 1, 2\n"
         "amsp 4, 100, 100, 300\n"
         "print 1");
-    const Scene& s = st.e().scene;
+    const Scene& s = st.e().play.scene;
     EXPECT_TRUE(s.sprites[1].name.empty());
     EXPECT_EQ(s.sprites[1].x, -1000);
     EXPECT_FALSE(s.sprites[7].visible);
@@ -182,16 +182,16 @@ TEST(Sprites, LoadingClearingAndMoving) {
         "msp 2, 5, 5, -55\n"
         "print 1");
     const int kept = Mul(255, 100) + Mul(255, 155);  // red over white at alpha 100
-    EXPECT_EQ(alpha.e().scene.sprites[1].picture.alpha, 100);
+    EXPECT_EQ(alpha.e().play.scene.sprites[1].picture.alpha, 100);
     EXPECT_EQ(alpha.Shown(50, 60), (Rgb{kept, Mul(255, 155), Mul(255, 155)}));
-    EXPECT_EQ(alpha.e().scene.sprites[2].picture.alpha, 200);
+    EXPECT_EQ(alpha.e().play.scene.sprites[2].picture.alpha, 200);
     EXPECT_EQ(alpha.Shown(5, 5), (Rgb{Mul(255, 200) + Mul(255, 55), Mul(255, 55), Mul(255, 55)}));
 
     // A new alpha argument replaces the kept one.
     Scene320 again;
     again.Solid("s.bmp", 10, 10, kRed);
     again.Play("lsp 1, \":c;s.bmp\", 0, 0, 100\nlsp 1, \":c;s.bmp\", 0, 0, 7");
-    EXPECT_EQ(again.e().scene.sprites[1].picture.alpha, 7);
+    EXPECT_EQ(again.e().play.scene.sprites[1].picture.alpha, 7);
 }
 
 TEST(Sprites, SpreloadReadsTheFileAgainAndANegativeCellShowsCellZero) {
@@ -260,7 +260,7 @@ TEST(Sprites, ExtendedStringHidesShowsAndMoves) {
         "lsph 3, \":c/3,0,3;s.bmp\", 0, 0\n"
         "spstr \"C1-2 P3,2M4,1,1 M2,40,50\"\n"
         "spstr \"S1,(se.wav)\"");
-    const Scene& s = st.e().scene;
+    const Scene& s = st.e().play.scene;
     EXPECT_FALSE(s.sprites[1].visible);
     EXPECT_TRUE(s.sprites[2].visible);  // moved and shown again after C
     EXPECT_EQ(s.sprites[2].x, 40);
@@ -289,7 +289,7 @@ struct Animated {
         for (int i = 0; i < steps; ++i) {
             st.run.platform->Sleep(101);
             AnimationStep(st.e());
-            seen.push_back(st.e().scene.sprites[1].picture.currentCell);
+            seen.push_back(st.e().play.scene.sprites[1].picture.currentCell);
         }
         return seen;
     }
@@ -323,7 +323,7 @@ TEST(Animation, SpwaitRunsTheAnimationOnce) {
         st.Play(std::string("lsp 1, \"") + c.tag + "\", 0, 0\nresettimer\nspwait 1\ngettimer %1");
         EXPECT_EQ(st.run.ErrorMessage(), "");
         EXPECT_NEAR(st.run.Num(1), c.waited, 8);
-        EXPECT_EQ(st.e().scene.sprites[1].picture.cellWait, 100);
+        EXPECT_EQ(st.e().play.scene.sprites[1].picture.cellWait, 100);
     }
 }
 
@@ -351,7 +351,7 @@ TEST(Scene, ErasetextwindowModes) {
                 "あ\n" +
                 c.command + "\nmov %1, 1");
         EXPECT_EQ(st.run.Num(1), 1);
-        EXPECT_EQ(st.e().textWindow.shown, c.shownAfter);
+        EXPECT_EQ(st.e().play.textWindow.shown, c.shownAfter);
     }
 }
 
@@ -433,7 +433,7 @@ TEST(TextSprites, StrspWithThreeColours) {
     st.Play(
         "strsp 5, \"あいう\", 10, 20, 4, 2, 16, 16, 2, 4, 0, 0, #ff0000, #00ff00, #0000ff\n"
         "print 1");
-    const SpriteSlot& s = st.e().scene.sprites[5];
+    const SpriteSlot& s = st.e().play.scene.sprites[5];
     EXPECT_EQ(s.name, "bklg");
     EXPECT_TRUE(s.visible);
     EXPECT_EQ(s.picture.cellCount, 3);

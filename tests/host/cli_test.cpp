@@ -162,7 +162,7 @@ TEST(Cli, TheReportKeepsTheNewestStatementsAndCountsTheRest) {
         Game("", "textspeed 0\nfor %1 = 1 to 10005\n表示%1\ntextclear\nnext\nmesbox \"a\", \"b\""));
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     EXPECT_EQ(run.Text().size(), 10000u);
-    EXPECT_EQ(run.engine->display.transcript.dropped(), 5u);
+    EXPECT_EQ(run.engine->transcript.dropped(), 5u);
     EXPECT_EQ(run.Text().front(), "表示６");
     const std::string json = StateReportJson(*run.engine, run.exit, run.platform->boxes);
     EXPECT_NE(json.find("\"dropped\": {\"text\": 5, \"boxes\": 0}"), std::string::npos);

@@ -58,7 +58,7 @@ TEST(Startup, MissingBacklogArrowsAreNoErrorWhateverTheLoadingSettings) {
         arrow.WriteBmp(game.Folder() / "uoncur.bmp");
         GameRun run = game.Run();
         EXPECT_EQ(run.exit, ExitKind::End) << define << ": " << run.ErrorMessage();
-        const auto& arrows = run.engine->backlogViewer.arrows;
+        const auto& arrows = run.engine->defs.backlogViewer.arrows;
         EXPECT_EQ(arrows[0].width, 4) << define;
         EXPECT_TRUE(arrows[1].Empty()) << define;
     }

@@ -45,7 +45,7 @@ TEST(WindowProcedure, KeysWheelAndClickPositions) {
 }
 
 TEST(WindowProcedure, TypingNSkipsUnlessReadSkipHoldsThePlayer) {
-    auto marks = [](Engine& e) { e.readMarks.present = true; };  // nothing read before
+    auto marks = [](Engine& e) { e.global.readMarks.present = true; };  // nothing read before
     GameRun held = Feed("char n\n", "", marks);
     EXPECT_FALSE(held.engine->input.skipMode);
     EXPECT_EQ(held.engine->input.lastValue, 'n');
@@ -61,12 +61,12 @@ TEST(WindowProcedure, MenuCommandsAndCheckGroups) {
     EXPECT_FALSE(e.settings.readSkipMode);
     EXPECT_TRUE(e.settings.pageMode);
     EXPECT_TRUE(e.input.autoMode);
-    EXPECT_TRUE(e.menu.Find(40014)->checked);
-    EXPECT_FALSE(e.menu.Find(40015)->checked);
-    EXPECT_TRUE(e.menu.Find(40018)->checked);
-    EXPECT_FALSE(e.menu.Find(40017)->checked);
-    EXPECT_TRUE(e.menu.Find(40007)->checked);
-    EXPECT_FALSE(e.menu.Find(40008)->checked);
+    EXPECT_TRUE(e.defs.menu.Find(40014)->checked);
+    EXPECT_FALSE(e.defs.menu.Find(40015)->checked);
+    EXPECT_TRUE(e.defs.menu.Find(40018)->checked);
+    EXPECT_FALSE(e.defs.menu.Find(40017)->checked);
+    EXPECT_TRUE(e.defs.menu.Find(40007)->checked);
+    EXPECT_FALSE(e.defs.menu.Find(40008)->checked);
 }
 
 TEST(WindowProcedure, DialogsAndBoxes) {
@@ -80,7 +80,7 @@ TEST(WindowProcedure, DialogsAndBoxes) {
               SjisToUtf8(e.versionLines[0]) + "\n" + SjisToUtf8(e.versionLines[1]));
     // Clamped to the slider's range; the window's own speed went back to its
     // default with the reset below, the speed table keeps it.
-    EXPECT_EQ(e.textSettings.defaultSpeed[0], 100);
+    EXPECT_EQ(e.defs.textSettings.defaultSpeed[0], 100);
     EXPECT_EQ(e.settings.voiceVolume, 10);
     EXPECT_EQ(e.settings.bgmVolume, 30);
     EXPECT_EQ(run.Num(200), 2);  // the reset was confirmed: the game started again
@@ -121,14 +121,14 @@ TEST(WindowProcedure, FullScreenAndTheMenuBar) {
 
 TEST(MenuBar, DefaultBarIsTrimmedAtGame) {
     GameRun plain = RunScript(Game("", ""));
-    const MenuBar& bar = plain.engine->menu;
+    const MenuBar& bar = plain.engine->defs.menu;
     EXPECT_EQ(bar.entries.size(), 9u);
-    EXPECT_EQ(plain.engine->menu.Find(40019), nullptr);
-    EXPECT_EQ(plain.engine->menu.Find(40024), nullptr);
-    EXPECT_EQ(plain.platform->menuBar, &plain.engine->menu.entries);
+    EXPECT_EQ(plain.engine->defs.menu.Find(40019), nullptr);
+    EXPECT_EQ(plain.engine->defs.menu.Find(40024), nullptr);
+    EXPECT_EQ(plain.platform->menuBar, &plain.engine->defs.menu.entries);
     GameRun extended = RunScript(Game("mode_ext", ""));
-    EXPECT_EQ(extended.engine->menu.entries.size(), 10u);
-    EXPECT_NE(extended.engine->menu.Find(40024), nullptr);
+    EXPECT_EQ(extended.engine->defs.menu.entries.size(), 10u);
+    EXPECT_NE(extended.engine->defs.menu.Find(40024), nullptr);
 }
 
 TEST(MenuBar, InsertmenuBuildsFromTheLastEntry) {
@@ -140,7 +140,7 @@ insertmenu "Inner", END, 1
 insertmenu "Fonts", FONT)",
                                  ""));
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
-    const MenuBar& bar = run.engine->menu;
+    const MenuBar& bar = run.engine->defs.menu;
     ASSERT_EQ(bar.entries.size(), 4u);
     EXPECT_EQ(bar.entries[0].caption, "Fonts");
     EXPECT_EQ(bar.entries[0].popup.back().id, 40004);
@@ -166,7 +166,7 @@ insertmenu "Fonts", FONT)",
         EXPECT_EQ(RunScript(Game(c.define, "")).ErrorMessage(), c.message) << c.define;
     }
     GameRun killed = RunScript(Game("killmenu 0", ""));
-    EXPECT_EQ(killed.engine->menu.entries.size(), 8u);
+    EXPECT_EQ(killed.engine->defs.menu.entries.size(), 8u);
 }
 
 TEST(CloseSequence, NoKeepsTheGameRunning) {

@@ -57,11 +57,11 @@ TEST(GlobalData, ReadMarksSizeAndRoundTrip) {
     game.Run();
     const std::string bits = *ReadWholeFile(game.Folder() / "kidoku.dat");
     GameRun again = game.Run();
-    EXPECT_EQ(again.engine->readMarks.bits.size(),
-              static_cast<size_t>(again.engine->script.length / 8));
-    EXPECT_TRUE(again.engine->readMarks.IsRead(again.engine->labels.Find("start")));
-    EXPECT_FALSE(again.engine->readMarks.IsRead(again.engine->labels.Find("never")));
-    EXPECT_EQ(bits.size(), static_cast<size_t>(again.engine->script.length / 8));
+    EXPECT_EQ(again.engine->global.readMarks.bits.size(),
+              static_cast<size_t>(again.engine->defs.script.length / 8));
+    EXPECT_TRUE(again.engine->global.readMarks.IsRead(again.engine->defs.labels.Find("start")));
+    EXPECT_FALSE(again.engine->global.readMarks.IsRead(again.engine->defs.labels.Find("never")));
+    EXPECT_EQ(bits.size(), static_cast<size_t>(again.engine->defs.script.length / 8));
 }
 
 // "envdata" written by hand: the 14 items in order.
@@ -86,7 +86,7 @@ TEST(GlobalData, ASaveFolderFromEnvdataStaysInTheGameFolder) {
         game.File("0.txt", Game("", "savegame 1"));
         GameRun run = game.Run();
         ASSERT_EQ(run.ErrorMessage(), "") << c.folder;
-        EXPECT_EQ(run.engine->saves.folder, c.kept) << c.folder;
+        EXPECT_EQ(run.engine->defs.saves.folder, c.kept) << c.folder;
         if (std::string(c.kept).empty()) {
             EXPECT_TRUE(fs::exists(game.Folder() / "save1.dat")) << c.folder;
         }
@@ -103,9 +103,9 @@ TEST(GlobalData, SettingsAreAppliedAtTheStart) {
     EXPECT_EQ(e.settings.textSpeedChoice, 2);
     EXPECT_EQ(e.settings.seVolume, 20);
     EXPECT_EQ(e.settings.autoWait, 0);  // 99999 stands for 0
-    ASSERT_NE(e.menu.Find(kMenuWaveOff), nullptr);
-    EXPECT_TRUE(e.menu.Find(kMenuWaveOff)->checked);
-    EXPECT_TRUE(e.menu.Find(kMenuTextFast)->checked);
+    ASSERT_NE(e.defs.menu.Find(kMenuWaveOff), nullptr);
+    EXPECT_TRUE(e.defs.menu.Find(kMenuWaveOff)->checked);
+    EXPECT_TRUE(e.defs.menu.Find(kMenuTextFast)->checked);
     // A face no longer installed is the text face anyway; no font command is posted.
     EXPECT_EQ(e.settings.fontFace, "NoSuchFace");
     EXPECT_EQ(e.window.tickedFont, kMenuFontDefault);
@@ -226,7 +226,7 @@ TEST(GlobalData, DamagedFilesGiveTheDefaults) {
     EXPECT_FALSE(run.engine->window.fullScreen);
     // Only the pictures this run loaded (the wait cursors and the backlog
     // arrows, "uoncur.bmp" and the like) are in the file log.
-    for (const std::string& name : run.engine->fileLog.Entries())
+    for (const std::string& name : run.engine->global.fileLog.Entries())
         EXPECT_TRUE(name.find("cursor") != std::string::npos ||
                     name.find("cur.bmp") != std::string::npos)
             << name;
@@ -253,7 +253,7 @@ TEST(GlobalData, FilesLargerThanTheirFormatAreNotRead) {
     // The read marks are the run's own, as with no file at all.
     TestGame fresh;
     fresh.File("0.txt", Game("globalon\nfilelog\nkidokuskip", "mov %1, 1"));
-    EXPECT_EQ(run.engine->readMarks.bits, fresh.Run().engine->readMarks.bits);
+    EXPECT_EQ(run.engine->global.readMarks.bits, fresh.Run().engine->global.readMarks.bits);
 }
 
 }  // namespace

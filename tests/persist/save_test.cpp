@@ -13,6 +13,7 @@
 #include "core/ShiftJis.h"
 #include "files/GameFiles.h"
 #include "graphics/Pixels.h"
+#include "host/Startup.h"
 #include "persist/SaveFiles.h"
 
 namespace tolv::test {
@@ -139,12 +140,12 @@ TEST(SaveFile, WhatALoadStartsAgain) {
     // Slot 3: a once-only wave is not started again, bgmonce is not recorded.
     EXPECT_FALSE(e.sound.wave.open);
     EXPECT_FALSE(e.music.active);
-    EXPECT_EQ(e.scene.sprites[3].name, "pic.bmp");
-    EXPECT_EQ(e.scene.sprites[3].x, 10);
+    EXPECT_EQ(e.play.scene.sprites[3].name, "pic.bmp");
+    EXPECT_EQ(e.play.scene.sprites[3].x, 10);
     // The backlog's text sprite is recorded without its name.
-    e.scene.sprites[4].name = "bklg";
+    e.play.scene.sprites[4].name = "bklg";
     RecordSavePoint(e);
-    EXPECT_TRUE(e.savePoint.state.sprites[4].name.empty());
+    EXPECT_TRUE(e.play.savePoint.state.sprites[4].name.empty());
     // Slot 1 started the looping wave and the looping music again; slot 3
     // started nothing (the log ends with the load's silence).
     const std::vector<std::string> log = SoundLog(e);
@@ -243,7 +244,7 @@ TEST(SaveFile, DamagedSlotsAreRefused) {
             w.Text(page, 5000);
             w.Text(tag, 5000);
         }
-        LineColons at = PositionToLineColons(made.engine->script, slot->position);
+        LineColons at = PositionToLineColons(made.engine->defs.script, slot->position);
         w.Int(at.line);
         w.Int(at.colons);
         return bytes;
@@ -374,7 +375,7 @@ TEST(SavePoint, PassingOverInertStatementsWritesTheSameSlots) {
         game->Sound("s.wav", 50);
         game->File("0.txt", Game("rmenu \"セーブ\", save\ndim ?0[4]\nsavenumber 10",
                                  "textspeed 0\n" + body));
-        game->Before([passOver](Engine& e) { e.savePoint.passOverInert = passOver; });
+        game->Before([passOver](Engine& e) { e.saveHooks.passOverInert = passOver; });
         GameRun run = game->Run(events);
         EXPECT_EQ(run.ErrorMessage(), "");
         EXPECT_EQ(run.exit, ExitKind::End);
@@ -396,10 +397,10 @@ TEST(SavePoint, PassingOverInertStatementsWritesTheSameSlots) {
 TEST(SaveFile, AParseChecksTheCallStack) {
     GameRun run = RunScript(Game("", "savegame 1"));
     Engine& e = *run.engine;
-    ASSERT_GE(e.savePoint.position, 0);  // a save point was taken
-    for (const auto& [entry, ok] : {std::pair{10, true}, std::pair{e.script.length + 1, false},
-                                    std::pair{-e.script.length - 1, false}}) {
-        PlayState p = e.savePoint.state;
+    ASSERT_GE(e.play.savePoint.position, 0);  // a save point was taken
+    for (const auto& [entry, ok] : {std::pair{10, true}, std::pair{e.defs.script.length + 1, false},
+                                    std::pair{-e.defs.script.length - 1, false}}) {
+        PlayState p = e.play.savePoint.state;
         p.stack = {entry};
         std::string bytes;
         StateWriter w(bytes);
@@ -418,13 +419,29 @@ TEST(SaveFile, ASaveCutShortLeavesTheOldSlot) {
     ASSERT_FALSE(before.empty());
     Engine& e = *run.engine;
     struct Crash {};
-    e.savePoint.midwayHook = [] { throw Crash{}; };
+    e.saveHooks.midwayHook = [] { throw Crash{}; };
     RunStatements(e, "mov %1, 7");
-    e.script.pos = 0;
+    e.defs.script.pos = 0;
     RecordSavePoint(e);
     EXPECT_THROW(SaveGame(e, 1), Crash);
     EXPECT_EQ(Slurp(game.Folder() / "save1.dat"), before);
-    e.savePoint.midwayHook = nullptr;
+    e.saveHooks.midwayHook = nullptr;
+}
+
+TEST(SaveFile, NothingIsSavedBeforeAPlayHasAStatement) {
+    TestGame game;
+    game.File("0.txt", Game("", "savegame 1"));
+    GameRun run = game.Run();
+    Engine& e = *run.engine;
+    ASSERT_TRUE(fs::exists(game.Folder() / "save1.dat"));
+    RestartGame(e);  // a new play, at *start, before its first statement
+    SaveGame(e, 2);
+    EXPECT_FALSE(fs::exists(game.Folder() / "save2.dat"));
+    EXPECT_EQ(e.defs.sharedReturn.value, 1);
+    RecordSavePoint(e);
+    SaveGame(e, 2);
+    EXPECT_TRUE(fs::exists(game.Folder() / "save2.dat"));
+    EXPECT_EQ(e.defs.sharedReturn.value, 0);
 }
 
 TEST(SaveFile, WritesCutShortByACrashAreClearedAtTheStart) {
@@ -453,7 +470,7 @@ TEST(SaveFile, ACopiedBackgroundTravelsInTheScreenshotFile) {
     Engine& e = *run.engine;
     EXPECT_FALSE(fs::exists(game.Folder() / "save1.ss"));
     // What bgcpy leaves: a background no file could give back.
-    e.scene.backgroundName = "*bgcpy";
+    e.play.scene.backgroundName = "*bgcpy";
     e.screen.background.Fill(0x336699);
     RecordSavePoint(e);
     SaveGame(e, 2);
@@ -463,7 +480,7 @@ TEST(SaveFile, ACopiedBackgroundTravelsInTheScreenshotFile) {
     const uint8_t* p = e.screen.background.Row(10) + 10 * 3;
     EXPECT_EQ(p[2] << 16 | p[1] << 8 | p[0], 0x336699);
     // A later save without it removes the slot's screenshot file.
-    e.scene.backgroundName = "black";
+    e.play.scene.backgroundName = "black";
     RecordSavePoint(e);
     SaveGame(e, 2);
     EXPECT_FALSE(fs::exists(game.Folder() / "save2.ss"));

@@ -258,11 +258,11 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     for (Engine* e : {&engine, &quiet}) {
         e->screen.CreateSurfaces();
         e->screen.CreateTextLayer();
-        e->textWindow.Reset(e->screen.width, e->screen.height);
-        e->textWindow.currentFace = Utf8ToSjis("ＭＳ ゴシック");
+        e->play.textWindow.FitScreen(e->screen.width, e->screen.height);
+        e->play.textWindow.currentFace = Utf8ToSjis("ＭＳ ゴシック");
         MakeLineFont(*e);
         DrawGlyph(*e, Utf8ToSjis("漢"), 10, 10, true);
-        e->textWindow.glyphStyle = 2;
+        e->play.textWindow.glyphStyle = 2;
         DrawTextString(*e, Utf8ToSjis("字ab"), 1, 1, 0xFFFF00);
     }
     EXPECT_EQ(engine.screen.display.pixels, quiet.screen.display.pixels);

@@ -33,13 +33,14 @@ TEST(ColourArguments, ABareWordGetsTheCommandsOwnMessage) {
 }
 
 TEST(ColourArguments, StringExpressionsAndAliasesGiveTheColour) {
-    GameRun run = RunScript(Game("stralias pale, \"#102030\"\nlookbackcolor pale",
-                                 "mov $1, \"#405060\"\nsetcolor 1, $1\nsetcolor 2, \"#7080\" + \"90\""));
+    GameRun run =
+        RunScript(Game("stralias pale, \"#102030\"\nlookbackcolor pale",
+                       "mov $1, \"#405060\"\nsetcolor 1, $1\nsetcolor 2, \"#7080\" + \"90\""));
     ASSERT_EQ(run.ErrorMessage(), "");
     const Engine& e = *run.engine;
-    EXPECT_EQ(e.display.colourTable[1], 0x405060);
-    EXPECT_EQ(e.display.colourTable[2], 0x708090);
-    EXPECT_EQ(e.backlogViewer.colour, 0x102030);
+    EXPECT_EQ(e.defs.display.colourTable[1], 0x405060);
+    EXPECT_EQ(e.defs.display.colourTable[2], 0x708090);
+    EXPECT_EQ(e.defs.backlogViewer.colour, 0x102030);
 }
 
 }  // namespace

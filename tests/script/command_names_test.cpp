@@ -85,13 +85,13 @@ TEST(CommandNames, EachLeavesItsMark) {
     const Mark marks[] = {
         {"abssetcursor", "", "abssetcursor 0, \"b.bmp\", 30, 40", "",
          [](const GameRun& r) {
-             const WaitCursor& c = r.engine->waits.cursors[0];
+             const WaitCursor& c = r.engine->play.waits.cursors[0];
              return !c.relative && c.offsetX == 30 && c.offsetY == 40 && c.picture.width == 8;
          }},
         {"addkinsoku", "setkinsoku \"、\", \"「\"\naddkinsoku \"。\", \"（\"", "", "",
          [](const GameRun& r) {
-             return SjisToUtf8(r.engine->kinsoku.lineStart) == "、。" &&
-                    SjisToUtf8(r.engine->kinsoku.lineEnd) == "「（";
+             return SjisToUtf8(r.engine->defs.kinsoku.lineStart) == "、。" &&
+                    SjisToUtf8(r.engine->defs.kinsoku.lineEnd) == "「（";
          }},
         {"automode_time2", "automode_time2 100, 700, 5000", "", "",
          [](const GameRun& r) {
@@ -102,52 +102,54 @@ TEST(CommandNames, EachLeavesItsMark) {
         {"mode_kanade", "mode_kanade", "", "",
          [](const GameRun& r) { return r.engine->window.modeKanade; }},
         {"mode_saya", "mode_saya", "", "",
-         [](const GameRun& r) { return r.engine->scene.modeSaya; }},
+         [](const GameRun& r) { return r.engine->defs.scene.modeSaya; }},
         {"kidokumode", "", "kidokumode 0", "",
          [](const GameRun& r) { return !r.engine->settings.readSkipMode; }},
         {"lookbackoff", "", "lookbackoff", "",
-         [](const GameRun& r) { return !r.engine->backlog.recording; }},
+         [](const GameRun& r) { return !r.engine->play.backlog.recording; }},
         {"rubyoff", "", "rubyon\nrubyoff", "",
-         [](const GameRun& r) { return !r.engine->display.rubyOn && !r.engine->textWindow.ruby; }},
+         [](const GameRun& r) {
+             return !r.engine->defs.display.rubyOn && !r.engine->play.textWindow.ruby;
+         }},
         {"setcdrestorevol", "", "setcdrestorevol 1234", "",
          [](const GameRun& r) { return r.engine->cd.restoreVolume == 1234; }},
         {"resetcdrestorevol", "", "setcdrestorevol 1234\nresetcdrestorevol", "",
          [](const GameRun& r) { return r.engine->cd.restoreVolume == -1; }},
         {"savename", "savename \"記録\", \"再開\", \"頁\"", "", "",
          [](const GameRun& r) {
-             return SjisToUtf8(r.engine->saves.saveCaption) == "記録" &&
-                    SjisToUtf8(r.engine->saves.loadCaption) == "再開" &&
-                    SjisToUtf8(r.engine->saves.slotWord) == "頁";
+             return SjisToUtf8(r.engine->defs.saves.saveCaption) == "記録" &&
+                    SjisToUtf8(r.engine->defs.saves.loadCaption) == "再開" &&
+                    SjisToUtf8(r.engine->defs.saves.slotWord) == "頁";
          }},
         {"strsph", "", "strsph 3, \"あ\", 0, 0, 4, 1, 16, 16, 0, 0, 0, 0", "",
          [](const GameRun& r) {
-             const auto& s = r.engine->scene.sprites[3];
+             const auto& s = r.engine->play.scene.sprites[3];
              return !s.visible && !s.picture.Empty();
          }},
         {"logsph2", "", "logsph2 4, \"あ\", 0, 0, 16, 16, 0, 0", "",
          [](const GameRun& r) {
-             const auto& s = r.engine->scene.sprites[4];
+             const auto& s = r.engine->play.scene.sprites[4];
              return !s.visible && !s.picture.Empty();
          }},
         {"textbtnoff", "", "textbtnoff", "",
-         [](const GameRun& r) { return r.engine->display.buttonsOff; }},
+         [](const GameRun& r) { return r.engine->defs.display.buttonsOff; }},
         {"textbtnstart", "", "textbtnstart 40\n<あ>\ngettextbtnstr $1, 40", "",
          [](const GameRun& r) { return r.Str(1) == "あ"; }},
         {"texthide", "", "あ\ntexthide", "",
-         [](const GameRun& r) { return r.engine->textWindow.textHidden; }},
+         [](const GameRun& r) { return r.engine->play.textWindow.textHidden; }},
         {"textshow", "", "あ\ntexthide\ntextshow", "",
-         [](const GameRun& r) { return !r.engine->textWindow.textHidden; }},
+         [](const GameRun& r) { return !r.engine->play.textWindow.textHidden; }},
         {"textcommit", "", "あいう\ntextcommit\ngetlog $1, 1", "",
          [](const GameRun& r) { return r.Str(1).find("あいう") != std::string::npos; }},
         {"transmode", "transmode copy", "", "",
          [](const GameRun& r) {
-             return r.engine->pictures.defaultTransparency == TransparencyMode::Copy;
+             return r.engine->defs.pictures.defaultTransparency == TransparencyMode::Copy;
          }},
         {"getskipoff", "", "getskipoff", "",
-         [](const GameRun& r) { return r.engine->buttons.settings.reportModes; }},
+         [](const GameRun& r) { return r.engine->defs.buttons.settings.reportModes; }},
         {"escoutcursor", "", "escoutcursor 12, 34", "",
          [](const GameRun& r) {
-             const ButtonSettings& s = r.engine->buttons.settings;
+             const ButtonSettings& s = r.engine->defs.buttons.settings;
              return s.escapeMoves && s.escapeX == 12 && s.escapeY == 34;
          }},
         {"movemousecursor", "", "movemousecursor 50, 60\ngetmousepos %1, %2", "",
@@ -162,11 +164,11 @@ TEST(CommandNames, EachLeavesItsMark) {
          "lsp 1, \"b.bmp\", 0, 0\ncellcheckspbtn 1, 4\nlsp 2, \":l/2,100,0;b.bmp\", 20, 0\n"
          "cellcheckspbtn 2, 5\nbtnwait %1",
          "move 4 4\nwait 10\nclick\nmove 21 4\n",
-         [](const GameRun& r) { return r.engine->buttons.table.size() == 1; }},
+         [](const GameRun& r) { return r.engine->defs.buttons.table.size() == 1; }},
         {"cellcheckexbtn", "",
          "lsp 1, \"b.bmp\", 0, 0\ncellcheckexbtn 1, 4, \"P1\"\nlsp 2, \":l/2,100,0;b.bmp\", 20, 0\n"
          "cellcheckexbtn 2, 5, \"P2\"",
-         "", [](const GameRun& r) { return r.engine->buttons.table.size() == 1; }},
+         "", [](const GameRun& r) { return r.engine->defs.buttons.table.size() == 1; }},
         {"dwaveplay", "", "dwaveload 2, \"s.wav\"\ndwaveplay 2\nwait 10", "",
          [](const GameRun& r) { return Logged(r, "play 2 once"); }},
         {"dwaveplayloop", "", "dwaveload 2, \"s.wav\"\ndwaveplayloop 2\nwait 10", "",
@@ -174,10 +176,10 @@ TEST(CommandNames, EachLeavesItsMark) {
         {"dwavestop", "", "dwave 2, \"s.wav\"\ndwavestop 2", "",
          [](const GameRun& r) { return Logged(r, "stop 2"); }},
         {"lookbackbutton", "lookbackbutton \"b.bmp\", \"b.bmp\", \"b.bmp\", \"b.bmp\"", "", "",
-         [](const GameRun& r) { return r.engine->backlogViewer.arrows[3].width == 8; }},
+         [](const GameRun& r) { return r.engine->defs.backlogViewer.arrows[3].width == 8; }},
         {"menusetwindow", "menusetwindow 20, 22, 2, 4, 1, 0, #102030", "", "",
          [](const GameRun& r) {
-             const MenuStyle& st = r.engine->systemMenu.style;
+             const MenuStyle& st = r.engine->defs.systemMenu.style;
              return st.pitchX == 22 && st.pitchY == 26 && st.bold && st.tint == 0x102030;
          }},
         {"menu_click_page", "", "menu_click_page", "",
@@ -190,7 +192,7 @@ TEST(CommandNames, EachLeavesItsMark) {
                     r.engine->screen.screenshot.Empty();
          }},
         {"setwindow2", "", "setwindow2 #203040", "",
-         [](const GameRun& r) { return r.engine->textWindow.backgroundColour == 0x203040; }},
+         [](const GameRun& r) { return r.engine->play.textWindow.backgroundColour == 0x203040; }},
         {"r_trap", "", "r_trap *hit\nwait 100\nend\n*hit\nmov %1, 1", "rclick\n",
          [](const GameRun& r) { return r.Num(1) == 1; }},
         {"lr_trap2", "", "lr_trap2 *hit\nwait 100\nend\n*hit\nmov %1, 1", "rclick\n",

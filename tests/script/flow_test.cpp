@@ -22,7 +22,7 @@ for %4 = 1 to 10 step 4: inc %13: next)"));
     EXPECT_EQ(run.Num(12), 3);
     EXPECT_EQ(run.Num(3), 0);
     EXPECT_EQ(run.Num(13), 3);
-    EXPECT_EQ(run.engine->callStack.count, 0);
+    EXPECT_EQ(run.engine->play.callStack.count, 0);
 }
 
 TEST(For, SkippedBodyContinuesAfterTheFirstNext) {
@@ -56,7 +56,7 @@ TEST(For, ReturnInsideLoopAndBreak) {
     GameRun toLabel =
         RunScript(Game("", "for %1 = 1 to 9\nif %1 == 4 break *out\nnext\n*out\nmov %2, %1"));
     EXPECT_EQ(toLabel.Num(2), 4);
-    EXPECT_EQ(toLabel.engine->callStack.count, 0);
+    EXPECT_EQ(toLabel.engine->play.callStack.count, 0);
 }
 
 TEST(CallStack, Limits) {
@@ -238,19 +238,23 @@ TEST(FlowCommands, Errors) {
 
 TEST(Definereset, RunsDefineAgainAndClearsLocals) {
     // The label log outlives the restart and tells the second pass apart.
+    // Settings the first pass changed start again from their defaults.
     GameRun run = RunScript(Game("inc %300", R"(if lchk *marker goto *finish
 goto *marker
 *marker
 mov %1, 5
+seteffectspeed 2
 definereset
 *finish
 mov %2, %1
-mov %3, %300)"));
+mov %3, %300
+geteffectspeed %4)"));
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     EXPECT_TRUE(run.engine->restarted);
     EXPECT_EQ(run.Num(1), 0);
     // Without a saved "gloval.sav" the globals start again from 0.
     EXPECT_EQ(run.Num(3), 1);
+    EXPECT_EQ(run.Num(4), 0);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ TEST(Labels, LabelFollowedByACommandOnItsLine) {
     EXPECT_EQ(run.Num(1), 0);
     EXPECT_EQ(run.Num(2), 6);
     EXPECT_EQ(run.Num(3), 7);
-    EXPECT_EQ(run.engine->labels.Find("loop1"),
-              static_cast<int32_t>(run.engine->script.buffer.find("mov %2")));
+    EXPECT_EQ(run.engine->defs.labels.Find("loop1"),
+              static_cast<int32_t>(run.engine->defs.script.buffer.find("mov %2")));
 }
 
 TEST(Labels, OnlyLabelsAtALineStartAreEntered) {

@@ -77,9 +77,9 @@ TEST(LoadScript, WindowsLineEndsAndMissingFinalLineFeed) {
     GameRun run = RunScript("*define\r\ngame\r\n*start\r\nmov %1, 7\r\nend");
     EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     EXPECT_EQ(run.Num(1), 7);
-    EXPECT_EQ(run.engine->script.buffer.back(), '\0');
-    EXPECT_EQ(run.engine->script.buffer[run.engine->script.buffer.size() - 2], '\n');
-    EXPECT_EQ(run.engine->script.buffer.find('\r'), std::string::npos);
+    EXPECT_EQ(run.engine->defs.script.buffer.back(), '\0');
+    EXPECT_EQ(run.engine->defs.script.buffer[run.engine->defs.script.buffer.size() - 2], '\n');
+    EXPECT_EQ(run.engine->defs.script.buffer.find('\r'), std::string::npos);
 }
 
 TEST(LoadScript, FileNamesMatchWithoutRegardToCase) {

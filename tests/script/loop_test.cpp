@@ -35,11 +35,7 @@ TEST(DisplayStatement, StringsArraysAndBraces) {
 
 TEST(DisplayStatement, TextGosubSplitsAtClickAndPageWaits) {
     TestGame game;
-    game.File("0.txt", Game("", "一行目@二行目\\\nあ{$1,@}い") + "*tg\nreturn\n");
-    game.Before([](Engine& e) {
-        e.display.textGosub = true;
-        e.display.textGosubLabel = "tg";
-    });
+    game.File("0.txt", Game("textgosub *tg", "一行目@二行目\\\nあ{$1,@}い") + "*tg\nreturn\n");
     GameRun run = game.Run();
     EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage() << run.ErrorTitle();
     const std::vector<std::string> want = {"一行目@", "二行目\\", "あ{$1,@}い"};
@@ -49,12 +45,8 @@ TEST(DisplayStatement, TextGosubSplitsAtClickAndPageWaits) {
 
 TEST(DisplayStatement, LinepageAppendsWaits) {
     TestGame game;
-    game.File("0.txt", Game("", "あ\nい"));
-    game.Before([](Engine& e) {
-        e.display.linepage = true;
-        e.display.linepage2 = true;
-        e.display.pageThreshold = 16;  // the cursor's line 0 is not below 16 - 16
-    });
+    // The cursor's line 0 is not below 16 - 16.
+    game.File("0.txt", Game("linepage: linepage2 16", "あ\nい"));
     GameRun run = game.Run("wait 1000\nclick\nwait 100\nclick\nwait 100\nclick\nwait 100\nclick\n");
     EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage() << run.ErrorTitle();
     const std::vector<std::string> want = {"あ\\\\", "い\\\\"};
@@ -71,13 +63,13 @@ TEST(DisplayStatement, LabelLineFollowedByText) {
     GameRun run = RunScript(Game("", "*here こんにちは"));
     ASSERT_EQ(run.Text().size(), 1u);
     EXPECT_EQ(run.Text()[0], "こんにちは");
-    EXPECT_TRUE(run.engine->labelLog.Holds("here"));
+    EXPECT_TRUE(run.engine->global.labelLog.Holds("here"));
 }
 
 TEST(PretextRoutine, CalledBeforeLineStartTextOnly) {
     TestGame game;
-    game.File("0.txt", Game("", "mov %1, 0: 後\n前\n[名前]台詞") + "*pre\ninc %1\nreturn\n");
-    game.Before([](Engine& e) { e.display.pretextLabel = "pre"; });
+    game.File("0.txt", Game("pretextgosub *pre", "mov %1, 0: 後\n前\n[名前]台詞") +
+                           "*pre\ninc %1\nreturn\n");
     GameRun run = game.Run();
     // Text after ":" on a command's line does not call the routine; "前" and
     // the tag do. The routine returns without taking the tag, so the tag is
@@ -86,9 +78,9 @@ TEST(PretextRoutine, CalledBeforeLineStartTextOnly) {
     const std::vector<std::string> text = {"後", "前", "台詞"};
     EXPECT_EQ(run.Text(), text);
     const std::vector<std::string> tags = {"", Utf8ToSjis("名前")};
-    ASSERT_EQ(run.engine->backlog.TagCount(), 2u);
-    EXPECT_EQ(run.engine->backlog.Tag(2), tags[0]);
-    EXPECT_EQ(run.engine->backlog.Tag(1), tags[1]);
+    ASSERT_EQ(run.engine->play.backlog.TagCount(), 2u);
+    EXPECT_EQ(run.engine->play.backlog.Tag(2), tags[0]);
+    EXPECT_EQ(run.engine->play.backlog.Tag(1), tags[1]);
     EXPECT_EQ(run.Num(1), 2);
 }
 
@@ -133,7 +125,7 @@ TEST(ScriptLoop, ReadMarksStopSkippingAtUnreadText) {
     const std::string events = "menu 40026\nchar n\nmenu 40025\n";
     TestGame game;
     game.File("0.txt", Game("", "wait 100\nmov %1, 1"));
-    game.Before([](Engine& e) { e.readMarks.present = true; });  // nothing read before
+    game.Before([](Engine& e) { e.global.readMarks.present = true; });  // nothing read before
     GameRun run = game.Run(events);
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     EXPECT_FALSE(run.engine->input.skipMode);

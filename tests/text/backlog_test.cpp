@@ -346,8 +346,8 @@ TEST(BacklogViewer, SpriteArrows) {
     ASSERT_NE(lit, olderSeen.end());
     EXPECT_NE(std::find(lit, olderSeen.end(), green), olderSeen.end());
     // Closed: both sprites invisible again, the screen without them.
-    EXPECT_FALSE(g.run.engine->scene.sprites[5].visible);
-    EXPECT_FALSE(g.run.engine->scene.sprites[6].visible);
+    EXPECT_FALSE(g.run.engine->play.scene.sprites[5].visible);
+    EXPECT_FALSE(g.run.engine->play.scene.sprites[6].visible);
     EXPECT_EQ(At(g.run.platform->LastFrame(), 305, 205), (Rgb{255, 255, 255}));
 }
 
@@ -358,7 +358,7 @@ TEST(BacklogViewer, NoPageKeptPlaysTheUnavailableVoice) {
            "あ\\\nえ@\nmov %1, 1", "click\nwheel 1\nclick\n");
     ASSERT_EQ(g.run.Num(1), 1) << g.run.ErrorMessage();
     EXPECT_EQ(g.Played("unavail.wav"), 1);
-    EXPECT_EQ(g.run.engine->backlog.PageCount(), 0u);
+    EXPECT_EQ(g.run.engine->play.backlog.PageCount(), 0u);
 }
 
 TEST(LogSprite, ThreeColoursAndTheWindowUnchanged) {
@@ -368,7 +368,7 @@ TEST(LogSprite, ThreeColoursAndTheWindowUnchanged) {
                                "logsph 4, \"う\", 0, 0\nlogsp2 5, \"え\", 0, 0, 30, 30, 2, 2\n"));
     ASSERT_EQ(run.ErrorMessage(), "");
     const Engine& e = *run.engine;
-    const SpriteSlot& s = e.scene.sprites[3];
+    const SpriteSlot& s = e.play.scene.sprites[3];
     EXPECT_EQ(s.name, "bklg");
     EXPECT_TRUE(s.visible);
     EXPECT_EQ(s.x, 10);
@@ -377,11 +377,11 @@ TEST(LogSprite, ThreeColoursAndTheWindowUnchanged) {
     // A page of the window: 5 columns x 24, 4 lines x 28, the mask beside each cell.
     EXPECT_EQ(s.picture.width, 3 * 2 * 5 * kPitchX);
     EXPECT_EQ(s.picture.height, 4 * kPitchY);
-    EXPECT_EQ(e.scene.sprites[4].name, "bklg");
-    EXPECT_FALSE(e.scene.sprites[4].visible);
-    EXPECT_EQ(e.scene.sprites[4].picture.cellCount, 1);
-    EXPECT_EQ(e.scene.sprites[5].picture.width, 2 * 5 * 32);  // logsp2's pitch
-    const TextWindow& w = e.textWindow;
+    EXPECT_EQ(e.play.scene.sprites[4].name, "bklg");
+    EXPECT_FALSE(e.play.scene.sprites[4].visible);
+    EXPECT_EQ(e.play.scene.sprites[4].picture.cellCount, 1);
+    EXPECT_EQ(e.play.scene.sprites[5].picture.width, 2 * 5 * 32);  // logsp2's pitch
+    const TextWindow& w = e.play.textWindow;
     EXPECT_EQ(std::vector<int>({w.fontWidth, w.fontHeight, w.pitchX, w.pitchY}),
               std::vector<int>({kFont, kFont, kPitchX, kPitchY}));
 }

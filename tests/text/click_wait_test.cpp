@@ -131,8 +131,8 @@ TEST(WaitCommands, ResultsInVariables) {
                      "lr_trap_value %15\ndelay 2000\ngetmousepos %16, %17\nclickclear"),
         "rclick\nclick\nmove 100 50\nclick\n");
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
-    EXPECT_EQ(run.engine->sharedReturn.value, 0);  // the right click
-    EXPECT_EQ(run.engine->input.clickX, -1);       // clickclear
+    EXPECT_EQ(run.engine->defs.sharedReturn.value, 0);  // the right click
+    EXPECT_EQ(run.engine->input.clickX, -1);            // clickclear
     EXPECT_EQ(run.Num(5), 8);
     EXPECT_EQ(run.Num(6), 8);
     EXPECT_EQ(run.Num(7), 28);  // one character on

@@ -30,7 +30,7 @@ TEST(DisplayStatement, ClickAndPageWaits) {
     // あい@う: the wait comes after い and う follows on the same line.
     GameRun stopped = RunScript(Game("", std::string(kWindow) + "\nあい@う"));
     EXPECT_EQ(stopped.exit, ExitKind::InputExhausted);
-    EXPECT_EQ(SjisToUtf8(stopped.engine->backlog.CurrentPage()), "あい");
+    EXPECT_EQ(SjisToUtf8(stopped.engine->play.backlog.CurrentPage()), "あい");
 
     GameRun run =
         RunScript(Game("", std::string(kWindow) + "\nあい@う\nえ\\\nお\ngettext $1\ngetlog $2, 1"),
@@ -40,8 +40,8 @@ TEST(DisplayStatement, ClickAndPageWaits) {
     // the top left and its line feed ends the statement.
     EXPECT_EQ(run.Str(2), "あいう\nえ");
     EXPECT_EQ(run.Str(1), "お");
-    EXPECT_EQ(run.engine->textWindow.cursor.line, 1);
-    EXPECT_EQ(run.engine->textWindow.cursor.column, 0);
+    EXPECT_EQ(run.engine->play.textWindow.cursor.line, 1);
+    EXPECT_EQ(run.engine->play.textWindow.cursor.column, 0);
 
     // At speed 0 each listed click goes to the next click wait.
     GameRun listed = RunScript(Game("", std::string(kWindow) + "\nあ@い@う"), "click\nclick\n");
@@ -77,7 +77,7 @@ TEST(DisplayStatement, TextGosubContinuesTheLineAndTexecEndsIt) {
     // texec made the line feed after "あ@" (the last thing on its line) and
     // cleared the page at "い\".
     EXPECT_EQ(run.Str(1), "う");
-    EXPECT_EQ(SjisToUtf8(*run.engine->backlog.Page(1)), "です。７\nあ\nい");
+    EXPECT_EQ(SjisToUtf8(*run.engine->play.backlog.Page(1)), "です。７\nあ\nい");
     EXPECT_EQ(run.Num(2), 1);
 }
 
@@ -85,7 +85,7 @@ TEST(DisplayStatement, KinsokuTakesACharacterAlongAndIndentFollows) {
     auto cursorAfter = [](const std::string& define, const std::string& text) {
         GameRun run = RunScript(Game(define, std::string(kWindow) + "\n" + text));
         EXPECT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
-        const TextCursor c = run.engine->textWindow.cursor;
+        const TextCursor c = run.engine->play.textWindow.cursor;
         return std::make_pair(c.line, c.column);
     };
     // Ten columns: "、" would start line 1, so "九" goes down with it. A
@@ -104,7 +104,7 @@ TEST(DisplayStatement, AClickFinishesTheLineAndClickskippageThePage) {
     const std::string start = "textspeed 100\nあいうえお@かき\nあ\\";
     GameRun line = RunScript(Game("", start), "at 700\nclick\n");
     EXPECT_EQ(line.exit, ExitKind::InputExhausted);  // the "@" still waits
-    EXPECT_EQ(SjisToUtf8(line.engine->backlog.CurrentPage()), "あいうえお");
+    EXPECT_EQ(SjisToUtf8(line.engine->play.backlog.CurrentPage()), "あいうえお");
     EXPECT_LT(line.platform->Now(), 1000u);
 
     GameRun page = RunScript(Game("clickskippage", start), "at 700\nclick\nwait 2000\nclick\n");
@@ -119,20 +119,20 @@ TEST(DisplayStatement, ButtonsBracesSlashAndColours) {
                                                   "gettextbtnstr $4, 3\ntextexbtn 2, \"P1\"\n"
                                                   "setcolor 7, #102030\nか/\nき&7\n"));
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
-    const DisplayState& d = run.engine->display;
+    const DisplayProgress& progress = run.engine->play.display;
     EXPECT_EQ(run.Str(1), "えお");
     EXPECT_EQ(run.Str(2), "あいう");
     EXPECT_EQ(run.Str(4), "");
-    ASSERT_EQ(d.buttons.size(), 2u);
-    EXPECT_EQ(d.buttons[1].extended, "P1");
-    EXPECT_EQ(d.buttons[0].x, 8);
-    EXPECT_EQ(d.buttons[0].endX, 8 + 3 * 20 - 1);
+    ASSERT_EQ(progress.buttons.size(), 2u);
+    EXPECT_EQ(progress.buttons[1].extended, "P1");
+    EXPECT_EQ(progress.buttons[0].x, 8);
+    EXPECT_EQ(progress.buttons[0].endX, 8 + 3 * 20 - 1);
     EXPECT_EQ(run.Num(10), 5);
     EXPECT_EQ(run.Num(11), -2);
     EXPECT_EQ(run.Str(3), "文字");
     // "か/" and "き" share a line; "&7" leaves the colour for what follows.
-    EXPECT_EQ(SjisToUtf8(run.engine->backlog.CurrentPage()), "あいうとえお\nかき\n");
-    EXPECT_EQ(run.engine->textWindow.TextColour(), 0x102030);
+    EXPECT_EQ(SjisToUtf8(run.engine->play.backlog.CurrentPage()), "あいうとえお\nかき\n");
+    EXPECT_EQ(run.engine->play.textWindow.TextColour(), 0x102030);
 }
 
 TEST(DisplayStatement, RubyWiderThanItsBase) {
@@ -140,8 +140,8 @@ TEST(DisplayStatement, RubyWiderThanItsBase) {
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     // Six ruby characters of 10 pixels over a 20-pixel base: 40 pixels more,
     // two columns.
-    EXPECT_EQ(run.engine->textWindow.cursor.column, 4);
-    EXPECT_EQ(SjisToUtf8(run.engine->backlog.CurrentPage()), "(漢/かんじかんじ)字");
+    EXPECT_EQ(run.engine->play.textWindow.cursor.column, 4);
+    EXPECT_EQ(SjisToUtf8(run.engine->play.backlog.CurrentPage()), "(漢/かんじかんじ)字");
     // The ruby lies above the base line: coverage in the 10 rows over it.
     const Engine& e = *run.engine;
     const int baseTop = 8 + 24 - 20;  // rubyon sets the base low in its cell

@@ -63,7 +63,7 @@ TEST(DrawGlyph, TheFilterTheStoresAndTheBlend) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Started st;
-        TextWindow& w = st.e.textWindow;
+        TextWindow& w = st.e.play.textWindow;
         w.fontWidth = w.fontHeight = 2;
         w.shadow = false;
         w.red = 200;
@@ -93,7 +93,7 @@ TEST(DrawGlyph, OnePixelAndCustomShadows) {
     {
         // The one-pixel shadow of the last column falls in the next cell.
         Started st;
-        TextWindow& w = st.e.textWindow;
+        TextWindow& w = st.e.play.textWindow;
         w.fontWidth = w.fontHeight = 2;
         st.e.screen.display.Fill(0x808080);
         Surface& g = st.e.screen.glyph;
@@ -111,7 +111,7 @@ TEST(DrawGlyph, OnePixelAndCustomShadows) {
     }
     {
         Started st;
-        TextWindow& w = st.e.textWindow;
+        TextWindow& w = st.e.play.textWindow;
         w.fontWidth = w.fontHeight = 2;
         w.shadowDistanceOn = true;
         w.shadowDx = 3;
@@ -137,7 +137,7 @@ TEST(ComposeTextWindow, BackgroundsTextAndHiddenText) {
     for (const Case& c : {Case{0xFFFFFF, 255}, Case{0x000000, 0}, Case{0x999999, 153}}) {
         SCOPED_TRACE(c.colour);
         Started st;
-        TextWindow& w = st.e.textWindow;
+        TextWindow& w = st.e.play.textWindow;
         w.backgroundColour = c.colour;
         w.left = 10, w.top = 10, w.right = 50, w.bottom = 40;
         w.composed = true;
@@ -149,7 +149,7 @@ TEST(ComposeTextWindow, BackgroundsTextAndHiddenText) {
     }
     // Text over the background, with its shadow; hidden text leaves the background.
     Started st;
-    TextWindow& w = st.e.textWindow;
+    TextWindow& w = st.e.play.textWindow;
     w.backgroundColour = 0xFFFFFF;
     w.left = 0, w.top = 0, w.right = 100, w.bottom = 100;
     ScreenBuffers& s = st.e.screen;
@@ -202,7 +202,7 @@ TEST(TextCommands, SetwindowAndItsErrors) {
               Game("", "setwindow 8, 9, 20, 10, 16, 18, 2, 4, 30, 0, 1, \"win.bmp\", 5, 7"));
     GameRun run = game.Run();
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
-    const TextWindow& w = run.engine->textWindow;
+    const TextWindow& w = run.engine->play.textWindow;
     EXPECT_EQ(w.originX, 8);
     EXPECT_EQ(w.pitchX, 18);
     EXPECT_EQ(w.pitchY, 22);
@@ -237,7 +237,7 @@ TEST(TextCommands, SetwindowAndItsErrors) {
 TEST(TextCommands, ShowHideEraseAndTheBacklog) {
     Started st;
     Engine& e = st.e;
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     RunStatements(e, "setwindow 10,10,5,2,20,20,0,0,0,0,0,#000000,20,20,100,80");
     EXPECT_FALSE(w.shown);
     e.screen.background.Fill(0xFFFFFF);
@@ -255,18 +255,18 @@ TEST(TextCommands, ShowHideEraseAndTheBacklog) {
 
     // setwindow3 keeps the backlog; setwindow empties it.
     for (char c : std::string("ab"))
-        e.backlog.Append(c);
+        e.play.backlog.Append(c);
     RunStatements(e, "textclear");
-    ASSERT_EQ(e.backlog.PageCount(), 1u);
+    ASSERT_EQ(e.play.backlog.PageCount(), 1u);
     RunStatements(e, "setwindow3 10,10,5,2,20,20,0,0,0,0,0,#000000,20,20,100,80");
-    EXPECT_EQ(e.backlog.PageCount(), 1u);
+    EXPECT_EQ(e.play.backlog.PageCount(), 1u);
     RunStatements(e, "setwindow 10,10,5,2,20,20,0,0,0,0,0,#000000,20,20,100,80");
-    EXPECT_EQ(e.backlog.PageCount(), 0u);
+    EXPECT_EQ(e.play.backlog.PageCount(), 0u);
 }
 
 TEST(TextCommands, TateyokoAppliesOnAnEmptyPage) {
     Started st;
-    TextWindow& w = st.e.textWindow;
+    TextWindow& w = st.e.play.textWindow;
     RunStatements(st.e, "locate 2, 0\ntateyoko 1");
     EXPECT_TRUE(w.verticalSetting);
     EXPECT_FALSE(w.vertical);  // mid-page: not until the page is cleared
@@ -282,25 +282,25 @@ TEST(TextCommands, SpeedsFontsAndChips) {
                        "shadedistance 2, 3"));
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     Engine& e = *run.engine;
-    EXPECT_EQ(e.textSettings.defaultSpeed[0], 50);
-    EXPECT_EQ(e.textWindow.speed, -1);
-    EXPECT_EQ(EffectiveSpeed(e.textWindow, e.textSettings, 1), 20);
+    EXPECT_EQ(e.defs.textSettings.defaultSpeed[0], 50);
+    EXPECT_EQ(e.play.textWindow.speed, -1);
+    EXPECT_EQ(EffectiveSpeed(e.play.textWindow, e.defs.textSettings, 1), 20);
     EXPECT_EQ(e.settings.textSpeedMax, 90);
-    EXPECT_EQ(e.textSettings.windowChips, std::vector<int>{3});
-    EXPECT_EQ(e.textWindow.currentFace, "IPAGothic");  // game put the default face in force
-    EXPECT_EQ(e.settings.fontFace, "Other");           // for the next page
-    EXPECT_EQ(e.textSettings.spriteFont.width, 26);    // copied from the window
-    EXPECT_EQ(e.textWindow.glyphStyle, 2);
-    EXPECT_TRUE(e.textWindow.shadowDistanceOn);
+    EXPECT_EQ(e.defs.textSettings.windowChips, std::vector<int>{3});
+    EXPECT_EQ(e.play.textWindow.currentFace, "IPAGothic");  // game put the default face in force
+    EXPECT_EQ(e.settings.fontFace, "Other");                // for the next page
+    EXPECT_EQ(e.defs.textSettings.spriteFont.width, 26);    // copied from the window
+    EXPECT_EQ(e.play.textWindow.glyphStyle, 2);
+    EXPECT_TRUE(e.play.textWindow.shadowDistanceOn);
 }
 
 TEST(DrawTextString, WrapsAtTheWindowEdgeAndClips) {
     Started st;
     Engine& e = st.e;
     RunStatements(e, "setwindow 10,10,3,4,20,20,0,4,0,0,0,#000000,0,0,319,239");
-    e.textWindow.currentFace = e.settings.fontFace;
+    e.play.textWindow.currentFace = e.settings.fontFace;
     auto inked = [&](int column, int line) {
-        const Point p = CellToPixel(e.textWindow, column, line);
+        const Point p = CellToPixel(e.play.textWindow, column, line);
         int sum = 0;
         for (int y = p.y; y < p.y + 20; ++y)
             for (int x = p.x; x < p.x + 20; ++x)
@@ -328,7 +328,7 @@ TEST(DrawTextString, WrapsAtTheWindowEdgeAndClips) {
 TEST(Glyphs, TheRealFontBoldAndSubstitutes) {
     Started st;
     Engine& e = st.e;
-    TextWindow& w = e.textWindow;
+    TextWindow& w = e.play.textWindow;
     w.currentFace = Utf8ToSjis("ＭＳ ゴシック");
     auto ink = [&](std::string_view chars, bool bold) {
         w.bold = bold;

@@ -188,7 +188,7 @@ TEST(ButtonWait, HighlightsOnTheScreen) {
     EXPECT_NE(std::find(seen.begin(), seen.end(), kBlue), seen.end());
     EXPECT_EQ(seen.back(), kBlack);
     EXPECT_EQ(At(run.platform->LastFrame(), 110, 110), kGreen);  // lit when clicked
-    EXPECT_EQ(run.engine->scene.sprites[3].picture.currentCell, 0);
+    EXPECT_EQ(run.engine->play.scene.sprites[3].picture.currentCell, 0);
 }
 
 TEST(ButtonWait, TransbtnAndExtendedButtons) {
@@ -208,7 +208,7 @@ TEST(ButtonWait, TransbtnAndExtendedButtons) {
         "move 110 110\nwait 10\nclick\n");
     ASSERT_EQ(run.ErrorMessage(), "");
     EXPECT_EQ(run.Num(0), 7);
-    const auto& sprites = run.engine->scene.sprites;
+    const auto& sprites = run.engine->play.scene.sprites;
     EXPECT_EQ(sprites[2].picture.currentCell, 1);
     EXPECT_FALSE(sprites[3].visible);
     EXPECT_EQ(At(run.platform->LastFrame(), 210, 110), kGreen);

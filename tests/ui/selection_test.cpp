@@ -48,7 +48,7 @@ TEST(Select, TheChoiceUnderThePointerIsLitAndChosen) {
     EXPECT_EQ(Brightest(lit, 1), 0xFF);
     EXPECT_NEAR(Brightest(lit, 2), 0xAA, 2);
     // The page is cleared after the choice.
-    EXPECT_EQ(run.engine->textWindow.cursor.line, 0);
+    EXPECT_EQ(run.engine->play.textWindow.cursor.line, 0);
 }
 
 TEST(Select, ArrowKeysMoveOneChoiceEvery125MsAndWrap) {

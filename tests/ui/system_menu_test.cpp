@@ -192,7 +192,7 @@ TEST(SystemMenu, ThePageComesBackWithItsWindowAfterASave) {
         MenuGame g;
         GameRun& run = g.Play(kMenu, script, c.events);
         ASSERT_EQ(run.exit, ExitKind::InputExhausted) << c.name << run.ErrorMessage();
-        EXPECT_TRUE(run.engine->textWindow.composed) << c.name;
+        EXPECT_TRUE(run.engine->play.textWindow.composed) << c.name;
         EXPECT_EQ(At(run.platform->LastFrame(), 300, 300), (Rgb{0x99, 0x99, 0x99})) << c.name;
         EXPECT_EQ(run.platform->LastFrame().pixels, page.pixels) << c.name;
     }
