@@ -95,29 +95,6 @@ struct Scene {
     bool monocro = false;
     uint32_t monocroColour = 0;        // 0xRRGGBB
     bool composingErasedView = false;  // mode_saya leaves sprites 0-9 and the overlays out
-
-    // What every game start forgets: sprites, standing pictures, overlays,
-    // the standing-picture order, hidden sprites, the filters; the background
-    // becomes "black".
-    void StartGame() {
-        for (SpriteSlot& s : sprites) {
-            s.name.clear();
-            s.visible = false;
-            s.x = s.y = 0;
-            s.picture.Reset();
-        }
-        for (StandingPicture& p : standing) {
-            p.name.clear();
-            p.picture.Reset();
-        }
-        bars.fill(BarDisplay{});
-        numbers.fill(NumberDisplay{});
-        humanorder.clear();
-        allHidden = false;
-        backgroundName = "black";
-        nega = 0;
-        monocro = false;
-    }
 };
 
 }  // namespace tolv
