@@ -45,11 +45,12 @@ void TransferEnvData(Stream& s, StoredSettings& d) {
 // A file of the global data, read whole unless it is larger than its format
 // can be: then it counts as damaged (one line on standard error), and
 // nothing of it is read.
-std::optional<std::string> ReadStoredFile(const std::filesystem::path& path, uint64_t most) {
+std::optional<std::string> ReadStoredFile(const std::filesystem::path& path, uint64_t most,
+                                          bool report = true) {
     std::string bytes;
     const ReadResult r = AppendWholeFile(path, bytes, most);
     if (r == ReadResult::Ok) return bytes;
-    if (r == ReadResult::TooLarge) {
+    if (r == ReadResult::TooLarge && report) {
         std::fprintf(stderr, "tolvarine: %s is larger than it can be; it is not read\n",
                      path.filename().c_str());
     }
@@ -90,7 +91,7 @@ bool StaysBelowTheGameFolder(std::string_view folder) {
 // it (each run reads it twice, and says so once).
 std::optional<StoredSettings> ReadEnvData(const Engine& e, bool report) {
     static const uint64_t most = MaxEnvDataBytes();
-    const auto bytes = ReadStoredFile(EnvData(e), most);
+    const auto bytes = ReadStoredFile(EnvData(e), most, report);
     if (!bytes) return std::nullopt;
     auto d = ParseSettings(*bytes);
     if (!d) {

@@ -5,8 +5,11 @@
 // format; other rates are converted with libsoxr.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sound/Mixer.h"
+
+struct soxr;
 
 namespace tolv {
 
@@ -23,6 +26,28 @@ class SoundSource {
 // `piece` frames at a time; closes the voice's stream at the source's end.
 void TopUpStream(Mixer& mixer, int voice, SoundSource& source, size_t ahead = 2 * 44100,
                  size_t piece = 8192);
+
+// Pieces of any channel count and rate to the mix format: more than two
+// channels keep the first two, mono goes to both, other rates are
+// converted with libsoxr (flushed after the last piece).
+class PieceConverter {
+  public:
+    PieceConverter() = default;
+    ~PieceConverter();
+    PieceConverter(const PieceConverter&) = delete;
+    PieceConverter& operator=(const PieceConverter&) = delete;
+
+    // False (with why) when the rate cannot be converted.
+    bool Open(int rate, std::string& why);
+    std::shared_ptr<SoundData> Convert(const float* frames, size_t count, int channels, bool last);
+    // Forgets what the converter holds, for a stream that starts again.
+    void Clear();
+
+  private:
+    int rate_ = Mixer::kRate;
+    soxr* resampler_ = nullptr;
+    std::vector<float> stereo_;
+};
 
 class MusicStream : public SoundSource {
   public:

@@ -102,10 +102,41 @@ bool InitSound(Engine& e) {
     return true;
 }
 
+void TopUpChannel(Engine& e, int ch, size_t ahead) {
+    SoundChannel& c = e.sound.channels[static_cast<size_t>(ch)];
+    if (!c.stream || !c.playing) return;
+    Mixer& mixer = e.sound.mixer;
+    int emptyRounds = 0;  // a looping file that gives nothing is not started again for ever
+    while (mixer.StreamAhead(ch) < ahead) {
+        if (c.stream->AtEnd()) {
+            if (!c.looping || emptyRounds++ > 0) {
+                mixer.CloseStream(ch);
+                return;
+            }
+            c.stream->Rewind();
+        }
+        if (auto piece = c.stream->Next(8192)) {
+            mixer.AppendStream(ch, std::move(piece));
+            emptyRounds = 0;
+        }
+    }
+}
+
 bool LoadChannel(Engine& e, int ch, const std::filesystem::path& path, const std::string& name) {
     if (!InitSound(e)) return false;
     StopChannel(e, ch);
     const std::string shown = name.empty() ? path.filename().string() : name;
+    SoundChannels& s = e.sound;
+    SoundChannel& c = s.channels[static_cast<size_t>(ch)];
+    // The intro-and-loop channels (50, 51) hand over at the sample: decoded.
+    if (ch < 50) c.stream = WavStream::OpenIfLong(path);
+    if (c.stream) {
+        ApplyGain(e, ch);
+        c.loaded = true;
+        c.file = shown;
+        LogSound(e, "load", ch, shown + " (streamed)");
+        return true;
+    }
     auto bytes = ReadWholeFile(path);
     if (!bytes) {
         LogSound(e, "load-failed", ch, shown + ": cannot be read");
@@ -116,10 +147,8 @@ bool LoadChannel(Engine& e, int ch, const std::filesystem::path& path, const std
         LogSound(e, "load-failed", ch, shown + ": " + sound.why);
         return false;
     }
-    SoundChannels& s = e.sound;
     s.mixer.Load(ch, std::move(sound.data));
     ApplyGain(e, ch);
-    SoundChannel& c = s.channels[static_cast<size_t>(ch)];
     c.loaded = true;
     c.file = shown;
     LogSound(e, "load", ch, shown);
@@ -136,7 +165,13 @@ void PlayChannel(Engine& e, int ch, bool loop) {
     if (ch >= 1 && ch <= 49) c.attenuation = e.settings.seVolume;
     ApplyGain(e, ch);
     if (!c.loaded) return;
-    s.mixer.Play(ch, loop);
+    if (c.stream) {
+        c.stream->Rewind();
+        s.mixer.StartStream(ch);
+        TopUpChannel(e, ch, 1);
+    } else {
+        s.mixer.Play(ch, loop);
+    }
     LogSound(e, "play", ch, loop ? "loop" : "once");
     if (ch == 0) PublishMusicInputs(e);  // the music is lowered from now on
 }
@@ -146,6 +181,7 @@ void StopChannel(Engine& e, int ch) {
     c.playing = false;
     if (!c.loaded) return;
     c.loaded = false;
+    c.stream.reset();
     e.sound.mixer.Stop(ch);
     e.sound.mixer.Unload(ch);
     LogSound(e, "stop", ch);
@@ -326,6 +362,8 @@ void SoundTick(Engine& e) {
         const SoundChannel& c = s.channels[static_cast<size_t>(ch)];
         if (c.playing && !c.looping) ChannelPlaying(e, ch);
     }
+    for (int ch = 0; ch < 50; ++ch)
+        TopUpChannel(e, ch);
     WavePlayer& w = s.wave;
     if (w.open && s.mixer.TakeEnded(Mixer::kWaveVoice)) {
         LogSound(e, "end", -1);

@@ -6,12 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/BoundedLog.h"
 #include "sound/DecodedSounds.h"
 #include "sound/Mixer.h"
+#include "sound/WavStream.h"
 
 namespace tolv {
 
@@ -23,6 +25,8 @@ struct SoundChannel {
     bool looping = false;
     bool playing = false;  // started and not stopped since
     std::string file;      // what was loaded (for the report)
+    // A long sound (channels 0-49) plays from its file; others are decoded whole.
+    std::unique_ptr<WavStream> stream;
 };
 
 // The wave player ("tolvwave"): one file at a time, once or looping.
@@ -66,6 +70,9 @@ bool InitSound(Engine& e);
 // Reads a file into a channel, stopping what it held; false when nothing
 // can be played from it (a missing file, no output, a file that cannot be read).
 // `shown` names the file in the log and the report (the path's own name when empty).
+// Keeps a streamed channel `ahead` frames ahead of the playing (a looping
+// one starts its file again at the end); the sound tick calls it.
+void TopUpChannel(Engine& e, int ch, size_t ahead = 2 * Mixer::kRate);
 bool LoadChannel(Engine& e, int ch, const std::filesystem::path& path,
                  const std::string& shown = "");
 void PlayChannel(Engine& e, int ch, bool loop);

@@ -68,8 +68,7 @@ bool ReadWithSndfile(std::string_view bytes, Pcm& out, std::string& why) {
 // PCM as it is: 8-bit unsigned, 16, 24 or 32-bit signed.
 bool ReadPcm(std::string_view data, int channels, int bits, int blockAlign, Pcm& out,
              std::string& why) {
-    const int bytes = bits / 8;
-    if (bits % 8 != 0 || bytes < 1 || bytes > 4 || blockAlign < channels * bytes) {
+    if (!PcmLayoutReadable(channels, bits, blockAlign)) {
         why = "PCM of " + std::to_string(bits) + " bits";
         return false;
     }
@@ -79,8 +78,22 @@ bool ReadPcm(std::string_view data, int channels, int bits, int blockAlign, Pcm&
         return false;
     }
     out.samples.resize(frames * static_cast<size_t>(channels));
+    PcmToFloats(data.data(), frames, channels, bits / 8, blockAlign, out.samples.data());
+    return true;
+}
+
+}  // namespace
+
+bool PcmLayoutReadable(int channels, int bits, int blockAlign) {
+    const int bytes = bits / 8;
+    return channels > 0 && bits % 8 == 0 && bytes >= 1 && bytes <= 4 &&
+           blockAlign >= channels * bytes;
+}
+
+void PcmToFloats(const char* data, size_t frames, int channels, int bytes, int blockAlign,
+                 float* out) {
     for (size_t f = 0; f < frames; ++f) {
-        const char* frame = data.data() + f * static_cast<size_t>(blockAlign);
+        const char* frame = data + f * static_cast<size_t>(blockAlign);
         for (int c = 0; c < channels; ++c) {
             const auto* p = reinterpret_cast<const uint8_t*>(frame + c * bytes);
             float v = 0;
@@ -92,42 +105,56 @@ bool ReadPcm(std::string_view data, int channels, int bits, int blockAlign, Pcm&
                     s |= static_cast<int32_t>(static_cast<uint32_t>(p[k]) << (8 * (k + 4 - bytes)));
                 v = static_cast<float>(s) / 2147483648.0f;
             }
-            out.samples[f * static_cast<size_t>(channels) + static_cast<size_t>(c)] = v;
+            out[f * static_cast<size_t>(channels) + static_cast<size_t>(c)] = v;
         }
     }
-    return true;
 }
 
-// The WAV file as the engine reads it.
-bool ReadWav(std::string_view b, Pcm& out, std::string& why) {
+std::optional<WavLayout> FindWavLayout(std::string_view b, uint64_t fileSize, std::string& why) {
     const size_t fmt = b.find("fmt ");
     if (fmt == std::string_view::npos || fmt + 8 > b.size()) {
         why = "no \"fmt \" block";
-        return false;
+        return std::nullopt;
     }
     const size_t fmtLength = std::min<size_t>(Le32(b, fmt + 4), b.size() - (fmt + 8));
-    const std::string_view format = b.substr(fmt + 8, fmtLength);
+    WavLayout w;
+    w.format = b.substr(fmt + 8, fmtLength);
     const size_t data = b.find("data", fmt + 8 + fmtLength);
     if (data == std::string_view::npos || data + 8 > b.size()) {
         why = "no \"data\" block";
-        return false;
+        return std::nullopt;
     }
-    const std::string_view sound =
-        b.substr(data + 8, std::min<size_t>(Le32(b, data + 4), b.size() - (data + 8)));
-    if (format.size() < 16) {
-        why = "a \"fmt \" block of " + std::to_string(format.size()) + " bytes";
-        return false;
+    w.dataStart = data + 8;
+    w.dataBytes = std::min<uint64_t>(Le32(b, data + 4), fileSize - w.dataStart);
+    if (w.format.size() < 16) {
+        why = "a \"fmt \" block of " + std::to_string(w.format.size()) + " bytes";
+        return std::nullopt;
     }
-    const int tag = Le16(format, 0), channels = Le16(format, 2), blockAlign = Le16(format, 12);
-    const auto rate = static_cast<int>(std::min<uint32_t>(Le32(format, 4), 1000000));
-    if (channels == 0 || rate == 0 || blockAlign == 0) {
+    w.tag = Le16(w.format, 0);
+    w.channels = Le16(w.format, 2);
+    w.blockAlign = Le16(w.format, 12);
+    w.bits = Le16(w.format, 14);
+    w.rate = static_cast<int>(std::min<uint32_t>(Le32(w.format, 4), 1000000));
+    if (w.channels == 0 || w.rate == 0 || w.blockAlign == 0) {
         why = "no channels, rate or block size";
-        return false;
+        return std::nullopt;
     }
+    return w;
+}
+
+namespace {
+
+// The WAV file as the engine reads it.
+bool ReadWav(std::string_view b, Pcm& out, std::string& why) {
+    const std::optional<WavLayout> w = FindWavLayout(b, b.size(), why);
+    if (!w) return false;
+    const std::string_view format = w->format;
+    const std::string_view sound = b.substr(w->dataStart, w->dataBytes);
+    const int tag = w->tag, channels = w->channels, blockAlign = w->blockAlign, rate = w->rate;
     if (tag == 1) {
         out.channels = channels;
         out.rate = rate;
-        return ReadPcm(sound, channels, Le16(format, 14), blockAlign, out, why);
+        return ReadPcm(sound, channels, w->bits, blockAlign, out, why);
     }
     // Another format: a clean RIFF file of the two blocks for libsndfile.
     std::string riff = "RIFF";

@@ -245,8 +245,17 @@ TEST(GlobalData, FilesLargerThanTheirFormatAreNotRead) {
         game.RawFile(name, std::string(8, '\xFF'));
         std::filesystem::resize_file(game.Folder() / name, size);
     }
+    testing::internal::CaptureStderr();
     GameRun run = game.Run();
+    const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_EQ(run.ErrorMessage(), "");
+    // Each file is named once, though the run reads "envdata" twice.
+    for (const auto& [name, size] : files) {
+        const std::string line = std::string("tolvarine: ") + name + " is larger than it can be";
+        const size_t first = said.find(line);
+        EXPECT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
+    }
     EXPECT_EQ(run.Num(1), 1);
     EXPECT_EQ(run.Num(200), 0);  // no globals read
     EXPECT_FALSE(run.engine->window.fullScreen);

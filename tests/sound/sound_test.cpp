@@ -271,6 +271,42 @@ TEST(SoundChannels, DecodedSoundsAreSharedUnderOneBudget) {
     EXPECT_EQ(s.e().sound.decoded.HeldBytes(), kOneSecond);
 }
 
+// A long WAV plays from its file a few seconds ahead, not decoded whole:
+// the same samples, to its end, and looping starts the file again.
+TEST(SoundChannels, LongSoundsPlayFromTheirFiles) {
+    TestGame game;
+    game.Sound("long.wav", 12000, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 0.5f)
+        .Sound("loop.wav", 11000, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1);
+    game.File("0.txt", Game("",
+                            "dwave 1, \"long.wav\"\nwait 6000\ndwaveloop 2, \"loop.wav\""
+                            "\nwait 6500\nmov %1, 1\nwait 20000"));
+    const std::filesystem::path out = game.Folder() / "mix.wav";
+    game.Before([&out](Engine& e) { static_cast<HeadlessPlatform&>(e.platform).SetAudioOut(out); });
+    GameRun run = game.Run();
+    ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
+    Engine& e = *run.engine;
+    const std::vector<std::string> log = SoundLog(e);
+    EXPECT_NE(std::find(log.begin(), log.end(), "load 1 long.wav (streamed)"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "end 1"), log.end());  // played to its end
+    EXPECT_EQ(e.sound.decoded.HeldBytes(), 0u);
+    // Channel 2 loops on, 32 s into an 11 s file, holding a few seconds.
+    EXPECT_TRUE(e.sound.channels[2].loaded);
+    EXPECT_TRUE(e.sound.channels[2].stream);
+    EXPECT_LE(e.sound.mixer.StreamAhead(2), size_t{3} * 44100);
+    const uint32_t opened = e.sound.openedAt;
+    run.engine.reset();
+    const std::vector<float> mix = ReadMix(out);
+    auto at = [&](uint32_t ms) { return mix.at(2 * (size_t{ms - opened} * 44100 / 1000)); };
+    // The game starts at 505: channel 1 sounds at 0.5 (the file's samples
+    // as they are) until 12,505; channel 2 from 6,505 on, its file started
+    // again at 17,505 and 28,505 (converted from 8 kHz: near its level).
+    EXPECT_EQ(at(3000), 0.5f);
+    EXPECT_NEAR(at(10000), 1.0f, 0.01);
+    EXPECT_NEAR(at(14000), 0.5f, 0.01);
+    EXPECT_NEAR(at(20000), 0.5f, 0.01);
+    EXPECT_NEAR(at(31000), 0.5f, 0.01);
+}
+
 TEST(SoundOutput, GainsInTheMixedSamples) {
     TestGame game;
     game.Sound("a.wav", 200, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0.5f);
