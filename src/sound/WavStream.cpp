@@ -17,7 +17,8 @@ struct WavStream::Impl {
 WavStream::WavStream() : impl_(std::make_unique<Impl>()) {}
 WavStream::~WavStream() = default;
 
-std::unique_ptr<WavStream> WavStream::OpenIfLong(const std::filesystem::path& path) {
+std::unique_ptr<WavStream> WavStream::OpenIfLong(const std::filesystem::path& path,
+                                                  uint64_t longerThan) {
     std::error_code ec;
     const uint64_t size = std::filesystem::file_size(path, ec);
     if (ec) return nullptr;
@@ -35,7 +36,7 @@ std::unique_ptr<WavStream> WavStream::OpenIfLong(const std::filesystem::path& pa
         w->rate < kMinSoundRate || w->rate > kMaxSoundRate)
         return nullptr;
     m.framesTotal = w->dataBytes / static_cast<uint64_t>(w->blockAlign);
-    if (m.framesTotal * Mixer::kRate / static_cast<uint64_t>(w->rate) <= kStreamAfterFrames)
+    if (m.framesTotal * Mixer::kRate / static_cast<uint64_t>(w->rate) <= longerThan)
         return nullptr;
     m.channels = w->channels;
     m.bytes = w->bits / 8;
@@ -59,12 +60,15 @@ void WavStream::Rewind() {
 std::shared_ptr<const SoundData> WavStream::Next(size_t frames) {
     Impl& m = *impl_;
     if (atEnd_) return nullptr;
-    size_t n = static_cast<size_t>(std::min<uint64_t>(frames, m.framesLeft));
-    m.raw.resize(n * static_cast<size_t>(m.blockAlign));
+    // Frames may be padded far past their samples: a piece reads at most 1 MiB.
+    constexpr uint64_t kMostPieceBytes = 1 << 20;
+    const auto want = static_cast<size_t>(std::min<uint64_t>(
+        {frames, m.framesLeft, std::max<uint64_t>(1, kMostPieceBytes / m.blockAlign)}));
+    m.raw.resize(want * static_cast<size_t>(m.blockAlign));
     m.file.read(m.raw.data(), static_cast<std::streamsize>(m.raw.size()));
     // A file cut short since it was opened ends where it ends.
-    n = static_cast<size_t>(m.file.gcount()) / static_cast<size_t>(m.blockAlign);
-    m.framesLeft = n < frames ? 0 : m.framesLeft - n;
+    const size_t n = static_cast<size_t>(m.file.gcount()) / static_cast<size_t>(m.blockAlign);
+    m.framesLeft = n < want ? 0 : m.framesLeft - n;
     if (m.framesLeft == 0) atEnd_ = true;
     m.read.resize(n * static_cast<size_t>(m.channels));
     PcmToFloats(m.raw.data(), n, m.channels, m.bytes, m.blockAlign, m.read.data());

@@ -25,9 +25,10 @@ class WavStream : public SoundSource {
     WavStream& operator=(const WavStream&) = delete;
 
     // A stream of the file when it is PCM a channel should stream (read as
-    // DecodeSound reads it, and longer than kStreamAfterFrames); none when
-    // the file is to be decoded whole.
-    static std::unique_ptr<WavStream> OpenIfLong(const std::filesystem::path& path);
+    // DecodeSound reads it, and longer than `longerThan` frames at the mix
+    // rate); none when the file is to be decoded whole.
+    static std::unique_ptr<WavStream> OpenIfLong(const std::filesystem::path& path,
+                                                 uint64_t longerThan = kStreamAfterFrames);
 
     std::shared_ptr<const SoundData> Next(size_t frames) override;
     bool AtEnd() const override { return atEnd_; }
