@@ -116,7 +116,7 @@ class Engine {
     // never saved.
     Platform& platform;
     std::filesystem::path gameFolder;    // where the game's files are found and written
-    std::filesystem::path tempFolder;    // TempFolder
+    std::filesystem::path tempFolder;    // copies out of archives and other scratch files
     std::filesystem::path registryFile;  // what getreg reads (see README)
     std::string dataKey;                 // DataKey of the game's enciphered files
     IO::BlockKeyCache blockKeys;         // block keys made from it so far
