@@ -97,7 +97,6 @@ ExitKind RunEngine(Engine& e) {
                                   BoxButtons::Ok, BoxIcon::None);
             return ExitKind::Error;
         }
-        e.defs.random.Seed(e.platform.Now());
         e.platform.CreateMainWindow(e.screen.width, e.screen.height);
         InitSequence(e);
     } catch (const RunEnd& end) {
