@@ -18,7 +18,7 @@ WavStream::WavStream() : impl_(std::make_unique<Impl>()) {}
 WavStream::~WavStream() = default;
 
 std::unique_ptr<WavStream> WavStream::OpenIfLong(const std::filesystem::path& path,
-                                                  uint64_t longerThan) {
+                                                 uint64_t longerThan) {
     std::error_code ec;
     const uint64_t size = std::filesystem::file_size(path, ec);
     if (ec) return nullptr;
@@ -36,8 +36,7 @@ std::unique_ptr<WavStream> WavStream::OpenIfLong(const std::filesystem::path& pa
         w->rate < kMinSoundRate || w->rate > kMaxSoundRate)
         return nullptr;
     m.framesTotal = w->dataBytes / static_cast<uint64_t>(w->blockAlign);
-    if (m.framesTotal * Mixer::kRate / static_cast<uint64_t>(w->rate) <= longerThan)
-        return nullptr;
+    if (m.framesTotal * Mixer::kRate / static_cast<uint64_t>(w->rate) <= longerThan) return nullptr;
     m.channels = w->channels;
     m.bytes = w->bits / 8;
     m.blockAlign = w->blockAlign;
