@@ -128,8 +128,9 @@ bool LoadChannel(Engine& e, int ch, const std::filesystem::path& path, const std
     const std::string shown = name.empty() ? path.filename().string() : name;
     SoundChannels& s = e.sound;
     SoundChannel& c = s.channels[static_cast<size_t>(ch)];
-    // The intro-and-loop channels (50, 51) hand over at the sample: decoded.
-    if (ch < 50) c.stream = WavStream::OpenIfLong(path);
+    // The intro-and-loop channels (50, 51) hand over at the sample, and an
+    // Ogg file goes to its own decoder: both are decoded whole.
+    if (ch < 50 && !IsOgg(path)) c.stream = WavStream::OpenIfLong(path);
     if (c.stream) {
         ApplyGain(e, ch);
         c.loaded = true;
