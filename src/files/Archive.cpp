@@ -107,21 +107,6 @@ std::optional<FoundEntry> SearchArchives(const ArchiveAccess& a, const std::stri
     return std::nullopt;
 }
 
-// The base name of a Shift-JIS path: after its last "\" that is not the
-// second byte of a two-byte character.
-std::string BaseName(std::string_view sjis) {
-    size_t start = 0;
-    for (size_t i = 0; i < sjis.size();) {
-        if (IsLeadByte(static_cast<unsigned char>(sjis[i])) && i + 1 < sjis.size()) {
-            i += 2;
-            continue;
-        }
-        if (sjis[i] == '\\') start = i + 1;
-        ++i;
-    }
-    return std::string(sjis.substr(start));
-}
-
 // A path of its own in TempFolder for a copy of `sjisName`.
 std::filesystem::path CopyPath(const ArchiveAccess& a, std::string_view sjisName) {
     std::error_code ec;
@@ -130,7 +115,7 @@ std::filesystem::path CopyPath(const ArchiveAccess& a, std::string_view sjisName
     std::string name(sjisName);
     std::replace(name.begin(), name.end(), '/', '\\');
     return a.tempFolder /
-           ("x" + std::to_string(++a.extractedCopies) + "_" + SjisToUtf8(BaseName(name)));
+           ("x" + std::to_string(++a.extractedCopies) + "_" + SjisToUtf8(SjisBaseName(name)));
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -175,6 +160,21 @@ std::optional<std::string> ReadFromPlainArchive(const std::filesystem::path& arc
 }
 
 }  // namespace
+
+// The base name of a Shift-JIS path: after its last "\" that is not the
+// second byte of a two-byte character.
+std::string SjisBaseName(std::string_view sjis) {
+    size_t start = 0;
+    for (size_t i = 0; i < sjis.size();) {
+        if (IsLeadByte(static_cast<unsigned char>(sjis[i])) && i + 1 < sjis.size()) {
+            i += 2;
+            continue;
+        }
+        if (sjis[i] == '\\') start = i + 1;
+        ++i;
+    }
+    return std::string(sjis.substr(start));
+}
 
 std::string FoldArchiveName(std::string_view sjis) {
     std::string out(sjis);
@@ -319,10 +319,15 @@ std::optional<std::filesystem::path> ExtractToTemp(const ArchiveAccess& a,
     for (const std::string& registration : a.settings.plugins) {
         const size_t bar = registration.find('|');
         if (bar == std::string::npos) continue;
-        const std::string plugin = BaseName(registration.substr(bar + 1));
-        if (plugin != "tvunarc.dll") continue;  // other archive plug-ins are not loaded yet
+        const std::string plugin = SjisBaseName(registration.substr(bar + 1));
         auto archive = FindGameFile(a.gameFolder, registration.substr(0, bar));
         if (!archive) continue;
+        if (plugin != "tvunarc.dll") {
+            if (!a.pluginExtract) continue;
+            if (auto copy = a.pluginExtract(registration.substr(bar + 1), *archive, sjisName))
+                return copy;
+            continue;
+        }
         if (auto bytes = ReadFromPlainArchive(*archive, folded)) {
             const std::filesystem::path copy = CopyPath(a, sjisName);
             if (WriteFile(copy, *bytes)) return copy;

@@ -60,11 +60,20 @@ struct ArchiveAccess {
     int& extractedCopies;  // numbers each copy's name
     // Ends the run with a script error (title and message in UTF-8).
     std::function<void(const char* title, const std::string& message)> fail;
+    // An archive plug-in's copy of `sjisName` out of `archive` into
+    // TempFolder; nullopt when it has none (or cannot be loaded).
+    std::function<std::optional<std::filesystem::path>(
+        const std::string& plugin, const std::filesystem::path& archive, std::string_view sjisName)>
+        pluginExtract;
 };
 
 // "/" becomes "\" and A-Z lower case, but not the second byte of a
 // two-byte character.
 std::string FoldArchiveName(std::string_view sjis);
+
+// The base name of a Shift-JIS path: after its last "\" that is not the
+// second byte of a two-byte character.
+std::string SjisBaseName(std::string_view sjis);
 
 // Indexes the archives once, at the first game start with archives on.
 void BuildArchiveIndex(const ArchiveAccess& a);

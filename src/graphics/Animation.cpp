@@ -46,9 +46,17 @@ void AnimationStep(Engine& e) {
     bool changed = false;
     for (int n = 0; n < Scene::kSprites; ++n) {
         SpriteSlot& s = scene.sprites[static_cast<size_t>(n)];
-        if (!s.visible || s.picture.cellCount <= 1 || s.name.empty()) continue;
-        // Layers ("*n") tick through their plug-in, which is not loaded here.
-        if (s.name[0] == '*') continue;
+        if (!s.visible || s.name.empty()) continue;
+        if (s.name[0] == '*') {
+            // A shown layer ticks; its Timer may ask for the whole screen.
+            const int layer = LayerOfSpriteName(s.name);
+            if (layer >= 0 && e.pluginHooks.tickLayer && e.pluginHooks.tickLayer(e, layer, now)) {
+                e.screen.AddWholeScreen();
+                changed = true;
+            }
+            continue;
+        }
+        if (s.picture.cellCount <= 1) continue;
         if (AdvanceCell(s.picture, now) != CellAdvance::Changed) continue;
         AddSpriteRect(e, n);
         changed = true;

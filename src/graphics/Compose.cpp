@@ -61,7 +61,12 @@ void DrawSprites(Engine& e, const Rect& r, int from, int to) {
         SpriteSlot& s = scene.sprites[n];
         if (!s.visible || s.name.empty()) continue;
         if (e.defs.scene.modeSaya && scene.composingErasedView && n <= 9) continue;
-        if (s.name[0] == '*') continue;  // a layer: drawn by its plug-in once plug-ins exist
+        if (s.name[0] == '*') {
+            // A layer draws itself here; "*" with no layer number draws nothing.
+            const int layer = LayerOfSpriteName(s.name);
+            if (layer >= 0 && e.pluginHooks.drawLayer) e.pluginHooks.drawLayer(e, layer, r);
+            continue;
+        }
         DrawPicture(s.picture, e.screen.composition, &r, s.x, s.y, e.screen.width, e.screen.height);
     }
 }

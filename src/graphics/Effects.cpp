@@ -315,6 +315,8 @@ void Hold(Engine& e, int d) {
 }  // namespace
 
 void ShowOnWindow(Engine& e, const Surface& from, const Rect& r) {
+    // While a plug-in draws on the window itself, the engine leaves it alone.
+    if (e.plugins.externalDrawing) return;
     CopyRect(e.screen.window, from, r);
     e.platform.Present(e.screen.window);
 }
@@ -326,13 +328,9 @@ void RepaintWindow(Engine& e) {
 void RunEffect(Engine& e, int type, int duration, const std::string& picture, const Rect* rect) {
     EffectSettings& fx = e.defs.effects;
     const bool skipping = PlayerSkipping(e);
-    if (type == 99) {
-        if (!(fx.speed == 2 || (fx.cut && skipping))) {
-            // Effect modules are plug-ins; none can be loaded yet.
-            ReportScriptError(e, "エラー", "エフェクトに指定したDLLが不正です");
-        }
-        type = 1;
-    }
+    // An effect module runs unless the player wants no effects or skips
+    // past them; then it is a plain copy.
+    if (type == 99 && (fx.speed == 2 || (fx.cut && skipping))) type = 1;
     if (type == -1) ReportScriptError(e, "エラー", "未定義のエフェクトを使いました");
     if (type == 0) return;
     Rect r = rect ? *rect : WholeScreen(e);
@@ -399,6 +397,9 @@ void RunEffect(Engine& e, int type, int duration, const std::string& picture, co
             break;
         case 18:
             SoftRuleFade(e, r, d, picture);
+            break;
+        case 99:
+            e.pluginHooks.runEffect(e, picture, d, r);
             break;
         default:
             ReportScriptError(e, "エラー",

@@ -1,6 +1,7 @@
 #include "graphics/PictureFiles.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/Ascii.h"
@@ -51,6 +52,26 @@ std::optional<std::string> ReadLoose(Engine& e, const std::filesystem::path& pat
     return bytes;
 }
 
+bool BuiltInFormat(const std::string& extension) {
+    return extension == "bmp" || extension == "jpg" || extension == "jpeg" || extension == "png" ||
+           extension == "spb";
+}
+
+// The plug-in the first spi registration for an extension names, if any.
+std::optional<std::string> PicturePluginFor(const Engine& e, std::string_view extension) {
+    for (const std::string& entry : e.defs.pictures.plugins) {
+        const size_t bar = entry.rfind('|');
+        if (bar != std::string::npos && std::string_view(entry).substr(bar + 1) == extension)
+            return entry.substr(0, bar);
+    }
+    return std::nullopt;
+}
+
+bool PluginDecodes(Engine& e, const std::string& plugin, std::string_view source, bool inMemory,
+                   Surface& out) {
+    return e.pluginHooks.getPicture && e.pluginHooks.getPicture(e, plugin, source, inMemory, out);
+}
+
 }  // namespace
 
 std::string PictureExtension(std::string_view name) {
@@ -73,6 +94,13 @@ PictureLoad LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, 
             return out.LoadBmp(*path) == BmpError::None ? PictureLoad::Loaded
                                                         : PictureLoad::Undecodable;
         }
+        if (!BuiltInFormat(extension)) {
+            if (auto plugin = PicturePluginFor(e, extension)) {
+                return PluginDecodes(e, *plugin, path->string(), false, out)
+                           ? PictureLoad::Loaded
+                           : PictureLoad::Undecodable;
+            }
+        }
         return decoded(ReadLoose(e, *path, extension));
     }
     if (e.defs.archives.on) {
@@ -87,8 +115,12 @@ PictureLoad LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, 
             if (found) return decoded(ReadEntry(e.ArchiveFiles(), *found));
             if (last3 == "jpg") return PictureLoad::MissingInTva;
         } else if (found) {
-            // Other formats need a picture plug-in, which is not loaded yet.
-            return PictureLoad::NoPlugin;
+            // Other formats need a picture plug-in; one that cannot read the
+            // entry leaves it to the archive plug-ins.
+            auto plugin = PicturePluginFor(e, last3);
+            if (!plugin) return PictureLoad::NoPlugin;
+            auto bytes = ReadEntry(e.ArchiveFiles(), *found);
+            if (bytes && PluginDecodes(e, *plugin, *bytes, true, out)) return PictureLoad::Loaded;
         }
     }
     // What an archive plug-in can copy out.

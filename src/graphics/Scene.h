@@ -5,10 +5,25 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/Surface.h"
 
 namespace tolv {
+
+// Layer plug-ins draw through sprites named "*n", n 0-31.
+inline constexpr int kLayerCount = 32;
+// The layer a sprite name stands for ("*7" -> 7); -1 for other names and
+// for numbers outside 0-31.
+inline int LayerOfSpriteName(std::string_view name) {
+    if (name.size() < 2 || name.size() > 3 || name[0] != '*') return -1;
+    int n = 0;
+    for (char c : name.substr(1)) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n < kLayerCount ? n : -1;
+}
 
 struct SpriteSlot {
     std::string name;  // empty = no sprite; "*n" = layer n

@@ -2,6 +2,7 @@
 
 #include "core/ShiftJis.h"
 #include "files/CryptHandle.h"
+#include "host/PluginCalls.h"
 #include "persist/SaveFiles.h"
 
 namespace tolv {
@@ -37,6 +38,8 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterSaveCommands(commands);
     RegisterMenuCommands(commands);
     RegisterPersistCommands(commands);
+    RegisterPluginCommands(commands);
+    SetPluginHooks(pluginHooks);
 }
 
 Engine::~Engine() {
@@ -54,6 +57,10 @@ ArchiveAccess Engine::ArchiveFiles() {
                          extractedCopies,
                          [this](const char* title, const std::string& message) {
                              ReportScriptError(*this, title, message);
+                         },
+                         [this](const std::string& plugin, const std::filesystem::path& archive,
+                                std::string_view sjisName) {
+                             return ExtractWithPlugin(*this, plugin, archive, sjisName);
                          }};
 }
 

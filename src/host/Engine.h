@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/BoundedLog.h"
+#include "core/PluginHooks.h"
 #include "files/Archive.h"
 #include "files/FileIO.h"
 #include "graphics/Effects.h"
@@ -26,6 +27,8 @@
 #include "persist/SavePoint.h"
 #include "platform/Platform.h"
 #include "platform/RunEnd.h"
+#include "plugin/LayerTable.h"
+#include "plugin/PluginState.h"
 #include "script/CallStack.h"
 #include "script/CommandTable.h"
 #include "script/CsvFile.h"
@@ -79,6 +82,7 @@ struct Definitions {
     SaveSettings saves;  // the slots: folder, count, menu texts, error save, load routine
     CRandom random;      // seeded as the block starts
     SoundSettings sound;
+    LayerTable layers;  // setlayer
 };
 
 // One play-through.
@@ -122,6 +126,8 @@ class Engine {
     IO::BlockKeyCache blockKeys;         // block keys made from it so far
     CommandTable commands;               // the built-in commands
     SaveHooks saveHooks;                 // saving, for the execution loop and the error path
+    PluginHooks pluginHooks;             // plug-ins, for the subsystems below them
+    PluginState plugins{gameFolder};     // the loaded plug-ins, closed when the engine goes
     Lexer lexer{*this};                  // the argument readers over `script`
     ScreenBuffers screen;                // made again at each start of *define
     WindowState window;                  // the window and its input options

@@ -7,6 +7,7 @@
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 #include "host/MenuCommands.h"
+#include "host/PluginCalls.h"
 #include "host/WindowProcedure.h"
 #include "persist/PersistentData.h"
 #include "script/ScriptLoader.h"
@@ -77,6 +78,15 @@ void ShowResourceMenu(Engine& e) {
 
 }  // namespace
 
+// The layers' Finalize where no end path ran it yet (a headless limit, a
+// stop signal); a plug-in that ends the run from there ends it all the same.
+static void FinalizeAtEnd(Engine& e) {
+    try {
+        FinalizePlugins(e);
+    } catch (...) {  // the run is over already
+    }
+}
+
 ExitKind RunEngine(Engine& e) {
     // While a modal box is open, WindowTimer goes on ticking behind it.
     e.platform.SetModalTick([&e] { TickWindowTimer(e); });
@@ -100,7 +110,9 @@ ExitKind RunEngine(Engine& e) {
         e.platform.CreateMainWindow(e.screen.width, e.screen.height);
         InitSequence(e);
     } catch (const RunEnd& end) {
-        // Every end of a run after start-up takes what outlives it along.
+        // Every end of a run after start-up lets the layers finish and takes
+        // what outlives it along.
+        FinalizeAtEnd(e);
         WritePersistentData(e);
         return end.kind;
     } catch (const std::bad_alloc&) {
@@ -109,6 +121,7 @@ ExitKind RunEngine(Engine& e) {
         try {
             ReportScriptError(e, "エラー", "メモリが足りません。");
         } catch (const RunEnd& end) {
+            FinalizeAtEnd(e);
             WritePersistentData(e);
             return end.kind;
         }

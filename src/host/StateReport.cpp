@@ -116,6 +116,20 @@ std::string MusicJson(const Engine& e) {
            ", \"cd_volume\": " + std::to_string(e.cd.volume) + "}";
 }
 
+// The plug-ins asked for, by the name the script gave: the file found, and
+// whether it loaded or why not.
+std::string PluginsJson(const PluginCache& cache) {
+    std::string j = "  \"plugins\": {";
+    const char* sep = "";
+    for (const PluginCache::Slot& s : cache.Slots()) {
+        j += sep + Quote(SjisToUtf8(s.name)) + ": {\"file\": " + Quote(s.file.string()) +
+             ", \"loaded\": " + (s.module ? "true" : "false") + ", \"error\": " + Quote(s.error) +
+             "}";
+        sep = ", ";
+    }
+    return j + "}";
+}
+
 // The backlog: recording, the page being collected, the pages and the tag
 // log, oldest first.
 std::string BacklogJson(const Backlog& b) {
@@ -214,7 +228,7 @@ std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<Sho
     j += ",\n  \"screen\": [" + std::to_string(e.screen.width) + ", " +
          std::to_string(e.screen.height) + "],\n";
     j += SceneJson(e.play.scene) + ",\n" + SoundJson(e.sound, e.settings) + ",\n" + MusicJson(e) +
-         ",\n" + BacklogJson(e.play.backlog) + "\n}\n";
+         ",\n" + BacklogJson(e.play.backlog) + ",\n" + PluginsJson(e.plugins.cache) + "\n}\n";
     return j;
 }
 

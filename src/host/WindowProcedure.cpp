@@ -5,6 +5,7 @@
 #include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "host/MenuCommands.h"
+#include "host/PluginCalls.h"
 
 namespace tolv {
 namespace {
@@ -175,6 +176,7 @@ void CloseSequence(Engine& e) {
 
 void ConfirmedClose(Engine& e) {
     e.requests.quit = true;
+    FinalizePlugins(e);
     e.defs.waits.autoclick = false;
     e.input.autoMode = false;
     e.input.skipMode = false;

@@ -68,5 +68,6 @@ void RegisterSceneCommands(CommandTable& t);
 void RegisterSpriteCommands(CommandTable& t);
 void RegisterSoundCommands(CommandTable& t);
 void RegisterMusicCommands(CommandTable& t);
+void RegisterPluginCommands(CommandTable& t);
 
 }  // namespace tolv

@@ -79,6 +79,7 @@ ScriptErrorInfo BuildScriptError(const Engine& e, std::string_view title,
 
 void ReportScriptError(Engine& e, std::string_view title, std::string_view message) {
     if (e.releaseInstanceLock) e.releaseInstanceLock();
+    if (e.pluginHooks.finalizeLayers) e.pluginHooks.finalizeLayers(e);
     // The error save: slot 999, quietly; nothing in it reports an error.
     if (e.defs.saves.errorSave) e.saveHooks.errorSave(e);
     e.error = BuildScriptError(e, title, message);

@@ -382,6 +382,7 @@ void cmdGetparam(Engine& e) {
 }
 
 void cmdEnd(Engine& e) {
+    e.pluginHooks.finalizeLayers(e);
     e.requests.quit = true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "host/MenuCommands.h"
+#include "plugin/Layers.h"
 #include "script/Arguments.h"
 #include "script/ScriptLoop.h"
 
@@ -246,12 +247,14 @@ void cmdSplit(Engine& e) {
 }
 
 // game: ends the *define block after preparing the window for play: the
-// default font and the menu bar's finalisation. The layer plug-ins are
-// initialised here once plug-ins exist.
+// default font and the menu bar's finalisation; then the layer plug-ins
+// are initialised (again after each definereset, whose block sets them up
+// again).
 void cmdGame(Engine& e) {
     e.defs.defineEnded = true;
     e.defs.defineBlockEnd = e.defs.script.pos;
     FinaliseMenuAtGame(e);
+    InitializeLayers(e, e.defs.layers);
 }
 
 }  // namespace

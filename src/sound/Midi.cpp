@@ -202,20 +202,30 @@ void PlayMIDI(Engine& e, const std::string& name, bool loop) {
                           Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
     }
     m.open = true;
-    // Another extension (the text after the first ".") goes through a
-    // sound-press plug-in, which cannot load here: silent, or the missing
-    // file when no registration names it.
+    // Another extension (the text after the first ".") goes through the
+    // sound-press plug-in its registration names, into Tolvtmp.mid; none:
+    // silent, or the missing file when no registration names it.
     const size_t dot = name.find('.');
     const std::string ext = dot == std::string::npos ? "" : AsciiLower(name.substr(dot + 1));
     if (ext != "mid") {
-        if (!SoundPressRegistered(e, ext) && !e.defs.pictures.noLoadError) {
-            StopMIDI(e);
-            ReportScriptError(e, "ロードエラー",
-                              Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
+        const std::string plugin = SoundPressPlugin(e, ext);
+        const std::filesystem::path expanded = e.tempFolder / "Tolvtmp.mid";
+        if (!plugin.empty() && e.pluginHooks.expand &&
+            e.pluginHooks.expand(e, plugin, file, expanded)) {
+            std::error_code ec;
+            if (!m.tempCopy.empty()) std::filesystem::remove(m.tempCopy, ec);
+            file = expanded;
+            m.tempCopy = expanded;
+        } else {
+            if (plugin.empty() && !e.defs.pictures.noLoadError) {
+                StopMIDI(e);
+                ReportScriptError(e, "ロードエラー",
+                                  Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
+            }
+            LogSound(e, "load-failed", Mixer::kMidiVoice,
+                     SjisToUtf8(name) + ": the sound-press plug-in cannot be used");
+            return;
         }
-        LogSound(e, "load-failed", Mixer::kMidiVoice,
-                 SjisToUtf8(name) + ": no sound-press plug-in loads here");
-        return;
     }
     m.loop = loop;
     StartSong(e, file);

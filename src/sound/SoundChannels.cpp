@@ -48,20 +48,30 @@ void Remove(const std::filesystem::path& path) {
 }
 
 // A file with an extension other than the directly readable ones goes
-// through a sound-press plug-in. No plug-in is loaded here, so a matching
-// registration ends silently (its expand entry is missing); none at all is
-// the missing-file case. True when the file can be read as it is.
-enum class Readable { Yes, Silent, Missing };
-Readable CheckExtension(Engine& e, const std::string& name, bool oggToo) {
+// through the sound-press plug-in its registration names, which expands it
+// into TempFolder/Tolvtmp.wav: `file` then names that copy, and a copy out
+// of an archive it was made from is deleted. A registration whose plug-in
+// or expand entry is missing ends silently; no registration at all is the
+// missing-file case.
+enum class Readable { Yes, Expanded, Silent, Missing };
+Readable CheckExtension(Engine& e, const std::string& name, bool oggToo,
+                        std::filesystem::path& file, bool& copy) {
     const std::string ext = ExtensionOf(name);
     if (ext == "wav" || (oggToo && ext == "ogg")) return Readable::Yes;
     for (const std::string& entry : e.defs.sound.soundPress) {
         const size_t bar = entry.rfind('|');
-        if (bar != std::string::npos && entry.substr(bar + 1) == ext) {
+        if (bar == std::string::npos || entry.substr(bar + 1) != ext) continue;
+        const std::filesystem::path expanded = e.tempFolder / "Tolvtmp.wav";
+        if (!e.pluginHooks.expand ||
+            !e.pluginHooks.expand(e, entry.substr(0, bar), file, expanded)) {
             LogSound(e, "load-failed", -1,
-                     SjisToUtf8(name) + ": no sound-press plug-in loads here");
+                     SjisToUtf8(name) + ": the sound-press plug-in cannot be used");
             return Readable::Silent;
         }
+        if (copy) Remove(file);
+        file = expanded;
+        copy = true;
+        return Readable::Expanded;
     }
     return Readable::Missing;
 }
@@ -72,13 +82,13 @@ void ApplyGain(Engine& e, int ch) {
 
 }  // namespace
 
-bool SoundPressRegistered(const Engine& e, const std::string& extension) {
+std::string SoundPressPlugin(const Engine& e, const std::string& extension) {
     for (const std::string& entry : e.defs.sound.soundPress) {
         const size_t bar = entry.rfind('|');
         if (bar != std::string::npos && entry.compare(bar + 1, std::string::npos, extension) == 0)
-            return true;
+            return entry.substr(0, bar);
     }
-    return false;
+    return {};
 }
 
 void LogSound(Engine& e, const char* what, int channel, const std::string& detail) {
@@ -258,8 +268,8 @@ void DwaveLoad(Engine& e, int ch, const std::string& name, bool play, bool loop)
         if (excused) return;
         CannotOpen(e, name);
     }
-    const Readable readable = CheckExtension(e, name, true);
-    if (readable != Readable::Yes) {
+    const Readable readable = CheckExtension(e, name, true, *file, copy);
+    if (readable == Readable::Silent || readable == Readable::Missing) {
         if (copy) Remove(*file);
         if (readable == Readable::Silent || excused) return;
         CannotOpen(e, name);
@@ -306,9 +316,9 @@ void StartWave(Engine& e, const std::string& name, bool loop) {
         if (e.defs.pictures.noLoadError) return;
         CannotOpen(e, name);
     }
+    const Readable readable = CheckExtension(e, name, false, *file, copy);
     if (copy) w.tempFile = *file;
-    const Readable readable = CheckExtension(e, name, false);
-    if (readable != Readable::Yes) {
+    if (readable == Readable::Silent || readable == Readable::Missing) {
         StopWave(e);
         if (readable == Readable::Silent || e.defs.pictures.noLoadError) return;
         CannotOpen(e, name);

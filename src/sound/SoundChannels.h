@@ -106,8 +106,9 @@ void StopAllSound(Engine& e);
 // The tick's sound steps: finished one-shot channels 0-48 released, a
 // looping wave that stopped started again.
 void SoundTick(Engine& e);
-// Whether a soundpressplgin registration names the extension (lower case).
-bool SoundPressRegistered(const Engine& e, const std::string& extension);
+// The plug-in the first soundpressplgin registration for the extension
+// (lower case) names; empty when none does.
+std::string SoundPressPlugin(const Engine& e, const std::string& extension);
 // Writes a line to the sound log at the current time.
 void LogSound(Engine& e, const char* what, int channel, const std::string& detail = "");
 
