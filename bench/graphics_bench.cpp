@@ -10,8 +10,11 @@
 #include "graphics/Effects.h"
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "plugin/PluginCall.h"
+#include "tolvarine/plugin.h"
 
 using namespace tolv;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -43,9 +46,26 @@ BENCHMARK(BM_DrawPicture)->ArgsProduct({{0, 1, 2, 3, 4}, {-1, 128}})->ArgNames({
 
 // 800 x 600: background, three standing pictures, 20 alpha sprites of 320 x
 // 240 and ten number displays.
+// A game folder holding the C test plug-in as "t.so".
+struct PluginGameFolder {
+    fs::path path;
+    PluginGameFolder() {
+        std::string pattern = (fs::temp_directory_path() / "tolvcompose-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+        std::error_code ec;
+        fs::copy_file(TOLVARINE_C_PLUGIN, path / "t.so", ec);
+    }
+    ~PluginGameFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// Arg 1: a layer plug-in draws at sprite 500's place too.
 void BM_ComposeScreen(benchmark::State& state) {
     HeadlessPlatform platform;
-    Engine e(platform, "/nonexistent", "/tmp");
+    PluginGameFolder folder;
+    Engine e(platform, folder.path, "/tmp");
     e.screen.width = 800;
     e.screen.height = 600;
     e.screen.CreateSurfaces();
@@ -71,12 +91,20 @@ void BM_ComposeScreen(benchmark::State& state) {
     for (int n = 0; n < 10; ++n)
         e.play.scene.numbers[static_cast<size_t>(n)] =
             NumberDisplay{20 + 70 * n, 560, 16, 24, 100 + n, 0xFFCC00};
+    if (state.range(0) == 1) {
+        e.defs.layers.layers[0].draw =
+            reinterpret_cast<TolvDrawFn>(e.plugins.cache.GetProc("t.dll", "Draw"));
+        if (!e.defs.layers.layers[0].draw) state.SkipWithError("the plug-in does not load");
+        SpriteSlot& layer = e.play.scene.sprites[500];
+        layer.name = "*0";
+        layer.visible = true;
+    }
     for (auto _ : state) {
         ComposeScreen(e, nullptr);
         benchmark::DoNotOptimize(e.screen.composition.pixels.data());
     }
 }
-BENCHMARK(BM_ComposeScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeScreen)->Arg(0)->Arg(1)->ArgName("layer")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -108,5 +136,53 @@ void BM_EffectFrame(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_EffectFrame)->Arg(10)->Arg(18)->Unit(benchmark::kMillisecond);
+
+// One layer's Draw: arg 0 calls the plug-in's function directly, arg 1
+// through the compositor's hook (the engine set for its calls back).
+void BM_LayerDraw(benchmark::State& state) {
+    HeadlessPlatform platform;
+    PluginGameFolder folder;
+    Engine e(platform, folder.path, "/tmp");
+    e.screen.CreateSurfaces();
+    Layer& layer = e.defs.layers.layers[0];
+    layer.draw = reinterpret_cast<TolvDrawFn>(e.plugins.cache.GetProc("t.dll", "Draw"));
+    if (!layer.draw) state.SkipWithError("the plug-in does not load");
+    const Rect area{0, 0, 639, 479};
+    const TolvRect r{0, 0, 639, 479};
+    const bool hooked = state.range(0) == 1;
+    for (auto _ : state) {
+        if (hooked) {
+            e.pluginHooks.drawLayer(e, 0, area);
+        } else {
+            PluginCallScope scope(e);  // the plug-in's calls back need the engine either way
+            layer.draw(e.screen.composition.pixels.data(), &r);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LayerDraw)->Arg(0)->Arg(1)->ArgName("hooked");
+
+// A 320 x 240 alpha sprite into the display: arg 0 DrawPicture, arg 1 the
+// plug-ins' DrawSP (which holds cell and alpha first).
+void BM_DrawSP(benchmark::State& state) {
+    HeadlessPlatform platform;
+    Engine e(platform, "/nonexistent", "/tmp");
+    e.screen.CreateSurfaces();
+    Surface& s = e.play.scene.sprites[7].picture;
+    s = Noise(640, 240, 5);
+    s.mode = TransparencyMode::Alpha;
+    s.alpha = 255;
+    PluginCallScope scope(e);
+    const bool exported = state.range(0) == 1;
+    for (auto _ : state) {
+        if (exported) {
+            DrawSP(7, 0, 255, 100, 100);
+        } else {
+            DrawPicture(s, e.screen.display, nullptr, 100, 100, 640, 480);
+        }
+        benchmark::DoNotOptimize(e.screen.display.pixels.data());
+    }
+}
+BENCHMARK(BM_DrawSP)->Arg(0)->Arg(1)->ArgName("export");
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "core/Surface.h"
@@ -38,9 +40,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 4: {
-            // A picture plug-in's result: header and palette, then pixels.
-            const size_t split = std::min<size_t>(bytes.size(), 40 + data[0] / 6 * 4);
-            SurfaceFromPluginPicture(bytes.substr(0, split), bytes.substr(split), s);
+            // A picture plug-in's result: two blocks of any sizes (the first
+            // two bytes choose where the input is cut), each held in an
+            // allocation of exactly its size so that a read past one is seen.
+            if (bytes.size() < 2) break;
+            const std::string_view rest = bytes.substr(2);
+            const size_t split =
+                (static_cast<uint8_t>(bytes[0]) << 8 | static_cast<uint8_t>(bytes[1])) %
+                (rest.size() + 1);
+            const std::unique_ptr<char[]> info(new char[split]);
+            const std::unique_ptr<char[]> pixels(new char[rest.size() - split]);
+            std::memcpy(info.get(), rest.data(), split);
+            std::memcpy(pixels.get(), rest.data() + split, rest.size() - split);
+            SurfaceFromPluginPicture(std::string_view(info.get(), split),
+                                     std::string_view(pixels.get(), rest.size() - split), s);
             break;
         }
         default: {

@@ -60,7 +60,8 @@ TEST(Plugins, OneShotTakesItsParametersAndFillsTheSharedReturn) {
         {"t.dll", 7, "[]"},
         {"t.dll/", 7, "[]"},
         {"t.dll/a/b c", 7, "[a/b c]"},
-        {"t.dll/long", 0, std::string(255, 'x')},  // the number left as it was
+        // No zero byte in the whole buffer: 255 bytes read; the number left as it was.
+        {"t.dll/long", 0, std::string(255, 'x')},
         {"fill.dll", 0, "no colour"},
     };
     for (const auto& c : cases) {
@@ -314,6 +315,7 @@ TEST(Plugins, PictureArchiveAndSoundPressPlugins) {
     // The expanded copies are gone.
     EXPECT_FALSE(fs::exists(game.Folder() / "tmp" / "Tolvtmp.wav"));
 
+    // A header that says more than the plug-in gave is refused.
     game.File("0.txt", Game("spi \"t.dll|tpc\"", "lsp 1, \"bad.tpc\", 0, 0"));
     EXPECT_EQ(game.Run().ErrorMessage(), "ロード失敗!");
 }

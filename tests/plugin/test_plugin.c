@@ -49,8 +49,8 @@ TOLV_ENTRY int TolvPlugInMain(TolvInstance* program, TolvWindow* window, const c
         return 1;
     }
     if (strcmp(parameters, "long") == 0) {
-        /* A text that fills the buffer to its last byte but one. */
-        memset(returnText, 'x', TOLV_TEXT_SIZE - 1);
+        /* A text that fills the whole buffer, with no zero byte. */
+        memset(returnText, 'x', TOLV_TEXT_SIZE);
         return 0;
     }
     *returnValue = 7;
@@ -134,6 +134,24 @@ TOLV_ENTRY int GetPicture(const char* source, long length, unsigned int flag, vo
     if (length < 6 || memcmp(bytes, "TPIC", 4) != 0) return 2;
     width = bytes[4];
     height = bytes[5];
+    if (length == 6 && width == 255 && height == 255) {
+        /* A header that lies: 4000 x 4000 pixels said, 16 bytes given. */
+        header = calloc(40, 1);
+        out = calloc(16, 1);
+        if (!header || !out) {
+            free(header);
+            free(out);
+            return 3;
+        }
+        Put32(header, 40);
+        Put32(header + 4, 4000);
+        Put32(header + 8, 4000);
+        header[12] = 1;
+        header[14] = 24;
+        *info = header;
+        *pixels = out;
+        return 0;
+    }
     if (width == 0 || height == 0 || length < 6 + (long)width * height * 3) return 2;
     stride = (width * 3 + 3) & ~3;
     header = calloc(40, 1);
