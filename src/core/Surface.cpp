@@ -180,6 +180,13 @@ void Surface::Blit(int x, int y, int w, int h, const Surface& source, int sx, in
 
 bool Surface::WriteBmp(const std::filesystem::path& path) const {
     if (Empty()) return false;
+    const std::string out = BmpBytes();
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(out.data(), static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(f);
+}
+
+std::string Surface::BmpBytes() const {
     const bool paletted = bitsPerPixel <= 8;
     const size_t entries = paletted ? (colorsUsed != 0 ? static_cast<size_t>(colorsUsed)
                                                        : static_cast<size_t>(PaletteCount()))
@@ -206,9 +213,7 @@ bool Surface::WriteBmp(const std::filesystem::path& path) const {
     for (size_t i = 0; i < entries * 4; ++i)
         out.push_back(i < palette.size() ? static_cast<char>(palette[i]) : '\0');
     out.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(out.data(), static_cast<std::streamsize>(out.size()));
-    return static_cast<bool>(f);
+    return out;
 }
 
 }  // namespace tolv

@@ -84,6 +84,8 @@ struct Surface {
     void Blit(int x, int y, int w, int h, const Surface& source, int sx, int sy);
     // Writes an uncompressed BMP file; false when it cannot be written.
     bool WriteBmp(const std::filesystem::path& path) const;
+    // The uncompressed BMP file's bytes.
+    std::string BmpBytes() const;
 };
 
 }  // namespace tolv

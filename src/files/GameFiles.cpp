@@ -55,6 +55,22 @@ std::optional<fs::path> FindGameFile(const fs::path& folder, std::string_view sj
     return WalkName(folder, sjisName, false);
 }
 
+bool StaysInGameFolder(std::string_view name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    // A drive: "c:".
+    const auto first = static_cast<unsigned char>(name[0]);
+    if (name.size() >= 2 && name[1] == ':' && ((first | 0x20) >= 'a' && (first | 0x20) <= 'z'))
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 fs::path GamePathForWriting(const fs::path& folder, std::string_view sjisName) {
     return WalkName(folder, sjisName, true).value_or(folder);
 }

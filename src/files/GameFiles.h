@@ -17,6 +17,10 @@ inline bool GameFileExists(const std::filesystem::path& folder, std::string_view
     return FindGameFile(folder, sjisName).has_value();
 }
 
+// A name that is absolute, has a drive or climbs out with ".." names
+// something outside the game folder.
+bool StaysInGameFolder(std::string_view sjisName);
+
 // Where a file named relative to `folder` is, or would be made: an existing
 // file or folder on the way is matched without regard to case.
 std::filesystem::path GamePathForWriting(const std::filesystem::path& folder,

@@ -39,6 +39,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterMenuCommands(commands);
     RegisterPersistCommands(commands);
     RegisterPluginCommands(commands);
+    RegisterDrawingCommands(commands);
     SetPluginHooks(pluginHooks);
 }
 

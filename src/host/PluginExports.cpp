@@ -8,8 +8,8 @@
 #include <exception>
 #include <string>
 
+#include "graphics/DirectDrawing.h"
 #include "graphics/DrawPicture.h"
-#include "graphics/DrawRotated.h"
 #include "graphics/Effects.h"
 #include "graphics/ImageTag.h"
 #include "graphics/PictureFiles.h"
@@ -79,13 +79,6 @@ void CopyToDC(const Surface& s, TolvDC* dest) {
                     at + 3 <= s.palette.size() ? s.palette[at + static_cast<size_t>(c)] : 0;
         }
     }
-}
-
-// Cell and alpha as DrawSP keeps them: the cell held to 0 ... cell count,
-// the alpha to 0 ... 255.
-void HoldCellAndAlpha(Surface& s, int cell, int alpha) {
-    s.currentCell = std::clamp(cell, 0, std::max(s.cellCount, 0));
-    s.alpha = std::clamp(alpha, 0, 255);
 }
 
 void ShowWholeDisplay(Engine& e) {
@@ -206,12 +199,7 @@ void DrawBG(void) {
 
 void DrawBG2(int x, int y, int scaleX, int scaleY, int angle) {
     Serve([&](Engine& e) {
-        Surface& bg = e.screen.background;
-        bg.mode = TransparencyMode::Copy;
-        bg.cellCount = 1;
-        bg.currentCell = 0;
-        bg.alpha = 255;
-        DrawRotated(bg, e.screen.display, x, y, scaleX, scaleY, angle);
+        DrawBackgroundRotated(e.screen.background, e.screen.display, x, y, scaleX, scaleY, angle);
     });
 }
 
@@ -219,8 +207,7 @@ void DrawSP(int sprite, int cell, int alpha, int x, int y) {
     Serve([&](Engine& e) {
         Surface* s = Sprite(e, sprite);
         if (!s || s->cellCount <= 0) return;
-        HoldCellAndAlpha(*s, cell, alpha);
-        DrawPicture(*s, e.screen.display, nullptr, x, y, e.screen.width, e.screen.height);
+        DrawSpriteDirect(*s, e.screen.display, cell, alpha, x, y, e.screen.width, e.screen.height);
     });
 }
 
@@ -228,21 +215,19 @@ void DrawSP2(int sprite, int cell, int alpha, int x, int y, int scaleX, int scal
     Serve([&](Engine& e) {
         Surface* s = Sprite(e, sprite);
         if (!s || s->cellCount <= 0) return;
-        HoldCellAndAlpha(*s, cell, alpha);
-        DrawRotated(*s, e.screen.display, x, y, scaleX, scaleY, angle);
+        // Unlike drawsp2, the plug-ins' DrawSP2 keeps the alpha too.
+        DrawSpriteRotated(*s, e.screen.display, cell, alpha, true, x, y, scaleX, scaleY, angle);
     });
 }
 
 void DrawClear(void) {
-    Serve([](Engine& e) { e.screen.display.Fill(0, 0, e.screen.width, e.screen.height, 0); });
+    Serve(
+        [](Engine& e) { FillDisplay(e.screen.display, e.screen.width, e.screen.height, 0, 0, 0); });
 }
 
 void DrawFill(int red, int green, int blue) {
     Serve([&](Engine& e) {
-        const uint32_t rgb = (static_cast<uint32_t>(red) & 0xFF) << 16 |
-                             (static_cast<uint32_t>(green) & 0xFF) << 8 |
-                             (static_cast<uint32_t>(blue) & 0xFF);
-        e.screen.display.Fill(0, 0, e.screen.width, e.screen.height, rgb);
+        FillDisplay(e.screen.display, e.screen.width, e.screen.height, red, green, blue);
     });
 }
 

@@ -9,24 +9,6 @@
 #include "files/GameFiles.h"
 
 namespace tolv {
-namespace {
-
-// A name that is absolute, has a drive or climbs out with ".." would load
-// something outside the game folder: such a name loads nothing.
-bool StaysInGameFolder(std::string_view name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-    if (name.size() >= 2 && name[1] == ':') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos) end = name.size();
-        if (name.substr(start, end - start) == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string PluginFileName(std::string_view name) {
     const size_t dot = name.find_last_of('.');

@@ -69,5 +69,6 @@ void RegisterSpriteCommands(CommandTable& t);
 void RegisterSoundCommands(CommandTable& t);
 void RegisterMusicCommands(CommandTable& t);
 void RegisterPluginCommands(CommandTable& t);
+void RegisterDrawingCommands(CommandTable& t);
 
 }  // namespace tolv

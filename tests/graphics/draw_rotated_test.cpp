@@ -1,6 +1,9 @@
 // Pictures drawn scaled and turned about their centre, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+
 #include "core/MulTable.h"
 #include "graphics/DrawRotated.h"
 #include "graphics/Pixels.h"
@@ -107,6 +110,58 @@ TEST(DrawRotated, NothingOutsideTheTargetAndNoScaleDrawsNothing) {
         if (sx != 1000000) {
             EXPECT_EQ(t.pixels, Screen(10, 10).pixels) << x << "," << y << " " << sx << "," << sy;
         }
+    }
+}
+
+}  // namespace
+}  // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+// An alpha picture 2 x 2 cells wide: colour (w x h numbered) then an all-black
+// (opaque) mask.
+Surface OpaqueAlpha(int w, int h) {
+    Surface s = Numbered(2 * w, h);
+    s.Fill(w, 0, w, h, 0);
+    s.mode = TransparencyMode::Alpha;
+    return s;
+}
+
+TEST(DrawAffine, IdentityDoubledAndSingularMatrices) {
+    const Surface source = OpaqueAlpha(3, 2);
+    // The identity: the cell unscaled, centred at (5, 5).
+    Surface t = Screen(12, 12);
+    DrawAffine(source, t, 5, 5, 1000, 0, 0, 1000);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            const bool inside = x >= 4 && x < 7 && y >= 4 && y < 6;
+            EXPECT_EQ(At(t, x, y), inside ? At(source, x - 4, y - 4) : (Rgb{0, 0, 0}))
+                << x << "," << y;
+        }
+    }
+    // Doubled: each source pixel covers 2 x 2, from (5 - 2 x (3 / 2), 5 - 2).
+    t = Screen(12, 12);
+    DrawAffine(source, t, 5, 5, 2000, 0, 0, 2000);
+    for (int y = 3; y < 7; ++y) {
+        for (int x = 3; x < 9; ++x)
+            EXPECT_EQ(At(t, x, y), At(source, (x - 3) / 2, (y - 3) / 2)) << x << "," << y;
+    }
+    EXPECT_EQ(At(t, 2, 3), (Rgb{0, 0, 0}));
+    EXPECT_EQ(At(t, 9, 3), (Rgb{0, 0, 0}));
+    EXPECT_EQ(At(t, 3, 7), (Rgb{0, 0, 0}));
+    // a x d = b x c, and matrices past any screen: nothing, no fault.
+    const std::array<int, 4> nothing[] = {{1000, 2000, 500, 1000}, {0, 0, 0, 0}};
+    for (const auto& [a, b, c, d] : nothing) {
+        t = Screen(12, 12);
+        DrawAffine(source, t, 5, 5, a, b, c, d);
+        EXPECT_EQ(t.pixels, Screen(12, 12).pixels);
+    }
+    for (int big : {INT32_MAX, INT32_MIN, 1000000000}) {
+        t = Screen(12, 12);
+        DrawAffine(source, t, big, 5, big, 1, 1, big);
+        DrawAffine(source, t, 5, 5, 1, big, big, 1);
+        DrawRotated(source, t, big, big, big, big, big);
     }
 }
 
