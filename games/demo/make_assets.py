@@ -276,6 +276,15 @@ def glow(x, y):
     return (v, v, v)
 
 
+def ribbon(x, y):
+    # A banner with notched ends in the key colour (magenta) on a green
+    # ground (the top-left colour, transparent): sp_rgb_gradation paints it.
+    notch = abs(y - 14) // 2
+    if notch <= x < 200 - notch and 2 <= y < 26:
+        return (255, 0, 255)
+    return (0, 255, 0)
+
+
 def photo(x, y):
     # Stripes of colour for a picture cut round by a mask file.
     return [(230, 90, 90), (240, 200, 80), (90, 190, 120), (80, 140, 230)][(x + y) // 15 % 4]
@@ -374,6 +383,7 @@ if __name__ == "__main__":
     write_bmp(arc("ball.bmp"), 128, 32, ball)
     write_bmp(arc("sign.bmp"), 480, 24, sign)
     write_bmp(arc("glow.bmp"), 128, 64, glow)
+    write_bmp(arc("ribbon.bmp"), 200, 28, ribbon)
     write_bmp(arc("photo.bmp"), 80, 60, photo)
     write_bmp(arc("photomask.bmp"), 80, 60, photo_mask)
     write_wav(arc("chime.wav"), 1.2, chime)
