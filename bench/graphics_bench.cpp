@@ -7,6 +7,7 @@
 #include "core/Surface.h"
 #include "graphics/Compose.h"
 #include "graphics/DrawPicture.h"
+#include "graphics/DrawRotated.h"
 #include "graphics/Effects.h"
 #include "host/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -184,5 +185,49 @@ void BM_DrawSP(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawSP)->Arg(0)->Arg(1)->ArgName("export");
+
+// The rotated and matrix draws: arg 0 an 800 x 600 background at 30° and
+// 100 %, arg 1 a 320 x 240 alpha sprite at 45° and 150 %, arg 2 that sprite
+// through the matching matrix (DrawAffine).
+void BM_DrawRotated(benchmark::State& state) {
+    Surface target = Noise(800, 600, 7);
+    Surface background = Noise(800, 600, 8);
+    Surface sprite = Noise(640, 240, 9);
+    sprite.mode = TransparencyMode::Alpha;
+    sprite.alpha = 255;
+    const int kind = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (kind == 0) {
+            DrawRotated(background, target, 400, 300, 100, 100, 30);
+        } else if (kind == 1) {
+            DrawRotated(sprite, target, 400, 300, 150, 150, 45);
+        } else {
+            DrawAffine(sprite, target, 400, 300, 1061, -1061, 1061, 1061);
+        }
+        benchmark::DoNotOptimize(target.pixels.data());
+    }
+}
+BENCHMARK(BM_DrawRotated)->Arg(0)->Arg(1)->Arg(2)->ArgName("kind")->Unit(benchmark::kMicrosecond);
+
+// An 800 x 600 screen of background only, composed without (arg 0) and
+// with (arg 1) nega 1 and a monocro tint: the difference is the filters.
+void BM_ComposeWithFilters(benchmark::State& state) {
+    HeadlessPlatform platform;
+    Engine e(platform, "/nonexistent", "/tmp");
+    e.screen.width = 800;
+    e.screen.height = 600;
+    e.screen.CreateSurfaces();
+    e.screen.background = Noise(800, 600, 3);
+    if (state.range(0) == 1) {
+        e.play.scene.nega = 1;
+        e.play.scene.monocro = true;
+        e.play.scene.monocroColour = 0xFFE0B0;
+    }
+    for (auto _ : state) {
+        ComposeScreen(e, nullptr);
+        benchmark::DoNotOptimize(e.screen.composition.pixels.data());
+    }
+}
+BENCHMARK(BM_ComposeWithFilters)->Arg(0)->Arg(1)->ArgName("filters")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

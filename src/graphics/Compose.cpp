@@ -111,13 +111,22 @@ void InvertBytes(uint8_t* p, size_t n) {
         p[i] = static_cast<uint8_t>(255 - p[i]);
 }
 
+// Each pixel becomes its grey (the mean of its bytes) times the colour. The
+// three results of each sum of bytes are worked out once.
 void Monochrome(uint8_t* p, int pixels, uint32_t colour) {
     const unsigned red = (colour >> 16) & 0xFF, green = (colour >> 8) & 0xFF, blue = colour & 0xFF;
+    uint8_t tinted[766][3];
+    for (unsigned sum = 0; sum < 766; ++sum) {
+        const unsigned grey = sum / 3;
+        tinted[sum][0] = MulTable(grey, blue);
+        tinted[sum][1] = MulTable(grey, green);
+        tinted[sum][2] = MulTable(grey, red);
+    }
     for (int i = 0; i < pixels; ++i, p += 3) {
-        const unsigned grey = (p[0] + p[1] + p[2]) / 3;
-        p[0] = MulTable(grey, blue);
-        p[1] = MulTable(grey, green);
-        p[2] = MulTable(grey, red);
+        const uint8_t* t = tinted[p[0] + p[1] + p[2]];
+        p[0] = t[0];
+        p[1] = t[1];
+        p[2] = t[2];
     }
 }
 

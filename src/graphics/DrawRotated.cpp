@@ -53,19 +53,43 @@ struct Mapping {
     int64_t columnU, columnV, lineU, lineV;
 };
 
-// Walks the box, drawing every target pixel whose source point lies in
-// the cell.
+int64_t FloorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) == (b < 0))) ? q + 1 : q;
+}
+
+// Narrows [lo, hi) to the steps t at which 0 <= start + step * t < limit.
+void Narrow(int64_t start, int64_t step, int64_t limit, int64_t& lo, int64_t& hi) {
+    if (step == 0) {
+        if (start < 0 || start >= limit) hi = lo;
+        return;
+    }
+    const int64_t first = step > 0 ? CeilDiv(-start, step) : CeilDiv(limit - 1 - start, step);
+    const int64_t last = step > 0 ? FloorDiv(limit - 1 - start, step) : FloorDiv(-start, step);
+    lo = std::max(lo, first);
+    hi = std::min(hi, last + 1);
+}
+
+// Walks the box line by line. On each line the pixels whose source point
+// lies in the cell form one run, found by two divisions per line; the run
+// itself is stepped through with additions only.
 template <class Pixel>
-void Walk(const Surface& source, Surface& target, const Cell& cell, const Mapping& m, Pixel pixel) {
+void Walk(Surface& target, const Cell& cell, const Mapping& m, Pixel pixel) {
     const int64_t limitU = int64_t{cell.visible} << 16, limitV = int64_t{cell.height} << 16;
     int64_t rowU = m.u0, rowV = m.v0;
     for (int64_t ty = m.y0; ty < m.y1; ++ty, rowU += m.lineU, rowV += m.lineV) {
-        uint8_t* d = target.Row(static_cast<int>(ty)) + m.x0 * 3;
-        int64_t u = rowU, v = rowV;
-        for (int64_t tx = m.x0; tx < m.x1; ++tx, d += 3, u += m.columnU, v += m.columnV) {
-            if (u < 0 || u >= limitU || v < 0 || v >= limitV) continue;
+        int64_t lo = 0, hi = m.x1 - m.x0;
+        Narrow(rowU, m.columnU, limitU, lo, hi);
+        Narrow(rowV, m.columnV, limitV, lo, hi);
+        if (lo >= hi) continue;
+        uint8_t* d = target.Row(static_cast<int>(ty)) + (m.x0 + lo) * 3;
+        int64_t u = rowU + lo * m.columnU, v = rowV + lo * m.columnV;
+        for (int64_t t = lo; t < hi; ++t, d += 3, u += m.columnU, v += m.columnV)
             pixel(d, static_cast<int>(u >> 16), static_cast<int>(v >> 16));
-        }
     }
 }
 
@@ -139,7 +163,7 @@ void DrawRotated(const Surface& source, Surface& target, int x, int y, int scale
 
     const unsigned A = AlphaOf(source);
     if (alphaMode) {
-        Walk(source, target, cell, m, [&](uint8_t* d, int u, int v) {
+        Walk(target, cell, m, [&](uint8_t* d, int u, int v) {
             const uint8_t* s = source.Row(v) + static_cast<size_t>(cell.left + u) * 3;
             BlendThroughMask(d, s, s[static_cast<size_t>(vw) * 3], A);
         });
@@ -160,7 +184,7 @@ void DrawRotated(const Surface& source, Surface& target, int x, int y, int scale
         std::copy_n(k.colour, 3, key);
         keyIndex = k.index;
     }
-    Walk(source, target, cell, m, [&](uint8_t* d, int u, int v) {
+    Walk(target, cell, m, [&](uint8_t* d, int u, int v) {
         const Sample s = SampleAt(source, cell.left + u, v);
         if (keyed) {
             const bool isKey =
@@ -194,7 +218,7 @@ void DrawAffine(const Surface& source, Surface& target, int x, int y, int a, int
     m.lineU = Fixed(b2);
     m.lineV = Fixed(a2);
     const unsigned A = AlphaOf(source);
-    Walk(source, target, cell, m, [&](uint8_t* p, int u, int v) {
+    Walk(target, cell, m, [&](uint8_t* p, int u, int v) {
         const uint8_t* s = source.Row(v) + static_cast<size_t>(cell.left + u) * 3;
         BlendThroughMask(p, s, s[static_cast<size_t>(vw) * 3], A);
     });
