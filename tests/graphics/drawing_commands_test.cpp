@@ -265,5 +265,27 @@ TEST(DirectDrawing, PanoramatestAndDrawtextLeaveTheDisplayOrTheComposition) {
     EXPECT_EQ(At(run.engine->screen.display, 0, 100), (Rgb{100, 0, 0}));
 }
 
+TEST(DirectDrawing, DrawtextPutsTheWindowOnTheDisplayAndGrptestCounts) {
+    TestGame game;
+    WritePicture(game, "two.bmp", 3, 1, [](int x, int) { return Rgb{x * 10, 0, 0}; });
+    game.File("0.txt", Game("", "ああ@\ndrawclear\ndrawtext\ngrptest \"two.bmp\""));
+    GameRun run = game.Run("wait 3000\nclick");
+    ASSERT_EQ(run.ErrorMessage(), "");
+    // The text's pixels are back on the cleared display.
+    const Surface& d = run.engine->screen.display;
+    const TextWindow& w = run.engine->play.textWindow;
+    bool lit = false;
+    for (int y = w.top; y < w.top + 40; ++y) {
+        for (int x = w.left; x < w.left + 60; ++x)
+            lit = lit || At(d, x, y) != kBlack;
+    }
+    EXPECT_TRUE(lit);
+    // Red differs by 10 twice, green and blue by 0 twice each.
+    std::ifstream in(game.Folder() / "out.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), Utf8ToSjis("\"two.bmp\" 解析結果\r\n0 = 4\r\n10 = 2\r\n"));
+}
+
 }  // namespace
 }  // namespace tolv::test
