@@ -75,4 +75,24 @@ fs::path GamePathForWriting(const fs::path& folder, std::string_view sjisName) {
     return WalkName(folder, sjisName, true).value_or(folder);
 }
 
+fs::path PathForWriting(const WriteFolder& w, std::string_view sjisName) {
+    std::error_code ec;
+    if (w.perUser && !fs::is_directory(w.path, ec)) {
+        fs::create_directories(w.path, ec);
+        fs::permissions(w.path, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    fs::path path = GamePathForWriting(w.path, sjisName);
+    if (w.perUser) fs::create_directories(path.parent_path(), ec);
+    return path;
+}
+
+fs::path PathForReading(const WriteFolder& w, const fs::path& gameFolder,
+                        std::string_view sjisName) {
+    if (auto written = FindGameFile(w.path, sjisName)) return *written;
+    if (w.perUser) {
+        if (auto shipped = FindGameFile(gameFolder, sjisName)) return *shipped;
+    }
+    return GamePathForWriting(w.path, sjisName);
+}
+
 }  // namespace tolv

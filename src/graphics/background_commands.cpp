@@ -264,7 +264,7 @@ void cmdCreatedummy(Engine& e) {
             std::fill_n(dummy.Row(y) + x * 3, 3, uint8_t{0});
         });
     }
-    if (!dummy.WriteBmp(GamePathForWriting(e.gameFolder, name))) {
+    if (!dummy.WriteBmp(PathForWriting(e.writes, name))) {
         ReportScriptError(e, "エラー",
                           Format("ファイル%sを作成できません。", SjisToUtf8(name).c_str()));
     }

@@ -14,7 +14,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
       dataKey(DefaultDataKey()),
       defaultFont(Utf8ToSjis("ＭＳ ゴシック")) {
     saveHooks.recordSavePoint = [](Engine& e, int32_t position) { RecordSavePoint(e, position); };
-    saveHooks.errorSave = [](Engine& e) { SaveGame(e, 999); };
+    saveHooks.errorSave = [](Engine& e) { SaveGame(e, 999, {}, true); };
     RegisterVariableCommands(commands);
     RegisterFlowCommands(commands);
     RegisterValueCommands(commands);

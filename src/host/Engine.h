@@ -13,6 +13,7 @@
 #include "core/PluginHooks.h"
 #include "files/Archive.h"
 #include "files/FileIO.h"
+#include "files/GameFiles.h"
 #include "graphics/Effects.h"
 #include "graphics/PictureFiles.h"
 #include "graphics/Scene.h"
@@ -119,7 +120,11 @@ class Engine {
     // The session: made once for the run, never reset by the script and
     // never saved.
     Platform& platform;
-    std::filesystem::path gameFolder;    // where the game's files are found and written
+    std::filesystem::path gameFolder;    // where the game's files are found
+    // Where its saves, global data, logs and written files go (the game
+    // folder unless the player cannot write it; see host/WriteFolder.h).
+    WriteFolder writes{gameFolder, false};
+    bool keptWriteFailed = false;  // said once: global data, settings or logs not written
     std::filesystem::path tempFolder;    // copies out of archives and other scratch files
     std::filesystem::path registryFile;  // what getreg reads (see README)
     std::string dataKey;                 // DataKey of the game's enciphered files

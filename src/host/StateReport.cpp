@@ -225,6 +225,7 @@ std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<Sho
     }
     j += "],\n  \"dropped\": {\"text\": " + std::to_string(e.transcript.dropped()) +
          ", \"boxes\": " + std::to_string(boxes.dropped()) + "}";
+    j += ",\n  \"save_folder\": " + Quote(e.writes.path.string());
     j += ",\n  \"screen\": [" + std::to_string(e.screen.width) + ", " +
          std::to_string(e.screen.height) + "],\n";
     j += SceneJson(e.play.scene) + ",\n" + SoundJson(e.sound, e.settings) + ",\n" + MusicJson(e) +

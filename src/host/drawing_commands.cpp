@@ -212,7 +212,8 @@ void ToolLog(const char* command, const std::string& sjisName, const char* why) 
 // A plain BMP input; a missing or unreadable one is logged and gives none.
 std::optional<Surface> ReadToolInput(Engine& e, const char* command, const std::string& name) {
     Surface s;
-    const auto path = FindGameFile(e.gameFolder, name);
+    auto path = FindGameFile(e.writes.path, name);
+    if (!path) path = FindGameFile(e.gameFolder, name);
     if (!path || s.LoadBmp(*path) != BmpError::None) {
         ToolLog(command, name, path ? "cannot be read as a BMP file" : "is missing");
         return std::nullopt;
@@ -232,7 +233,7 @@ void WriteToolOutput(Engine& e, const char* command, const std::string& name, co
         ToolLog(command, name, "not written: the result is empty");
         return;
     }
-    const std::filesystem::path path = GamePathForWriting(e.gameFolder, name);
+    const std::filesystem::path path = PathForWriting(e.writes, name);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (!ReplaceFile(path, s.BmpBytes())) ToolLog(command, name, "cannot be written");
@@ -260,7 +261,7 @@ void cmdChainbmp(Engine& e) {
     const std::string file = e.lexer.ReadStringExpr();
     const auto picture = ReadToolInput(e, "chainbmp", file);
     if (!picture) return;
-    if (!GameFileExists(e.gameFolder, "out.bmp")) {
+    if (!GameFileExists(e.writes.path, "out.bmp") && !GameFileExists(e.gameFolder, "out.bmp")) {
         WriteToolOutput(e, "chainbmp", "out.bmp", *picture);
         return;
     }
@@ -373,7 +374,7 @@ void cmdGrptest(Engine& e) {
     e.screen.window.Blit(0, 0, std::min(640, s.VisibleWidth()), std::min(480, s.height), s, 0, 0);
     e.platform.Present(e.screen.window);
     const std::string header = "\"" + name + "\" " + Utf8ToSjis("解析結果");
-    if (!ReplaceFile(GamePathForWriting(e.gameFolder, "out.txt"), DifferenceStatistics(s, header)))
+    if (!ReplaceFile(PathForWriting(e.writes, "out.txt"), DifferenceStatistics(s, header)))
         ToolLog("grptest", "out.txt", "cannot be written");
 }
 

@@ -23,6 +23,7 @@
 #include "host/StateReport.h"
 #include "host/StopSignals.h"
 #include "host/TempFolder.h"
+#include "host/WriteFolder.h"
 #include "platform/Modules.h"
 #include "platform/headless/HeadlessPlatform.h"
 #ifdef TOLVARINE_HAVE_DESKTOP
@@ -36,10 +37,13 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  tolvarine [GAME_FOLDER]\n"
+    "  tolvarine [--save-dir DIR] [GAME_FOLDER]\n"
     "      Plays the game in GAME_FOLDER in a window. Without a folder: the\n"
     "      current directory if it holds a script, else the bundled demo.\n"
-    "  tolvarine --headless GAME_FOLDER [--events FILE] [--state-out FILE]\n"
+    "      Saves, global data, settings and logs go to the game folder when\n"
+    "      you can write it, else to $XDG_DATA_HOME/tolvarine/NAME-HASH\n"
+    "      (~/.local/share/tolvarine/...), or to DIR with --save-dir.\n"
+    "  tolvarine --headless GAME_FOLDER [--save-dir DIR] [--events FILE] [--state-out FILE]\n"
     "            [--screenshot FILE.png] [--time-limit MS] [--wall-limit SECONDS]\n"
     "            [--date \"YYYY-MM-DD HH:MM:SS\"] [--audio-out FILE.wav]\n"
     "            [--no-audio-device]\n"
@@ -59,7 +63,7 @@ constexpr const char* kUsage =
 struct Options {
     bool headless = false;
     std::optional<std::string> folder;
-    std::optional<std::string> events, stateOut, screenshot, audioOut;
+    std::optional<std::string> events, stateOut, screenshot, audioOut, saveDir;
     bool noAudioDevice = false;
     std::optional<uint32_t> timeLimit;
     std::optional<uint32_t> wallLimit;
@@ -84,6 +88,11 @@ fs::path BundledDemo() {
         if (fs::exists(installed, ec)) return installed;
     }
     return TOLVARINE_DEMO_DIR;
+}
+
+std::optional<fs::path> SaveDir(const Options& o) {
+    if (!o.saveDir) return std::nullopt;
+    return fs::path(*o.saveDir);
 }
 
 std::string DataKey() {
@@ -160,6 +169,7 @@ int RunHeadless(const Options& o, const fs::path& folder) {
     if (o.noAudioDevice) platform.SetNoAudioDevice();
     TempFolder temp;
     Engine engine(platform, folder, temp.Path());
+    engine.writes = ChooseWriteFolder(folder, SaveDir(o));
     engine.dataKey = DataKey();
     engine.registryFile = RegistryFile();
     const ExitKind kind = RunEngine(engine);
@@ -184,7 +194,7 @@ int RunHeadless(const Options& o, const fs::path& folder) {
     return status;
 }
 
-int RunDesktop(int& argc, char** argv, const fs::path& folder) {
+int RunDesktop(int& argc, char** argv, const Options& o, const fs::path& folder) {
 #ifdef TOLVARINE_HAVE_DESKTOP
     // The window's toolkit is opened only now: a headless run never maps it.
     std::string why;
@@ -208,6 +218,7 @@ int RunDesktop(int& argc, char** argv, const fs::path& folder) {
     }
     TempFolder temp;
     Engine engine(*platform, folder, temp.Path());
+    engine.writes = ChooseWriteFolder(folder, SaveDir(o));
     engine.dataKey = DataKey();
     engine.registryFile = RegistryFile();
     engine.releaseInstanceLock = [&lock] { lock.Release(); };
@@ -238,6 +249,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--save-dir") {
+            if (!value(o.saveDir)) return UsageError("--save-dir needs a folder");
         } else if (a == "--events") {
             if (!value(o.events)) return UsageError("--events needs a file");
         } else if (a == "--state-out") {
@@ -276,7 +289,7 @@ int main(int argc, char** argv) {
 
     std::error_code ec;
     // Files named on the command line are relative to where the player is, not to the game.
-    for (auto* file : {&o.events, &o.stateOut, &o.screenshot, &o.audioOut}) {
+    for (auto* file : {&o.events, &o.stateOut, &o.screenshot, &o.audioOut, &o.saveDir}) {
         if (*file) *file = fs::absolute(**file, ec).string();
     }
     // The run's reports are checked before it starts, not found unwritable after it.
@@ -294,7 +307,7 @@ int main(int argc, char** argv) {
     fs::current_path(folder, ec);
     InstallStopSignals();
     try {
-        return o.headless ? RunHeadless(o, folder) : RunDesktop(argc, argv, folder);
+        return o.headless ? RunHeadless(o, folder) : RunDesktop(argc, argv, o, folder);
     } catch (const std::exception& ex) {
         std::cerr << "tolvarine: " << ex.what() << "\n";
         return 1;

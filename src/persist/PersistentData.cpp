@@ -1,8 +1,10 @@
 #include "persist/PersistentData.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "files/GameFiles.h"
 #include "host/Engine.h"
@@ -13,19 +15,27 @@
 namespace tolv {
 namespace {
 
+// Where a file the engine keeps is written, or read from (the write
+// folder first, then the game folder, which may ship one).
+enum class For { Reading, Writing };
+std::filesystem::path KeptFile(const Engine& e, const std::string& name, For use) {
+    return use == For::Writing ? PathForWriting(e.writes, name)
+                               : PathForReading(e.writes, e.gameFolder, name);
+}
+
 // "gloval.sav" and "kidoku.dat" lie in SaveFolder when one is set.
-std::filesystem::path InSaveFolder(const Engine& e, const char* name) {
+std::filesystem::path InSaveFolder(const Engine& e, const char* name, For use) {
     const std::string& folder = e.defs.saves.folder;
-    return GamePathForWriting(e.gameFolder, folder.empty() ? name : folder + "\\" + name);
+    return KeptFile(e, folder.empty() ? name : folder + "\\" + name, use);
 }
 
-std::filesystem::path LogPath(const Engine& e, const char* name) {
+std::filesystem::path LogPath(const Engine& e, const char* name, For use) {
     const std::string& folder = e.global.persistent.logFolder;
-    return GamePathForWriting(e.gameFolder, folder.empty() ? name : folder + "\\" + name);
+    return KeptFile(e, folder.empty() ? name : folder + "\\" + name, use);
 }
 
-std::filesystem::path EnvData(const Engine& e) {
-    return GamePathForWriting(e.gameFolder, "envdata");
+std::filesystem::path EnvData(const Engine& e, For use) {
+    return KeptFile(e, "envdata", use);
 }
 
 template <typename Stream>
@@ -91,7 +101,7 @@ bool StaysBelowTheGameFolder(std::string_view folder) {
 // it (each run reads it twice, and says so once).
 std::optional<StoredSettings> ReadEnvData(const Engine& e, bool report) {
     static const uint64_t most = MaxEnvDataBytes();
-    const auto bytes = ReadStoredFile(EnvData(e), most, report);
+    const auto bytes = ReadStoredFile(EnvData(e, For::Reading), most, report);
     if (!bytes) return std::nullopt;
     auto d = ParseSettings(*bytes);
     if (!d) {
@@ -156,11 +166,24 @@ void ParseLogFile(std::string_view text, NameLog& log) {
         std::fprintf(stderr, "tolvarine: a log file holds fewer names than it says\n");
 }
 
+namespace {
+
+// Writes a kept file whole; a failure is said on standard error, once a run
+// (a game that cannot keep its data would otherwise say it at every save).
+void WriteKept(Engine& e, const std::filesystem::path& path, std::string_view bytes) {
+    if (ReplaceFile(path, bytes) || e.keptWriteFailed) return;
+    e.keptWriteFailed = true;
+    std::fprintf(stderr, "tolvarine: %s cannot be written (%s); what the game keeps is lost\n",
+                 path.string().c_str(), std::strerror(errno));
+}
+
+}  // namespace
+
 void WritePersistentData(Engine& e) {
     if (e.global.readMarks.present) {
         const auto& bits = e.global.readMarks.bits;
-        ReplaceFile(InSaveFolder(e, "kidoku.dat"),
-                    std::string_view(reinterpret_cast<const char*>(bits.data()), bits.size()));
+        WriteKept(e, InSaveFolder(e, "kidoku.dat", For::Writing),
+                  std::string_view(reinterpret_cast<const char*>(bits.data()), bits.size()));
     }
     if (e.global.persistent.globalSaving) {
         std::string block;
@@ -172,12 +195,13 @@ void WritePersistentData(Engine& e) {
             w.Int(v.num[static_cast<size_t>(i)]);
             w.Text(v.str[static_cast<size_t>(i)], 0);
         }
-        ReplaceFile(InSaveFolder(e, "gloval.sav"), block);
+        WriteKept(e, InSaveFolder(e, "gloval.sav", For::Writing), block);
     }
     WriteSettings(e);
-    if (e.global.fileLogOn) ReplaceFile(LogPath(e, "Tolvflog.dat"), LogFileText(e.global.fileLog));
+    if (e.global.fileLogOn)
+        WriteKept(e, LogPath(e, "Tolvflog.dat", For::Writing), LogFileText(e.global.fileLog));
     if (e.global.persistent.labelLogOn)
-        ReplaceFile(LogPath(e, "Tolvllog.dat"), LogFileText(e.global.labelLog));
+        WriteKept(e, LogPath(e, "Tolvllog.dat", For::Writing), LogFileText(e.global.labelLog));
 }
 
 void WriteSettings(Engine& e) {
@@ -200,7 +224,7 @@ void WriteSettings(Engine& e) {
     std::string block;
     StateWriter w(block);
     TransferEnvData(w, d);
-    ReplaceFile(EnvData(e), block);
+    WriteKept(e, EnvData(e, For::Writing), block);
 }
 
 namespace {
@@ -237,10 +261,13 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder) {
 }  // namespace
 
 void ReadSettingsFolder(Engine& e) {
-    if (const auto d = ReadEnvData(e, true)) e.defs.saves.folder = d->saveFolder;
-    RemoveStaleTemporaries(e.gameFolder);
+    // A save folder the settings file names outside the write folder is not taken.
+    if (const auto d = ReadEnvData(e, true);
+        d && (d->saveFolder.empty() || StaysInGameFolder(d->saveFolder)))
+        e.defs.saves.folder = d->saveFolder;
+    RemoveStaleTemporaries(e.writes.path);
     if (!e.defs.saves.folder.empty())
-        RemoveStaleTemporaries(GamePathForWriting(e.gameFolder, e.defs.saves.folder));
+        RemoveStaleTemporaries(GamePathForWriting(e.writes.path, e.defs.saves.folder));
 }
 
 bool ParseGlobals(std::string_view in, VariableStore& v) {
@@ -281,8 +308,8 @@ void ReadGlobals(Engine& e) {
     // length) with the zero after it.
     const auto globals = static_cast<uint64_t>(
         VariableStore::kCount - std::clamp(v.globalBorder, 0, VariableStore::kCount));
-    const auto bytes =
-        ReadStoredFile(InSaveFolder(e, "gloval.sav"), globals * (4 + PlayState::kStringBytes + 1));
+    const auto bytes = ReadStoredFile(InSaveFolder(e, "gloval.sav", For::Reading),
+                                      globals * (4 + PlayState::kStringBytes + 1));
     if (!bytes) {
         v.ClearGlobals();
         return;
@@ -293,7 +320,7 @@ void ReadGlobals(Engine& e) {
 
 void LoadLogs(Engine& e) {
     auto load = [&e](const char* name, NameLog& log) {
-        const auto text = ReadStoredFile(LogPath(e, name), kMaxLogBytes);
+        const auto text = ReadStoredFile(LogPath(e, name, For::Reading), kMaxLogBytes);
         if (text) ParseLogFile(*text, log);
     };
     if (e.global.fileLogOn) load("Tolvflog.dat", e.global.fileLog);
@@ -338,7 +365,7 @@ void ReadReadMarks(Engine& e) {
     e.global.readMarks.Create(e.defs.script.length);
     // A bit for each byte of the script: the file is never larger than that.
     const auto bytes =
-        ReadStoredFile(InSaveFolder(e, "kidoku.dat"), e.global.readMarks.bits.size());
+        ReadStoredFile(InSaveFolder(e, "kidoku.dat", For::Reading), e.global.readMarks.bits.size());
     if (!bytes) return;
     auto& bits = e.global.readMarks.bits;
     std::copy_n(bytes->begin(), std::min(bytes->size(), bits.size()), bits.begin());

@@ -1,6 +1,8 @@
 #include "persist/SaveFiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -121,7 +123,7 @@ std::string SlotFileName(const Engine& e, int32_t n, const char* extension) {
 }
 
 std::filesystem::path SlotPath(const Engine& e, int32_t n, const char* extension) {
-    return GamePathForWriting(e.gameFolder, SlotFileName(e, n, extension));
+    return PathForReading(e.writes, e.gameFolder, SlotFileName(e, n, extension));
 }
 
 void RecordSavePoint(Engine& e, int32_t position) {
@@ -132,7 +134,7 @@ void RecordSavePoint(Engine& e, int32_t position) {
     sp.buffer.clear();  // written out by the first save
 }
 
-void SaveGame(Engine& e, int32_t n, std::string_view appended) {
+void SaveGame(Engine& e, int32_t n, std::string_view appended, bool quiet) {
     SavePoint& sp = e.play.savePoint;
     // A play whose first statement has not begun has nothing to save yet
     // (the menu bar can ask while the window first shows).
@@ -158,9 +160,19 @@ void SaveGame(Engine& e, int32_t n, std::string_view appended) {
     }
     std::string bytes = sp.buffer;
     bytes.append(appended);
-    const bool written = ReplaceFile(SlotPath(e, n, ".dat"), bytes, e.saveHooks.midwayHook);
+    const std::filesystem::path path = PathForWriting(e.writes, SlotFileName(e, n, ".dat"));
+    const bool written = ReplaceFile(path, bytes, e.saveHooks.midwayHook);
     e.defs.sharedReturn.value = written ? 0 : 1;
-    const std::filesystem::path screenshot = SlotPath(e, n, ".ss");
+    if (!written) {
+        std::fprintf(stderr, "tolvarine: %s cannot be written: %s\n", path.string().c_str(),
+                     std::strerror(errno));
+        if (!quiet) {
+            e.platform.MessageBox("セーブ", "セーブできませんでした。", BoxButtons::Ok,
+                                  BoxIcon::Stop);
+        }
+        return;
+    }
+    const std::filesystem::path screenshot = PathForWriting(e.writes, SlotFileName(e, n, ".ss"));
     std::error_code ec;
     if (e.play.scene.backgroundName == "*bgcpy") {
         std::filesystem::path temp = screenshot;

@@ -26,8 +26,9 @@ std::filesystem::path SlotPath(const Engine& e, int32_t n, const char* extension
 void RecordSavePoint(Engine& e, int32_t position = -1);
 // SaveGame: the save point into slot n, with savegame2's text after it;
 // the shared return value says 0 (written) or 1 (not). The slot is replaced
-// whole or not at all.
-void SaveGame(Engine& e, int32_t n, std::string_view appended = {});
+// whole or not at all; one that cannot be written shows a box (unless
+// `quiet`: the error save) and the game goes on.
+void SaveGame(Engine& e, int32_t n, std::string_view appended = {}, bool quiet = false);
 // LoadGame: slot n back into the play state, at the top of its page. A
 // slot without a file does nothing; a damaged one is refused with a box and
 // changes nothing. True when the game was loaded.

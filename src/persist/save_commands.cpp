@@ -88,6 +88,12 @@ void cmdSavedir(Engine& e) {
     std::string folder = e.lexer.ReadStringExpr();
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();
     if (folder.size() > 255) folder.resize(255);
+    // Saves stay inside the folder the engine writes to.
+    if (!folder.empty() && !StaysInGameFolder(folder)) {
+        ReportScriptError(
+            e, "エラー",
+            Format("savedirのフォルダ%sはゲームのフォルダの外です。", SjisToUtf8(folder).c_str()));
+    }
     e.defs.saves.folder = folder;
     // The logs move with it; they are loaded from there after *define.
     e.global.persistent.logFolder = folder;
@@ -166,7 +172,7 @@ void cmdGetscreenshot(Engine& e) {
 void SaveScreenshot(Engine& e, bool release) {
     const std::string name = e.lexer.ReadStringExpr();
     Surface& shot = e.screen.screenshot;
-    if (!shot.Empty()) shot.WriteBmp(GamePathForWriting(e.gameFolder, name));
+    if (!shot.Empty()) shot.WriteBmp(PathForWriting(e.writes, name));
     if (release) shot.Reset();
 }
 

@@ -17,13 +17,21 @@ namespace {
 // readfile refuses files larger than this rather than filling memory.
 constexpr uintmax_t kMaxReadFile = 16u << 20;
 
-// A game file to read: the loose file, else a copy taken out of the
-// archives (deleted once read).
+// A file the script wrote, in the write folder, when that is not the game
+// folder.
+std::optional<std::filesystem::path> WrittenFile(const Engine& e, const std::string& name) {
+    if (!e.writes.perUser) return std::nullopt;
+    return FindGameFile(e.writes.path, name);
+}
+
+// A game file to read: one the script wrote, the loose file, else a copy
+// taken out of the archives (deleted once read).
 struct FileToRead {
     std::filesystem::path path;
     bool temporary = false;
 };
 std::optional<FileToRead> LocateForReading(Engine& e, const std::string& name) {
+    if (auto path = WrittenFile(e, name)) return FileToRead{*path, false};
     if (auto path = FindGameFile(e.gameFolder, name)) return FileToRead{*path, false};
     if (auto copy = ExtractToTemp(e.ArchiveFiles(), name)) return FileToRead{*copy, true};
     return std::nullopt;
@@ -34,7 +42,7 @@ void cmdFileexist(Engine& e) {
         ReadDestination(e, kNumericVar, "fileexistの第一引数は数字変数です。", "エラー").number;
     e.lexer.ExpectComma();
     const std::string name = e.lexer.ReadStringExpr();
-    bool found = GameFileExists(e.gameFolder, name) ||
+    bool found = WrittenFile(e, name) || GameFileExists(e.gameFolder, name) ||
                  (e.defs.archives.on && FindEntry(e.ArchiveFiles(), name));
     if (!found && !e.defs.archives.plugins.empty()) {
         if (auto copy = ExtractToTemp(e.ArchiveFiles(), name)) {
@@ -77,7 +85,7 @@ void cmdReadfile(Engine& e) {
 
 void cmdFilecreate(Engine& e) {
     const std::string name = e.lexer.ReadStringExpr();
-    std::FILE* f = std::fopen(GamePathForWriting(e.gameFolder, name).c_str(), "w");
+    std::FILE* f = std::fopen(PathForWriting(e.writes, name).c_str(), "w");
     if (!f) {
         ReportScriptError(e, "エラー",
                           Format("ファイル%sを作成できません。", SjisToUtf8(name).c_str()));
@@ -87,7 +95,9 @@ void cmdFilecreate(Engine& e) {
 
 void cmdFileremove(Engine& e) {
     const std::string name = e.lexer.ReadStringExpr();
-    if (auto path = FindGameFile(e.gameFolder, name)) {
+    // Only what the engine may write: the game folder when that is where
+    // it writes.
+    if (auto path = FindGameFile(e.writes.path, name)) {
         std::error_code ec;
         std::filesystem::remove(*path, ec);
     }
@@ -108,7 +118,7 @@ void cmdCsvopen(Engine& e) {
     csv.writing = mode[0] == 'w';
     csv.scrambled = mode.size() == 2;
     if (csv.writing) {
-        csv.path = GamePathForWriting(e.gameFolder, name);
+        csv.path = PathForWriting(e.writes, name);
         csv.out = std::fopen(csv.path.c_str(), "wb");
         if (!csv.out) ReportScriptError(e, "エラー", "csvファイルが開けません。");
         csv.firstLine = true;

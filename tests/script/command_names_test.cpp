@@ -15,8 +15,12 @@ namespace tolv::test {
 namespace {
 
 // The whole report of a run, for comparing two runs.
+// The report without the save folder, which is each game's own.
 std::string Report(const GameRun& run) {
-    return StateReportJson(*run.engine, run.exit, run.platform->boxes);
+    std::string json = StateReportJson(*run.engine, run.exit, run.platform->boxes);
+    const size_t at = json.find("\"save_folder\"");
+    if (at != std::string::npos) json.erase(at, json.find('\n', at) - at);
+    return json;
 }
 
 struct Twin {
