@@ -3,7 +3,7 @@
 # Usage: scripts/setup.sh [--test]   (--test adds what the test run needs)
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config
+packages=(build-essential dpkg-dev cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libpng-dev libjpeg-dev libssl-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libsdl2-dev libsndfile1-dev libsoxr-dev libfluidsynth-dev timgm6mb-soundfont

@@ -84,7 +84,8 @@ fs::path BundledDemo() {
     std::error_code ec;
     fs::path exe = fs::canonical("/proc/self/exe", ec);
     if (!ec) {
-        fs::path installed = exe.parent_path().parent_path() / "share" / "tolvarine" / "demo";
+        fs::path installed =
+            exe.parent_path().parent_path() / "share" / "games" / "tolvarine" / "demo";
         if (fs::exists(installed, ec)) return installed;
     }
     return TOLVARINE_DEMO_DIR;
@@ -245,7 +246,10 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         } else if (a == "--version") {
-            std::cout << "tolvarine " TOLVARINE_VERSION "\n";
+            std::cout << "tolvarine " TOLVARINE_VERSION "\nbuilt with " TOLVARINE_BUILT_WITH "\n";
+#ifdef TOLVARINE_HAVE_DESKTOP
+            std::cout << "window: " TOLVARINE_DESKTOP_BUILT_WITH "\n";
+#endif
             return 0;
         } else if (a == "--headless") {
             o.headless = true;
