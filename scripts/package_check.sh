@@ -21,6 +21,7 @@ if ! command -v debootstrap >/dev/null; then
     { echo "package check skipped: debootstrap cannot be installed"; exit 0; }
 fi
 fresh="$(mktemp -d /tmp/tolvroot-XXXXXX)"
+chmod 755 "$fresh"  # the root of the new system, which its users must be able to enter
 cleanup() {
   umount "$fresh/proc" 2>/dev/null || true
   rm -rf "$fresh"

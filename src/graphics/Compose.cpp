@@ -111,16 +111,19 @@ void InvertBytes(uint8_t* p, size_t n) {
         p[i] = static_cast<uint8_t>(255 - p[i]);
 }
 
-// Each pixel becomes its grey (the mean of its bytes) times the colour. The
-// three results of each sum of bytes are worked out once.
-void Monochrome(uint8_t* p, int pixels, uint32_t colour) {
+// The monocro tint, with nega folded in: each pixel becomes its grey (the
+// mean of its bytes, taken after the inversion for nega 1) times the
+// colour, inverted afterwards for nega 2. The three results of each sum of
+// bytes are worked out once, so the picture is walked once.
+void Monochrome(uint8_t* p, int pixels, uint32_t colour, int nega) {
     const unsigned red = (colour >> 16) & 0xFF, green = (colour >> 8) & 0xFF, blue = colour & 0xFF;
     uint8_t tinted[766][3];
     for (unsigned sum = 0; sum < 766; ++sum) {
-        const unsigned grey = sum / 3;
-        tinted[sum][0] = MulTable(grey, blue);
-        tinted[sum][1] = MulTable(grey, green);
-        tinted[sum][2] = MulTable(grey, red);
+        const unsigned grey = (nega == 1 ? 765 - sum : sum) / 3;
+        const uint8_t flip = nega == 2 ? 255 : 0;
+        tinted[sum][0] = MulTable(grey, blue) ^ flip;
+        tinted[sum][1] = MulTable(grey, green) ^ flip;
+        tinted[sum][2] = MulTable(grey, red) ^ flip;
     }
     for (int i = 0; i < pixels; ++i, p += 3) {
         const uint8_t* t = tinted[p[0] + p[1] + p[2]];
@@ -138,9 +141,11 @@ void ApplyFilters(Engine& e, const Rect& r) {
     const bool whole = r.left == 0 && r.top == 0 && w == out.width && r.bottom == out.height - 1 &&
                        out.stride == out.width * 3;
     auto run = [&](uint8_t* p, int pixels) {
-        if (scene.nega == 1) InvertBytes(p, static_cast<size_t>(pixels) * 3);
-        if (scene.monocro) Monochrome(p, pixels, scene.monocroColour);
-        if (scene.nega == 2) InvertBytes(p, static_cast<size_t>(pixels) * 3);
+        if (scene.monocro) {
+            Monochrome(p, pixels, scene.monocroColour, scene.nega);
+        } else if (scene.nega == 1 || scene.nega == 2) {
+            InvertBytes(p, static_cast<size_t>(pixels) * 3);
+        }
     };
     if (whole) {
         run(out.pixels.data(), out.width * out.height);
