@@ -9,6 +9,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tolv::Surface s;
-    tolv::DecodeGif(std::string_view(reinterpret_cast<const char*>(data), size), s);
+    tolv::DecodeGif(std::string_view(reinterpret_cast<const char*>(data), size), s, 1024, 1024);
     return 0;
 }

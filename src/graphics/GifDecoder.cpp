@@ -57,7 +57,7 @@ bool FirstFrame(GifFileType* gif, int& transparent) {
 
 }  // namespace
 
-bool DecodeGif(std::string_view bytes, Surface& out) {
+bool DecodeGif(std::string_view bytes, Surface& out, int keepWidth, int keepHeight) {
     out.Release();
     Reader reader{bytes};
     int error = 0;
@@ -87,18 +87,26 @@ bool DecodeGif(std::string_view bytes, Surface& out) {
         for (int y = 0; y < frame.Height; ++y)
             order.push_back(y);
     }
+    // The lines are read (every one, so that a file short of data is
+    // refused) before the kept part of the canvas is made.
+    const int keptW = std::min(W, std::max(keepWidth, 1)),
+              keptH = std::min(H, std::max(keepHeight, 1));
     Surface canvas;
-    canvas.Create(W, H);
+    std::vector<std::pair<int, std::vector<GifPixelType>>> kept;
     std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
     for (int y : order) {
         if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return false;
         const int cy = frame.Top + y;
-        if (cy < 0 || cy >= H) continue;
+        if (cy >= 0 && cy < keptH) kept.emplace_back(cy, line);
+    }
+    canvas.Create(keptW, keptH);
+    for (const auto& [cy, pixels] : kept) {
         uint8_t* row = canvas.Row(cy);
         for (int x = 0; x < frame.Width; ++x) {
             const int cx = frame.Left + x;
-            const int index = line[static_cast<size_t>(x)];
-            if (cx < 0 || cx >= W || index == transparent || index >= colours->ColorCount) continue;
+            const int index = pixels[static_cast<size_t>(x)];
+            if (cx < 0 || cx >= keptW || index == transparent || index >= colours->ColorCount)
+                continue;
             const GifColorType& c = colours->Colors[index];
             row[cx * 3] = c.Blue;
             row[cx * 3 + 1] = c.Green;

@@ -40,6 +40,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterPersistCommands(commands);
     RegisterPluginCommands(commands);
     RegisterDrawingCommands(commands);
+    RegisterInputCommands(commands);
     SetPluginHooks(pluginHooks);
 }
 

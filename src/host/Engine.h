@@ -37,6 +37,7 @@
 #include "script/Lexer.h"
 #include "script/SaveHooks.h"
 #include "script/Script.h"
+#include "script/TextInput.h"
 #include "script/ScriptError.h"
 #include "script/Variables.h"
 #include "sound/CdAudio.h"
@@ -124,6 +125,7 @@ class Engine {
     // Where its saves, global data, logs and written files go (the game
     // folder unless the player cannot write it; see host/WriteFolder.h).
     WriteFolder writes{gameFolder, false};
+    InputDialogSettings inputDialog;  // what inputstr, input and inputnum last set
     bool keptWriteFailed = false;  // said once: global data, settings or logs not written
     std::filesystem::path tempFolder;    // copies out of archives and other scratch files
     std::filesystem::path registryFile;  // what getreg reads (see README)

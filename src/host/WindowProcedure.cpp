@@ -154,6 +154,8 @@ void WindowProc(Engine& e, const InputEvent& ev) {
                 std::clamp<int64_t>(int64_t{ev.value} * 120, INT32_MIN, INT32_MAX));
             break;
         case InputEvent::Kind::Command:
+            // textfield's edit box sends no notifications here: command 1 is
+            // always the font of index 1, and lastValue gets no edit codes.
             in.lastMessage = kMsgCommand;
             RunMenuCommand(e, ev.value);
             break;

@@ -344,7 +344,7 @@ void cmdConvgif(Engine& e) {
     bool alpha = false;
     const std::string extension = PictureExtension(file);
     const bool decoded =
-        bytes && (extension == "gif"                          ? DecodeGif(*bytes, s)
+        bytes && (extension == "gif" ? DecodeGif(*bytes, s, e.screen.width, e.screen.height)
                   : extension == "jpg" || extension == "jpeg" ? DecodeJpeg(*bytes, s)
                   : extension == "png"                        ? DecodePng(*bytes, s, 1, alpha)
                                        : s.LoadBmpBytes(*bytes) == BmpError::None);

@@ -51,6 +51,32 @@ enum class BoxButtons { Ok, OkCancel, YesNo };
 enum class BoxIcon { None, Stop, Question, Information };
 enum class BoxAnswer { Ok, Cancel, Yes, No };
 
+// What an input dialog's check says of a text: accepted (no message), or
+// refused with a box (UTF-8 caption and message, the stop icon).
+struct InputRefusal {
+    std::string caption;
+    std::string message;
+    bool Refused() const { return !message.empty(); }
+};
+
+// The text input dialog of inputstr, input and inputnum.
+struct InputDialogRequest {
+    std::string caption;      // UTF-8: "文字列入力" or "数値入力"
+    std::string prompt;       // Shift-JIS
+    std::string defaultText;  // Shift-JIS; Cancel gives it back, and is ignored without one
+    // Dialog width and height, edit width and height, in points, when given.
+    std::optional<std::array<int, 4>> layout;
+    // The check a text (Shift-JIS) must pass before the dialog closes.
+    std::function<InputRefusal(std::string_view)> check;
+};
+
+// The text field of textfield: an edit box on the game picture.
+struct TextFieldRequest {
+    int left = 0, top = 0, right = 0, bottom = 0;  // inclusive, inside the picture
+    int fontWidth = 0, fontHeight = 0;
+    std::string text;  // Shift-JIS
+};
+
 class Platform {
   public:
     virtual ~Platform() = default;
@@ -91,6 +117,19 @@ class Platform {
                               const std::function<void(const std::array<int, 3>&)>& apply) = 0;
     virtual void SliderDialog(std::string_view title, std::string_view label, int minimum,
                               int maximum, int value, const std::function<void(int)>& apply) = 0;
+    // The input dialog: modal, open until a text passes the check (each
+    // refusal shows its box over the dialog) or Cancel gives the default
+    // text. Returns the text (Shift-JIS, at most 255 bytes).
+    virtual std::string InputDialog(const InputDialogRequest& request) = 0;
+
+    // The text field: open with the focus, what the player types goes into
+    // it; Tab, Return and Escape do not, they reach the engine as key
+    // presses. A click on the game outside it reaches the engine as usual.
+    virtual void OpenTextField(const TextFieldRequest& request) = 0;
+    virtual std::string TextFieldText() = 0;  // Shift-JIS, at most 255 bytes
+    virtual void SetTextFieldText(std::string_view sjis) = 0;
+    virtual void FocusTextField() = 0;
+    virtual void CloseTextField() = 0;
 
     // Sound output: 44,100 Hz stereo float frames, pulled from `pull` as they
     // are played. False when no output opens (nothing is pulled then).

@@ -70,5 +70,6 @@ void RegisterSoundCommands(CommandTable& t);
 void RegisterMusicCommands(CommandTable& t);
 void RegisterPluginCommands(CommandTable& t);
 void RegisterDrawingCommands(CommandTable& t);
+void RegisterInputCommands(CommandTable& t);
 
 }  // namespace tolv

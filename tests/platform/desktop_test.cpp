@@ -7,9 +7,13 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
@@ -294,6 +298,91 @@ TEST(DesktopPlatform, DuckingBesideVoicesAndVolumeChanges) {
     EXPECT_EQ(engine.vars.num[2], 90);      // raised again once the voices ended
     EXPECT_EQ(engine.sound.introState, 2);  // the loop took over from the intro
     std::filesystem::remove_all(folder);
+}
+
+// The input dialog: a refused text keeps it open under its box, Escape is
+// ignored without a default text and gives the default with one, given
+// layout values are points; the text field passes Tab to the engine.
+TEST(DesktopPlatform, InputDialogAndTextField) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    auto platform = CreateDesktopPlatform(argc, argv);
+    platform->CreateMainWindow(640, 480);
+    platform->ShowMainWindow();
+    InputDialogRequest request;
+    request.caption = "文字列入力";
+    request.prompt = Utf8ToSjis("名前は？");
+    request.check = [](std::string_view text) {
+        return text == "bad" ? InputRefusal{"文字列入力", "全て全角文字で入力してください。"}
+                             : InputRefusal{};
+    };
+    request.layout = std::array<int, 4>{300, 90, 150, 24};
+    bool refused = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return ADD_FAILURE() << "no dialog";
+        auto* edit = dialog->findChild<QLineEdit*>();
+        auto* button = dialog->findChild<QPushButton*>();
+        EXPECT_EQ(dialog->windowTitle(), QString("文字列入力"));
+        EXPECT_EQ(button->text(), QString("決定"));
+        const double dpi = dialog->screen()->logicalDotsPerInchX();
+        EXPECT_EQ(dialog->width(), static_cast<int>(300 * dpi / 72));
+        EXPECT_EQ(edit->height(),
+                  static_cast<int>(24 * dialog->screen()->logicalDotsPerInchY() / 72));
+        // Escape without a default text: nothing happens.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &escape);
+        EXPECT_TRUE(dialog->isVisible());
+        edit->setText("bad");
+        QTimer::singleShot(0, [&, edit, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            refused = box && box->text() == QString("全て全角文字で入力してください。");
+            if (box) box->accept();
+            QTimer::singleShot(0, [edit, button] {
+                edit->setText("ok");
+                button->click();
+            });
+        });
+        button->click();
+    });
+    EXPECT_EQ(platform->InputDialog(request), "ok");
+    EXPECT_TRUE(refused);
+
+    request.defaultText = Utf8ToSjis("ゆうき");
+    request.layout.reset();
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return ADD_FAILURE() << "no dialog";
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &escape);
+    });
+    EXPECT_EQ(platform->InputDialog(request), Utf8ToSjis("ゆうき"));
+
+    TextFieldRequest field;
+    field.left = 10;
+    field.top = 10;
+    field.right = 200;
+    field.bottom = 30;
+    field.fontWidth = 8;
+    field.fontHeight = 16;
+    field.text = "x";
+    platform->OpenTextField(field);
+    QLineEdit* edit = MainWindow()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(edit, &typed);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(edit, &tab);
+    EXPECT_EQ(platform->TextFieldText(), "xa");
+    std::optional<InputEvent> got;
+    for (int i = 0; i < 100 && !got; ++i) {
+        QApplication::processEvents();
+        got = platform->Pump(WaitAccepts::Input);
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->kind, InputEvent::Kind::Key);
+    EXPECT_EQ(got->key, "Tab");
+    platform->CloseTextField();
+    EXPECT_EQ(platform->TextFieldText(), "");
 }
 
 }  // namespace

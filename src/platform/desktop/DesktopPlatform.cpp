@@ -18,18 +18,21 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <QWheelEvent>
 #include <algorithm>
 #include <ctime>
@@ -49,6 +52,74 @@ namespace {
 QString FromUtf8(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
 }
+
+// A Shift-JIS text cut to `most` bytes without splitting a character.
+std::string CutSjis(const std::string& sjis, size_t most) {
+    size_t end = 0;
+    while (end < sjis.size()) {
+        const size_t length = IsLeadByte(static_cast<unsigned char>(sjis[end])) ? 2 : 1;
+        if (end + length > most) break;
+        end += length;
+    }
+    return sjis.substr(0, std::min(end, sjis.size()));
+}
+
+// The input dialog's edit box takes only what has a Shift-JIS form, 255
+// bytes of it at most, refusing the rest as it is typed.
+class SjisValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        const std::string utf8 = input.toStdString();
+        const std::string sjis = Utf8ToSjis(utf8);
+        if (SjisToUtf8(sjis) != utf8 || sjis.size() > 255) return Invalid;
+        return Acceptable;
+    }
+};
+
+// Escape and the close box are Cancel: with a default text it is the
+// result, without one nothing happens.
+class InputDialogWindow : public QDialog {
+  public:
+    InputDialogWindow(QWidget* parent, const std::string& defaultText, std::string& result)
+        : QDialog(parent), defaultText_(defaultText), result_(result) {}
+    void reject() override {
+        if (defaultText_.empty()) return;
+        result_ = defaultText_;
+        accept();
+    }
+
+  private:
+    const std::string& defaultText_;
+    std::string& result_;
+};
+
+// In front of the text field: Tab, Return and Escape go to the engine as key
+// presses instead of into the field.
+class FieldKeys : public QObject {
+  public:
+    FieldKeys(QObject* parent, std::deque<InputEvent>& queue) : QObject(parent), queue_(queue) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const char* name = key == Qt::Key_Tab      ? "Tab"
+                           : key == Qt::Key_Return ? "Return"
+                           : key == Qt::Key_Enter  ? "Enter"
+                           : key == Qt::Key_Escape ? "Escape"
+                                                   : nullptr;
+        if (!name) return QObject::eventFilter(watched, event);
+        InputEvent press;
+        press.kind = InputEvent::Kind::Key;
+        press.key = name;
+        queue_.push_back(press);
+        return true;
+    }
+
+  private:
+    std::deque<InputEvent>& queue_;
+};
 
 // The game picture. Mouse positions are given in picture pixels.
 class GameWidget : public QWidget {
@@ -398,6 +469,101 @@ class DesktopPlatform : public Platform {
         ExecModal(dialog);
         apply(bar->value());
     }
+    // The dialog of the resource IDD_DIALOG: 227 x 53 dialog units in
+    // "ＭＳ Ｐゴシック" 9 pt, the prompt, the edit box and the default button
+    // "決定"; given layout values are points.
+    std::string InputDialog(const InputDialogRequest& request) override {
+        std::string result;
+        InputDialogWindow dialog(window_, request.defaultText, result);
+        dialog.setWindowTitle(FromUtf8(request.caption));
+        QFont font(FromUtf8("ＭＳ Ｐゴシック"));
+        font.setPointSize(9);
+        dialog.setFont(font);
+        const QFontMetrics metrics(font);
+        const int unitX = std::max(1, metrics.averageCharWidth()), unitY = metrics.height();
+        auto x = [&](int units) { return units * unitX / 4; };
+        auto y = [&](int units) { return units * unitY / 8; };
+        auto* prompt = new QLabel(FromUtf8(SjisToUtf8(request.prompt)), &dialog);
+        auto* edit = new QLineEdit(FromUtf8(SjisToUtf8(request.defaultText)), &dialog);
+        auto* button = new QPushButton("決定", &dialog);
+        edit->setValidator(new SjisValidator(edit));
+        button->setDefault(true);
+        QRect dialogRect(0, 0, x(227), y(53)), editRect(x(7), y(26), x(153), y(17));
+        QRect buttonRect(x(180), y(25), x(40), y(20));
+        if (request.layout) {
+            const auto& [w, h, ew, eh] = *request.layout;
+            const QScreen* screen = window_->screen();
+            const double dpiX = screen ? screen->logicalDotsPerInchX() : 96.0;
+            const double dpiY = screen ? screen->logicalDotsPerInchY() : 96.0;
+            auto px = [](int points, double dpi) {
+                return std::max(1, static_cast<int>(points * dpi / 72));
+            };
+            dialogRect.setSize(QSize(px(w, dpiX), px(h, dpiY)));
+            editRect.setSize(QSize(px(ew, dpiX), px(eh, dpiY)));
+            buttonRect = QRect(dialogRect.width() - buttonRect.width() - px(20, dpiX),
+                               editRect.top(), buttonRect.width(), editRect.height());
+        }
+        dialog.setFixedSize(dialogRect.size());
+        prompt->setGeometry(x(7), y(7), x(213), y(13));
+        edit->setGeometry(editRect);
+        button->setGeometry(buttonRect);
+        edit->setFocus();
+        QObject::connect(button, &QPushButton::clicked, [&] {
+            const std::string text = CutSjis(Utf8ToSjis(edit->text().toStdString()), 255);
+            const InputRefusal refusal = request.check ? request.check(text) : InputRefusal{};
+            if (refusal.Refused()) {
+                QMessageBox::critical(&dialog, FromUtf8(refusal.caption),
+                                      FromUtf8(refusal.message));
+                edit->setFocus();
+                return;
+            }
+            result = text;
+            dialog.accept();
+        });
+        ExecModal(dialog);
+        return result;
+    }
+    // The field: a frameless edit box over the picture at the rectangle
+    // (scaled with the picture in full screen), "ＭＳ ゴシック" at the given
+    // height, the width through the font's stretch, weight 400.
+    void OpenTextField(const TextFieldRequest& request) override {
+        CloseTextField();
+        field_ = new QLineEdit(widget_);
+        field_->setFrame(false);
+        field_->setValidator(new SjisValidator(field_));
+        field_->setText(FromUtf8(SjisToUtf8(request.text)));
+        field_->installEventFilter(new FieldKeys(field_, queue_));
+        const QPoint topLeft = widget_->ToWidget(request.left, request.top);
+        const QPoint end = widget_->ToWidget(request.right + 1, request.bottom + 1);
+        field_->setGeometry(QRect(topLeft, end - QPoint(1, 1)));
+        const double scale = request.bottom >= request.top ? double(end.y() - topLeft.y()) /
+                                                                 (request.bottom - request.top + 1)
+                                                           : 1.0;
+        QFont font(FromUtf8("ＭＳ ゴシック"));
+        font.setPixelSize(std::max(1, static_cast<int>(request.fontHeight * scale)));
+        font.setWeight(QFont::Normal);
+        if (request.fontWidth > 0 && request.fontHeight > 0)
+            font.setStretch(std::clamp(request.fontWidth * 200 / request.fontHeight, 1, 4000));
+        field_->setFont(font);
+        field_->show();
+        field_->setFocus();
+    }
+    std::string TextFieldText() override {
+        return field_ ? CutSjis(Utf8ToSjis(field_->text().toStdString()), 255) : std::string();
+    }
+    void SetTextFieldText(std::string_view sjis) override {
+        if (field_) field_->setText(FromUtf8(SjisToUtf8(sjis)));
+    }
+    void FocusTextField() override {
+        if (field_) field_->setFocus();
+    }
+    void CloseTextField() override {
+        if (!field_) return;
+        field_->hide();
+        field_->deleteLater();
+        field_ = nullptr;
+        widget_->setFocus();
+    }
     bool OpenAudio(AudioPull pull) override { return audio_.Open(std::move(pull)); }
     void CloseAudio() override { audio_.Close(); }
     void StartSoundThread(std::function<uint32_t(uint32_t)> pass) override {
@@ -549,6 +715,7 @@ class DesktopPlatform : public Platform {
     std::deque<InputEvent> queue_;
     MainWindow* window_ = nullptr;
     GameWidget* widget_ = nullptr;
+    QLineEdit* field_ = nullptr;  // textfield's edit box while it is open
     DesktopFonts fonts_{TOLVARINE_FONTS_CONF};
     std::optional<std::vector<std::string>> faces_;
     std::map<std::string, std::string> files_;  // face -> font file, asked once each

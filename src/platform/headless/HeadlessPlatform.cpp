@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "core/ShiftJis.h"
 #include "platform/KeyNames.h"
 #include "platform/RunEnd.h"
 
@@ -12,6 +13,17 @@ namespace tolv {
 const char* const kHeadlessFontFile = TOLVARINE_HEADLESS_FONT;
 
 namespace {
+
+// A Shift-JIS text cut to 255 bytes without splitting a character.
+std::string CutSjis(const std::string& sjis) {
+    size_t end = 0;
+    while (end < sjis.size()) {
+        const size_t length = IsLeadByte(static_cast<unsigned char>(sjis[end])) ? 2 : 1;
+        if (end + length > 255) break;
+        end += length;
+    }
+    return sjis.substr(0, std::min(end, sjis.size()));
+}
 
 bool ParseInt(const std::string& s, int& out) {
     try {
@@ -395,10 +407,24 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
                 Hold(front.answer, front.kind == ScriptedAction::Kind::Hold);
                 actions_.pop_front();
                 continue;
-            case ScriptedAction::Kind::Answer:
-                // An answer belongs to a box; a wait for the player cannot use it.
-                if (accepts == WaitAccepts::Player) InputUsedUp();
-                return std::nullopt;
+            case ScriptedAction::Kind::Answer: {
+                // An answer belongs to a box, or to an open text field: its
+                // text, then Return. A wait for the player cannot use it.
+                if (!field_) {
+                    if (accepts == WaitAccepts::Player) InputUsedUp();
+                    return std::nullopt;
+                }
+                ScriptedAction answer = std::move(front);
+                actions_.pop_front();
+                std::string sjis = Utf8ToSjis(answer.answer);
+                if (SjisToUtf8(sjis) != answer.answer)
+                    BadAnswer(answer, "a text field (no Shift-JIS form)");
+                *field_ = CutSjis(sjis);
+                InputEvent enter;
+                enter.kind = InputEvent::Kind::Key;
+                enter.key = "Return";
+                return enter;
+            }
             case ScriptedAction::Kind::Input: {
                 InputEvent ev = front.input;
                 actions_.pop_front();
@@ -415,6 +441,7 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
                     pointerX_ = ev.x;
                     pointerY_ = ev.y;
                 }
+                if (field_ && FieldTakes(ev)) continue;
                 return ev;
             }
         }
@@ -476,6 +503,85 @@ std::optional<int> HeadlessPlatform::ChooseFromList(std::string_view dialogTitle
         BadAnswer(*answer, "the list of this dialog");
     }
     return index;
+}
+
+// "answer TEXT" is one attempt (UTF-8, given in Shift-JIS; a text with no
+// Shift-JIS form is a mistake in the events), "answer \"TEXT\"" the text as
+// it stands (so "cancel" can be typed), "answer" alone an empty text and
+// "answer cancel" Cancel, ignored without a default text. A refusal is
+// recorded as a box and takes no answer of its own.
+std::string HeadlessPlatform::InputDialog(const InputDialogRequest& request) {
+    dialogs.emplace_back(request.caption);
+    RunModalTick();
+    for (;;) {
+        auto answer = TakeAnswer();
+        if (!answer) InputUsedUp();
+        std::string text = answer->answer;
+        if (text == "cancel") {
+            if (!request.defaultText.empty()) return request.defaultText;
+            continue;
+        }
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+            text = text.substr(1, text.size() - 2);
+        std::string sjis = Utf8ToSjis(text);
+        if (SjisToUtf8(sjis) != text) BadAnswer(*answer, "an input dialog (no Shift-JIS form)");
+        sjis = CutSjis(sjis);  // the edit box holds 255 bytes at most
+        const InputRefusal refusal = request.check ? request.check(sjis) : InputRefusal{};
+        if (!refusal.Refused()) return sjis;
+        boxes.push_back(ShownBox{refusal.caption, refusal.message});
+    }
+}
+
+void HeadlessPlatform::OpenTextField(const TextFieldRequest& request) {
+    field_ = CutSjis(request.text);
+    fieldRect_ = request;
+}
+
+bool HeadlessPlatform::FieldTakes(const InputEvent& ev) {
+    using K = InputEvent::Kind;
+    const bool passes =
+        ev.key == "Tab" || ev.key == "Return" || ev.key == "Enter" || ev.key == "Escape";
+    switch (ev.kind) {
+        case K::Key:
+            if (passes) return false;
+            if (ev.key == "Backspace" && !field_->empty()) {
+                // The last character, one or two bytes.
+                size_t last = 0;
+                for (size_t i = 0; i < field_->size();) {
+                    last = i;
+                    i += IsLeadByte(static_cast<unsigned char>((*field_)[i])) ? 2 : 1;
+                }
+                field_->resize(last);
+            }
+            return true;
+        case K::KeyUp:
+            return !passes;
+        case K::Char: {
+            if (ev.value < 32) return true;  // Return, Tab, Escape, Backspace: the keys did it
+            char32_t c = static_cast<char32_t>(ev.value);
+            std::string utf8;
+            if (c < 0x80) {
+                utf8 = std::string(1, static_cast<char>(c));
+            } else if (c < 0x800) {
+                utf8 = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+            } else if (c < 0x10000) {
+                utf8 = {static_cast<char>(0xE0 | c >> 12),
+                        static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                        static_cast<char>(0x80 | (c & 0x3F))};
+            }
+            const std::string sjis = Utf8ToSjis(utf8);
+            // A character with no Shift-JIS form, or past 255 bytes, is refused.
+            if (!utf8.empty() && SjisToUtf8(sjis) == utf8 && field_->size() + sjis.size() <= 255)
+                *field_ += sjis;
+            return true;
+        }
+        case K::LeftDown:
+        case K::LeftUp:
+            return ev.x >= fieldRect_.left && ev.x <= fieldRect_.right && ev.y >= fieldRect_.top &&
+                   ev.y <= fieldRect_.bottom;
+        default:
+            return false;
+    }
 }
 
 // "answer V,S,B" moves the three bars; with no answer the dialog is closed as it is.

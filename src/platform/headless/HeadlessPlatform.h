@@ -105,6 +105,17 @@ class HeadlessPlatform : public Platform {
                       const std::function<void(const std::array<int, 3>&)>& apply) override;
     void SliderDialog(std::string_view title, std::string_view label, int minimum, int maximum,
                       int value, const std::function<void(int)>& apply) override;
+    std::string InputDialog(const InputDialogRequest& request) override;
+    // The field: "char" types into it, "key Backspace" deletes, "key Tab",
+    // "key Return" and "key Escape" reach the engine, "answer TEXT" replaces
+    // its text and presses Return; a click inside it stays with it.
+    void OpenTextField(const TextFieldRequest& request) override;
+    std::string TextFieldText() override { return field_ ? *field_ : std::string(); }
+    void SetTextFieldText(std::string_view sjis) override {
+        if (field_) *field_ = std::string(sjis);
+    }
+    void FocusTextField() override {}
+    void CloseTextField() override { field_.reset(); }
 
     // What the run showed.
     int clientWidth = 0;
@@ -127,6 +138,10 @@ class HeadlessPlatform : public Platform {
     std::string eventsError;
 
   private:
+    // What the field does with an input event; true when the field took it.
+    bool FieldTakes(const InputEvent& ev);
+    std::optional<std::string> field_;  // the open text field's text (Shift-JIS)
+    TextFieldRequest fieldRect_;
     const Surface* shown_ = nullptr;
     [[noreturn]] void InputUsedUp();
     [[noreturn]] void BadAnswer(const ScriptedAction& answer, const char* box);
