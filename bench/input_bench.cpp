@@ -55,4 +55,26 @@ void BM_InputstrAnswered(benchmark::State& state) {
 }
 BENCHMARK(BM_InputstrAnswered)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A text field left open for 30 s of the virtual clock with nothing typed,
+// then Return: about 10,000 passes (each a 2 ms turn and a 1 ms pause). Arg
+// 0 is "wait 30000" for comparison, whose turns also pump and animate.
+void BM_TextfieldPasses(benchmark::State& state) {
+    std::string pattern = (fs::temp_directory_path() / "tolvbench-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    std::string script = "*define\ngame\n*start\n";
+    script += state.range(0) ? "textfield $1, 0, 0, 100, 20, 8, 16, 0\n" : "wait 30000\n";
+    script += "end\n";
+    std::ofstream(folder / "0.txt", std::ios::binary) << script;
+    std::string error;
+    const auto actions = *ParseEvents(state.range(0) ? "wait 30000\nkey Return\n" : "", error);
+    for (auto _ : state) {
+        HeadlessPlatform platform(actions);
+        Engine engine(platform, folder, folder);
+        if (RunEngine(engine) != ExitKind::End) state.SkipWithError("the run did not end");
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_TextfieldPasses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
