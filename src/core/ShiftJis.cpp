@@ -1,6 +1,7 @@
 #include "core/ShiftJis.h"
 
 #include <iconv.h>
+#include <algorithm>
 
 #include <cerrno>
 #include <stdexcept>
@@ -112,6 +113,16 @@ char32_t SjisCodePoint(unsigned char c1, unsigned char c2) {
     const auto& points = Table().points;
     if (IsLeadByte(c1)) return points[256 + static_cast<size_t>(c1 << 8 | c2)];
     return points[c1];
+}
+
+std::string CutSjis(std::string_view sjis, size_t most) {
+    size_t end = 0;
+    while (end < sjis.size()) {
+        const size_t length = IsLeadByte(static_cast<unsigned char>(sjis[end])) ? 2 : 1;
+        if (end + length > most) break;
+        end += length;
+    }
+    return std::string(sjis.substr(0, std::min(end, sjis.size())));
 }
 
 }  // namespace tolv

@@ -11,6 +11,10 @@ inline bool IsLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// The longest start of a text that fits in `most` bytes without splitting
+// a two-byte character.
+std::string CutSjis(std::string_view sjis, size_t most);
+
 // Converts Shift-JIS (CP932) bytes to UTF-8. Bytes that do not form a valid
 // character become U+FFFD, so the result is always valid UTF-8.
 std::string SjisToUtf8(std::string_view sjis);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/Ascii.h"
+#include "core/ShiftJis.h"
 #include "graphics/Animation.h"
 #include "host/Engine.h"
 #include "script/Arguments.h"
@@ -37,7 +38,7 @@ std::string AskForText(Engine& e) {
     request.defaultText = s.defaultText;
     request.layout = s.layout;
     request.check = [&s](std::string_view text) { return CheckInputText(s, text); };
-    return CutToBytes(e.platform.InputDialog(request), kMaxInputBytes);
+    return CutSjis(e.platform.InputDialog(request), kMaxInputBytes);
 }
 
 // inputstr $n, prompt, maximum, two-byte only [, layout]
@@ -50,7 +51,7 @@ void AskForString(Engine& e, bool withDefault, const char* message) {
     e.lexer.ExpectComma();
     s.defaultText.clear();
     if (withDefault) {
-        s.defaultText = CutToBytes(e.lexer.ReadStringExpr(), kMaxInputBytes);
+        s.defaultText = CutSjis(e.lexer.ReadStringExpr(), kMaxInputBytes);
         e.lexer.ExpectComma();
     }
     // A maximum of -1 is number mode, as the settings define it.
@@ -107,7 +108,7 @@ void cmdTextfield(Engine& e) {
     field.bottom = std::clamp(std::max(v[1], v[3]), field.top, H - 1);
     field.fontWidth = std::clamp(v[4], 0, H);
     field.fontHeight = std::clamp(v[5], 1, H);
-    field.text = CutToBytes(e.vars.str[n], kMaxInputBytes);
+    field.text = CutSjis(e.vars.str[n], kMaxInputBytes);
     e.platform.OpenTextField(field);
     struct Closer {
         Platform& platform;
@@ -134,7 +135,7 @@ void cmdTextfield(Engine& e) {
         }
         if (handled && in.leftClicked) {
             in.leftClicked = false;
-            const std::string text = CutToBytes(e.platform.TextFieldText(), kMaxInputBytes);
+            const std::string text = CutSjis(e.platform.TextFieldText(), kMaxInputBytes);
             if (twoByteOnly && !text.empty() && !AllTwoByte(text)) {
                 e.platform.MessageBox("文字列入力", "全て全角文字で入力してください。",
                                       BoxButtons::Ok, BoxIcon::None);

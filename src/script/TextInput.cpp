@@ -28,14 +28,4 @@ InputRefusal CheckInputText(const InputDialogSettings& s, std::string_view text)
     return {};
 }
 
-std::string CutToBytes(std::string_view sjis, size_t most) {
-    size_t end = 0;
-    while (end < sjis.size()) {
-        const size_t length = IsLeadByte(static_cast<unsigned char>(sjis[end])) ? 2 : 1;
-        if (end + length > most) break;
-        end += length;
-    }
-    return std::string(sjis.substr(0, std::min(end, sjis.size())));
-}
-
 }  // namespace tolv

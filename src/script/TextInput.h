@@ -32,7 +32,4 @@ InputRefusal CheckInputText(const InputDialogSettings& settings, std::string_vie
 // Whether every character of a text is a two-byte one, stepping two bytes.
 bool AllTwoByte(std::string_view sjis);
 
-// A text cut to `most` bytes without splitting a two-byte character.
-std::string CutToBytes(std::string_view sjis, size_t most);
-
 }  // namespace tolv

@@ -101,7 +101,7 @@ TEST(TextInput, TheChecksAndTheCut) {
     EXPECT_TRUE(CheckInputText(s, Utf8ToSjis("あa")).Refused());
     // 255 bytes never end inside a two-byte character.
     const std::string long254 = std::string(254, 'a') + Utf8ToSjis("あ");
-    EXPECT_EQ(CutToBytes(long254, 255), std::string(254, 'a'));
+    EXPECT_EQ(CutSjis(long254, 255), std::string(254, 'a'));
 }
 
 TEST(TextInput, TheTextFieldEndsByTabReturnEscapeOrAClickOutside) {

@@ -53,17 +53,6 @@ QString FromUtf8(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
 }
 
-// A Shift-JIS text cut to `most` bytes without splitting a character.
-std::string CutSjis(const std::string& sjis, size_t most) {
-    size_t end = 0;
-    while (end < sjis.size()) {
-        const size_t length = IsLeadByte(static_cast<unsigned char>(sjis[end])) ? 2 : 1;
-        if (end + length > most) break;
-        end += length;
-    }
-    return sjis.substr(0, std::min(end, sjis.size()));
-}
-
 // The input dialog's edit box takes only what has a Shift-JIS form, 255
 // bytes of it at most, refusing the rest as it is typed.
 class SjisValidator : public QValidator {
@@ -495,12 +484,14 @@ class DesktopPlatform : public Platform {
             const QScreen* screen = window_->screen();
             const double dpiX = screen ? screen->logicalDotsPerInchX() : 96.0;
             const double dpiY = screen ? screen->logicalDotsPerInchY() : 96.0;
-            auto px = [](int points, double dpi) {
-                return std::max(1, static_cast<int>(points * dpi / 72));
+            // Held to 1 ... the screen's size.
+            const QSize most = screen ? screen->size() : QSize(4096, 4096);
+            auto px = [](int points, double dpi, int limit) {
+                return static_cast<int>(std::clamp(points * dpi / 72, 1.0, double(limit)));
             };
-            dialogRect.setSize(QSize(px(w, dpiX), px(h, dpiY)));
-            editRect.setSize(QSize(px(ew, dpiX), px(eh, dpiY)));
-            buttonRect = QRect(dialogRect.width() - buttonRect.width() - px(20, dpiX),
+            dialogRect.setSize(QSize(px(w, dpiX, most.width()), px(h, dpiY, most.height())));
+            editRect.setSize(QSize(px(ew, dpiX, most.width()), px(eh, dpiY, most.height())));
+            buttonRect = QRect(dialogRect.width() - buttonRect.width() - px(20, dpiX, most.width()),
                                editRect.top(), buttonRect.width(), editRect.height());
         }
         dialog.setFixedSize(dialogRect.size());

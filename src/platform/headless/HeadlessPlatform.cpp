@@ -14,17 +14,6 @@ const char* const kHeadlessFontFile = TOLVARINE_HEADLESS_FONT;
 
 namespace {
 
-// A Shift-JIS text cut to 255 bytes without splitting a character.
-std::string CutSjis(const std::string& sjis) {
-    size_t end = 0;
-    while (end < sjis.size()) {
-        const size_t length = IsLeadByte(static_cast<unsigned char>(sjis[end])) ? 2 : 1;
-        if (end + length > 255) break;
-        end += length;
-    }
-    return sjis.substr(0, std::min(end, sjis.size()));
-}
-
 bool ParseInt(const std::string& s, int& out) {
     try {
         size_t used = 0;
@@ -419,7 +408,7 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
                 std::string sjis = Utf8ToSjis(answer.answer);
                 if (SjisToUtf8(sjis) != answer.answer)
                     BadAnswer(answer, "a text field (no Shift-JIS form)");
-                *field_ = CutSjis(sjis);
+                *field_ = CutSjis(sjis, 255);
                 InputEvent enter;
                 enter.kind = InputEvent::Kind::Key;
                 enter.key = "Return";
@@ -525,7 +514,7 @@ std::string HeadlessPlatform::InputDialog(const InputDialogRequest& request) {
             text = text.substr(1, text.size() - 2);
         std::string sjis = Utf8ToSjis(text);
         if (SjisToUtf8(sjis) != text) BadAnswer(*answer, "an input dialog (no Shift-JIS form)");
-        sjis = CutSjis(sjis);  // the edit box holds 255 bytes at most
+        sjis = CutSjis(sjis, 255);  // the edit box holds 255 bytes at most
         const InputRefusal refusal = request.check ? request.check(sjis) : InputRefusal{};
         if (!refusal.Refused()) return sjis;
         boxes.push_back(ShownBox{refusal.caption, refusal.message});
@@ -533,7 +522,7 @@ std::string HeadlessPlatform::InputDialog(const InputDialogRequest& request) {
 }
 
 void HeadlessPlatform::OpenTextField(const TextFieldRequest& request) {
-    field_ = CutSjis(request.text);
+    field_ = CutSjis(request.text, 255);
     fieldRect_ = request;
 }
 
