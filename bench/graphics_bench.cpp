@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "PluginFolder.h"
 #include "core/Surface.h"
 #include "graphics/Compose.h"
 #include "graphics/DrawPicture.h"
@@ -47,25 +48,10 @@ BENCHMARK(BM_DrawPicture)->ArgsProduct({{0, 1, 2, 3, 4}, {-1, 128}})->ArgNames({
 
 // 800 x 600: background, three standing pictures, 20 alpha sprites of 320 x
 // 240 and ten number displays.
-// A game folder holding the C test plug-in as "t.so".
-struct PluginGameFolder {
-    fs::path path;
-    PluginGameFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tolvcompose-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-        std::error_code ec;
-        fs::copy_file(TOLVARINE_C_PLUGIN, path / "t.so", ec);
-    }
-    ~PluginGameFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 // Arg 1: a layer plug-in draws at sprite 500's place too.
 void BM_ComposeScreen(benchmark::State& state) {
     HeadlessPlatform platform;
-    PluginGameFolder folder;
+    bench::PluginFolder folder(TOLVARINE_C_PLUGIN, "t.so");
     Engine e(platform, folder.path, "/tmp");
     e.screen.width = 800;
     e.screen.height = 600;
@@ -142,7 +128,7 @@ BENCHMARK(BM_EffectFrame)->Arg(10)->Arg(18)->Unit(benchmark::kMillisecond);
 // through the compositor's hook (the engine set for its calls back).
 void BM_LayerDraw(benchmark::State& state) {
     HeadlessPlatform platform;
-    PluginGameFolder folder;
+    bench::PluginFolder folder(TOLVARINE_C_PLUGIN, "t.so");
     Engine e(platform, folder.path, "/tmp");
     e.screen.CreateSurfaces();
     Layer& layer = e.defs.layers.layers[0];

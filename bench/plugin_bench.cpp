@@ -6,29 +6,17 @@
 #include <filesystem>
 #include <string>
 
+#include "PluginFolder.h"
 #include "plugin/PluginCache.h"
 
 using namespace tolv;
+using tolv::bench::PluginFolder;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct PluginFolder {
-    fs::path path;
-    PluginFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tolvplug-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-        std::error_code ec;
-        fs::copy_file(TOLVARINE_TEST_PLUGIN, path / "probe.so", ec);
-    }
-    ~PluginFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 void BM_GetPluginProc(benchmark::State& state) {
-    PluginFolder folder;
+    PluginFolder folder(TOLVARINE_TEST_PLUGIN, "probe.so");
     PluginCache cache(folder.path);
     for (int i = 0; i < 255; ++i)
         cache.GetProc("missing" + std::to_string(i) + ".dll", "Probe");
@@ -39,7 +27,7 @@ void BM_GetPluginProc(benchmark::State& state) {
 BENCHMARK(BM_GetPluginProc);
 
 void BM_FirstPluginLoad(benchmark::State& state) {
-    PluginFolder folder;
+    PluginFolder folder(TOLVARINE_TEST_PLUGIN, "probe.so");
     for (auto _ : state) {
         PluginCache cache(folder.path);  // closed again at the end of each turn
         benchmark::DoNotOptimize(cache.GetProc("probe.dll", "Probe"));
