@@ -22,10 +22,6 @@ Fn Entry(Engine& e, const std::string& plugin, const char* function) {
     return reinterpret_cast<Fn>(e.plugins.cache.GetProc(plugin, function));
 }
 
-TolvDC DCOf(Surface& s) {
-    return TolvDC{s.pixels.data(), s.width, s.height, s.stride, s.bitsPerPixel};
-}
-
 void DrawLayerHook(Engine& e, int n, const Rect& area) {
     DrawLayer(e, e.defs.layers.layers[static_cast<size_t>(n)], e.screen.composition, area);
 }
@@ -39,8 +35,9 @@ void RunEffectModule(Engine& e, const std::string& text, int duration, const Rec
     const PluginText t = SplitPluginText(text);
     auto effect = Entry<TolvEffectFn>(e, t.name, "Effect");
     if (!effect) ReportScriptError(e, "エラー", "エフェクトに指定したDLLが不正です");
-    TolvDC window = DCOf(e.screen.window), display = DCOf(e.screen.display);
-    TolvDC composition = DCOf(e.screen.composition);
+    TolvDC window = DescribeForPlugins(e.screen.window),
+           display = DescribeForPlugins(e.screen.display);
+    TolvDC composition = DescribeForPlugins(e.screen.composition);
     const TolvRect r{area.left, area.top, area.right, area.bottom};
     CallPlugin(e, [&] {
         effect(&window, &display, &composition, display.pixels, composition.pixels, &r,

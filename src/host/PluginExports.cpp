@@ -50,7 +50,7 @@ void Serve(Body body) {
 }
 
 TolvDC* Describe(TolvDC& dc, Surface& s) {
-    dc = TolvDC{s.pixels.data(), s.width, s.height, s.stride, s.bitsPerPixel};
+    dc = DescribeForPlugins(s);
     return &dc;
 }
 

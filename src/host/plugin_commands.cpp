@@ -35,18 +35,22 @@ void cmdExecDll(Engine& e) {
         reinterpret_cast<TolvPlugInMainFn>(e.plugins.cache.GetProc(t.name, "TolvPlugInMain"));
     if (!main) ReportScriptError(e, "エラー", "exec_dllへのDLL指定が不正です");
     ReturnBuffer ret(e.defs.sharedReturn);
-    // The plug-in may draw on the window itself meanwhile.
-    struct ExternalDrawing {
-        bool& flag;
-        explicit ExternalDrawing(bool& f) : flag(f) { flag = true; }
-        ~ExternalDrawing() { flag = false; }
-    } external(e.plugins.externalDrawing);
-    const int result = CallPlugin(e, [&] {
-        return main(reinterpret_cast<TolvInstance*>(&e), reinterpret_cast<TolvWindow*>(&e.window),
-                    t.parameters.c_str(), &ret.value, ret.text);
-    });
+    int result = 0;
+    {
+        // The plug-in may draw on the window itself meanwhile; the engine's
+        // repaints come back when it has returned (or the run unwinds).
+        struct ExternalDrawing {
+            bool& flag;
+            explicit ExternalDrawing(bool& f) : flag(f) { flag = true; }
+            ~ExternalDrawing() { flag = false; }
+        } external(e.plugins.externalDrawing);
+        result = CallPlugin(e, [&] {
+            return main(reinterpret_cast<TolvInstance*>(&e),
+                        reinterpret_cast<TolvWindow*>(&e.window), t.parameters.c_str(), &ret.value,
+                        ret.text);
+        });
+    }
     ret.StoreInto(e.defs.sharedReturn);
-    e.plugins.externalDrawing = false;
     if (result == 1) RepaintWindow(e);
 }
 

@@ -2,10 +2,16 @@
 // What the engine keeps of plug-ins for the whole run.
 #include <filesystem>
 
+#include "core/Surface.h"
 #include "plugin/PluginCache.h"
 #include "tolvarine/plugin.h"
 
 namespace tolv {
+
+// A picture as plug-ins see it.
+inline TolvDC DescribeForPlugins(Surface& s) {
+    return TolvDC{s.pixels.data(), s.width, s.height, s.stride, s.bitsPerPixel};
+}
 
 struct PluginState {
     explicit PluginState(const std::filesystem::path& gameFolder) : cache(gameFolder) {}
