@@ -7,6 +7,7 @@ packages=(build-essential dpkg-dev cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libpng-dev libjpeg-dev libssl-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libsdl2-dev libsndfile1-dev libsoxr-dev libfluidsynth-dev timgm6mb-soundfont
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libgif-dev libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -315,9 +315,12 @@ void Hold(Engine& e, int d) {
 }  // namespace
 
 void ShowOnWindow(Engine& e, const Surface& from, const Rect& r) {
-    // While a plug-in draws on the window itself, the engine leaves it alone.
-    if (e.plugins.externalDrawing) return;
+    // While a plug-in or a movie draws on the window itself, the engine
+    // leaves it alone; an asynchronous movie is drawn over what it shows.
+    const bool asyncMovie = e.movieHooks.asyncShowing(e);
+    if (e.plugins.externalDrawing && !asyncMovie) return;
     CopyRect(e.screen.window, from, r);
+    if (asyncMovie) e.movieHooks.paintOver(e, e.screen.window);
     e.platform.Present(e.screen.window);
 }
 

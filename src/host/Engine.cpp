@@ -2,6 +2,7 @@
 
 #include "core/ShiftJis.h"
 #include "files/CryptHandle.h"
+#include "host/MoviePlayer.h"
 #include "host/PluginCalls.h"
 #include "persist/SaveFiles.h"
 
@@ -41,7 +42,9 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterPluginCommands(commands);
     RegisterDrawingCommands(commands);
     RegisterInputCommands(commands);
+    RegisterMovieCommands(commands);
     SetPluginHooks(pluginHooks);
+    SetMovieHooks(movieHooks);
 }
 
 Engine::~Engine() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/BoundedLog.h"
+#include "core/MovieHooks.h"
 #include "core/PluginHooks.h"
 #include "files/Archive.h"
 #include "files/FileIO.h"
@@ -55,6 +56,7 @@
 #include "ui/Buttons.h"
 #include "ui/Selection.h"
 #include "ui/SystemMenu.h"
+#include "video/MovieState.h"
 
 namespace tolv {
 
@@ -134,6 +136,7 @@ class Engine {
     CommandTable commands;               // the built-in commands
     SaveHooks saveHooks;                 // saving, for the execution loop and the error path
     PluginHooks pluginHooks;             // plug-ins, for the subsystems below them
+    MovieHooks movieHooks;               // movies, for the subsystems below them
     PluginState plugins{gameFolder};     // the loaded plug-ins, closed when the engine goes
     Lexer lexer{*this};                  // the argument readers over `script`
     ScreenBuffers screen;                // made again at each start of *define
@@ -178,6 +181,7 @@ class Engine {
     MidiPlayer midi;  // its synthesizer outlives the MIDI music of `music`
     MusicState music;
     CdAudio cd;
+    MovieState movie;  // after the mixer its voice is in
     InputState input;
 
     // Kept across plays and runs (written with the settings).

@@ -130,6 +130,19 @@ std::string PluginsJson(const PluginCache& cache) {
     return j + "}";
 }
 
+// The last movie: its file, whether it still plays, its options and
+// rectangle, and the pictures it showed.
+std::string MovieJson(const MovieState& m) {
+    const bool active = m.playing != nullptr;
+    return "  \"movie\": {\"file\": " + Quote(SjisToUtf8(m.file)) +
+           ", \"active\": " + (active ? "true" : "false") +
+           ", \"async\": " + (m.async ? "true" : "false") +
+           ", \"loop\": " + (m.loop ? "true" : "false") + ", \"rectangle\": [" +
+           std::to_string(m.x) + ", " + std::to_string(m.y) + ", " + std::to_string(m.width) +
+           ", " + std::to_string(m.height) + "], \"frames_shown\": " +
+           std::to_string(m.framesShown) + "}";
+}
+
 // The backlog: recording, the page being collected, the pages and the tag
 // log, oldest first.
 std::string BacklogJson(const Backlog& b) {
@@ -229,7 +242,7 @@ std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<Sho
     j += ",\n  \"screen\": [" + std::to_string(e.screen.width) + ", " +
          std::to_string(e.screen.height) + "],\n";
     j += SceneJson(e.play.scene) + ",\n" + SoundJson(e.sound, e.settings) + ",\n" + MusicJson(e) +
-         ",\n" + BacklogJson(e.play.backlog) + ",\n" + PluginsJson(e.plugins.cache) + "\n}\n";
+         ",\n" + BacklogJson(e.play.backlog) + ",\n" + PluginsJson(e.plugins.cache) + ",\n" + MovieJson(e.movie) + "\n}\n";
     return j;
 }
 

@@ -5,6 +5,7 @@
 #include "core/ShiftJis.h"
 #include "host/Engine.h"
 #include "host/MenuCommands.h"
+#include "host/MoviePlayer.h"
 #include "host/PluginCalls.h"
 
 namespace tolv {
@@ -66,6 +67,7 @@ bool TickWindowTimer(Engine& e) {
 
 bool PumpMessage(Engine& e, WaitAccepts accepts) {
     WindowState& w = e.window;
+    StepAsyncMovie(e);
     if (TickWindowTimer(e)) {
         e.input.lastMessage = kMsgTimer;
         return true;
@@ -179,6 +181,7 @@ void CloseSequence(Engine& e) {
 void ConfirmedClose(Engine& e) {
     e.requests.quit = true;
     FinalizePlugins(e);
+    StopMovies(e);
     e.defs.waits.autoclick = false;
     e.input.autoMode = false;
     e.input.skipMode = false;

@@ -188,7 +188,11 @@ int RunHeadless(const Options& o, const fs::path& folder) {
             status = std::max(status, 1);
         }
     }
-    if (o.screenshot && !WritePng(engine.screen.display, *o.screenshot)) {
+    // What the window shows: movies and direct drawing reach it without
+    // passing through the display buffer.
+    const Surface& shown =
+        engine.screen.window.Empty() ? engine.screen.display : engine.screen.window;
+    if (o.screenshot && !WritePng(shown, *o.screenshot)) {
         std::cerr << "tolvarine: cannot write " << *o.screenshot << "\n";
         status = std::max(status, 1);
     }

@@ -71,5 +71,6 @@ void RegisterMusicCommands(CommandTable& t);
 void RegisterPluginCommands(CommandTable& t);
 void RegisterDrawingCommands(CommandTable& t);
 void RegisterInputCommands(CommandTable& t);
+void RegisterMovieCommands(CommandTable& t);
 
 }  // namespace tolv

@@ -91,6 +91,7 @@ void Mixer::StartStream(int voice) {
     v.position = 0;
     v.streaming = true;
     v.streamClosed = false;
+    v.rendered = 0;
     v.loop = false;
     v.ended = false;
     v.sounding = true;
@@ -113,6 +114,11 @@ size_t Mixer::StreamAhead(int voice) const {
     for (const auto& piece : v.pending)
         ahead += piece->Frames();
     return ahead;
+}
+
+uint64_t Mixer::StreamRendered(int voice) const {
+    std::lock_guard lock(mutex_);
+    return voices_[static_cast<size_t>(voice)].rendered;
 }
 
 void Mixer::MixLocked(size_t index, float* out, int from, int frames) {
@@ -169,8 +175,11 @@ void Mixer::Render(float* out, int frames) {
     std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < voices_.size(); ++i) {
-        const int from = std::exchange(voices_[i].startOffset, 0);
-        if (voices_[i].sounding) MixLocked(i, out, from, frames);
+        Voice& v = voices_[i];
+        const int from = std::exchange(v.startOffset, 0);
+        if (!v.sounding) continue;
+        if (v.streaming) v.rendered += static_cast<uint64_t>(frames - from);
+        MixLocked(i, out, from, frames);
     }
 }
 

@@ -29,12 +29,13 @@ float GainOf(int attenuation);
 class Mixer {
   public:
     static constexpr int kRate = 44100;
-    // Sound channels 0-51, the wave player, music, CD audio and MIDI.
-    static constexpr int kVoices = 56;
+    // Sound channels 0-51, the wave player, music, CD audio, MIDI and a movie's sound.
+    static constexpr int kVoices = 57;
     static constexpr int kWaveVoice = 52;
     static constexpr int kMusicVoice = 53;
     static constexpr int kCdVoice = 54;
     static constexpr int kMidiVoice = 55;
+    static constexpr int kMovieVoice = 56;
 
     // Gives a voice its sound, stopped at its start.
     void Load(int voice, std::shared_ptr<const SoundData> data);
@@ -65,6 +66,9 @@ class Mixer {
     void CloseStream(int voice);
     // Frames appended and not yet played.
     size_t StreamAhead(int voice) const;
+    // Frames the output has taken from a streamed voice since it started,
+    // silence while a piece was late included: the stream's own clock.
+    uint64_t StreamRendered(int voice) const;
 
     // Mixes the next `frames` frames into `out` (interleaved stereo).
     void Render(float* out, int frames);
@@ -82,6 +86,7 @@ class Mixer {
         int startOffset = 0;  // a chained voice starts this far into the round
         bool streaming = false;
         bool streamClosed = false;
+        uint64_t rendered = 0;  // frames taken since StartStream
         std::deque<std::shared_ptr<const SoundData>> pending;  // pieces after `data`
     };
     void StartLocked(Voice& v, bool loop);

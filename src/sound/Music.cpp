@@ -8,7 +8,6 @@
 #include "host/Engine.h"
 #include "sound/Midi.h"
 #include "text/Waits.h"
-#include "video/MovieHooks.h"
 
 namespace tolv {
 namespace {
@@ -104,7 +103,7 @@ void NoteIntroHandOver(Engine& e) {
 void SetMusicVolume(Engine& e, int attenuation) {
     e.music.level.Set(e.sound.mixer, attenuation, !e.music.holdsVoice);
     e.sound.channels[50].attenuation = e.sound.channels[51].attenuation = attenuation;
-    if (MovieGraphActive(e)) SetMovieVolume(e, attenuation);
+    if (e.movieHooks.active(e)) e.movieHooks.setVolume(e, attenuation);
 }
 
 int MusicAttenuation(const Engine& e) {
@@ -115,7 +114,7 @@ void PublishMusicInputs(Engine& e) {
     const MusicState& m = e.music;
     const SoundChannel& voice = e.sound.channels[0];
     MusicLevel::Inputs in;
-    in.ducking = m.downMode && !MovieGraphActive(e) && !e.requests.quit;
+    in.ducking = m.downMode && !e.movieHooks.active(e) && !e.requests.quit;
     in.holdsVoice = m.holdsVoice;
     in.voiceOneShot = voice.playing && !voice.looping;
     in.normal = e.settings.bgmVolume;
@@ -256,7 +255,7 @@ void StopAllMusic(Engine& e, bool withSounds) {
         }
     }
     StopMusic(e);
-    StopMovies(e);
+    e.movieHooks.stopAll(e);
 }
 
 void PlayMusicVoice(Engine& e, const std::string& name) {
@@ -276,7 +275,7 @@ void MusicTick(Engine& e) {
     PublishMusicInputs(e);
     CdTick(e);
     MidiTick(e);
-    MovieTick(e);
+    e.movieHooks.tick(e);
     TopUp(e);
     if (m.active && m.loop && e.sound.mixer.TakeEnded(Mixer::kMusicVoice)) {
         const int fade = m.fadeOutTime;

@@ -1,0 +1,363 @@
+// The module "tolvarine-video.so": FFmpeg reading movies for the engine.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <deque>
+
+#include "video/VideoBackend.h"
+
+namespace tolv {
+namespace {
+
+constexpr int kIoBuffer = 32768;
+// The containers movies come in. Others (playlists, concatenations, image
+// sequences) would open files or addresses the movie names.
+constexpr const char* kDemuxers = "avi,mpeg,mpegvideo,mpegts,asf,mov";
+constexpr int kRate = 44100;
+// Sound that starts later than the pictures is led in by silence, up to this.
+constexpr int64_t kMostLeadIn = 10 * kRate;
+// A picture shown at most this long after the one before it (ms): a lying
+// timestamp cannot hold a movie on the screen for hours.
+constexpr int64_t kLongestStill = 10000;
+
+int ReadInput(void* opaque, uint8_t* to, int size) {
+    const int n = static_cast<MovieInput*>(opaque)->Read(to, size);
+    if (n < 0) return AVERROR(EIO);
+    return n == 0 ? AVERROR_EOF : n;
+}
+
+int64_t SeekInput(void* opaque, int64_t offset, int whence) {
+    auto* input = static_cast<MovieInput*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE) return input->Size();
+    int64_t to = offset;
+    if (whence == SEEK_CUR) {
+        to += input->Position();
+    } else if (whence == SEEK_END) {
+        to += input->Size();
+    } else if (whence != SEEK_SET) {
+        return AVERROR(EINVAL);
+    }
+    return input->Seek(to) ? to : AVERROR(EINVAL);
+}
+
+// Nothing a movie names is ever opened: no other file and no address.
+int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
+
+std::string ErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+bool SideAllowed(int side) {
+    return side > 0 && side <= kMaxMovieSide;
+}
+
+struct Picture {
+    AVFrame* frame;
+    int64_t time;  // ms from the start
+};
+
+class FfmpegMovie : public MovieDecoder {
+  public:
+    ~FfmpegMovie() override {
+        ClearPictures();
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+        sws_freeContext(scaler_);
+        swr_free(&resampler_);
+        avcodec_free_context(&video_);
+        avcodec_free_context(&audio_);
+        avformat_close_input(&format_);
+        if (io_) av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+
+    bool Open(std::unique_ptr<MovieInput> input, std::string& why) {
+        input_ = std::move(input);
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBuffer));
+        if (buffer)
+            io_ = avio_alloc_context(buffer, kIoBuffer, 0, input_.get(), ReadInput, nullptr,
+                                     SeekInput);
+        format_ = avformat_alloc_context();
+        frame_ = av_frame_alloc();
+        packet_ = av_packet_alloc();
+        if (!io_ || !format_ || !frame_ || !packet_) {
+            if (!io_) av_free(buffer);
+            why = "out of memory";
+            return false;
+        }
+        format_->pb = io_;
+        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        format_->io_open = RefuseOpen;
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "format_whitelist", kDemuxers, 0);
+        int r = avformat_open_input(&format_, nullptr, nullptr, &options);
+        av_dict_free(&options);
+        if (r >= 0) r = avformat_find_stream_info(format_, nullptr);
+        if (r < 0) {
+            why = ErrorText(r);
+            return false;
+        }
+        return OpenVideo(why) && OpenSound();
+    }
+
+    int Width() const override { return video_->width; }
+    int Height() const override { return video_->height; }
+    bool HasSound() const override { return audio_ != nullptr; }
+
+    bool Advance() override {
+        if (ended_) return false;
+        if (av_read_frame(format_, packet_) < 0) {
+            // The end, or bytes that cannot be read further: what was
+            // decoded is shown, and the decoders give what they hold back.
+            ended_ = true;
+            Decode(video_, nullptr);
+            if (audio_) Decode(audio_, nullptr);
+            if (resampler_) Resample(nullptr, 0);
+            return false;
+        }
+        if (packet_->stream_index == videoIndex_) {
+            Decode(video_, packet_);
+        } else if (audio_ && packet_->stream_index == audioIndex_) {
+            Decode(audio_, packet_);
+        }
+        av_packet_unref(packet_);
+        return true;
+    }
+
+    size_t Pictures() const override { return pictures_.size(); }
+    int64_t PictureTime(size_t index) const override { return pictures_[index].time; }
+
+    void DropPicture() override {
+        av_frame_free(&pictures_.front().frame);
+        pictures_.pop_front();
+    }
+
+    void TakePicture(uint8_t* top, int stride, int width, int height) override {
+        AVFrame* f = pictures_.front().frame;
+        scaler_ = sws_getCachedContext(
+            scaler_, f->width, f->height, static_cast<AVPixelFormat>(f->format), width, height,
+            AV_PIX_FMT_BGR24, SWS_BICUBIC | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr,
+            nullptr);
+        if (scaler_) {
+            uint8_t* rows[4] = {top, nullptr, nullptr, nullptr};
+            int strides[4] = {stride, 0, 0, 0};
+            sws_scale(scaler_, f->data, f->linesize, 0, f->height, rows, strides);
+        }
+        DropPicture();
+    }
+
+    void TakeSound(std::vector<float>& out) override {
+        out.insert(out.end(), sound_.begin(), sound_.end());
+        sound_.clear();
+    }
+
+    bool Rewind() override {
+        ClearPictures();
+        sound_.clear();
+        const int64_t start = format_->start_time == AV_NOPTS_VALUE ? 0 : format_->start_time;
+        if (avformat_seek_file(format_, -1, INT64_MIN, start, start, 0) < 0 &&
+            av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE) < 0) {
+            return false;
+        }
+        avcodec_flush_buffers(video_);
+        if (audio_) {
+            avcodec_flush_buffers(audio_);
+            swr_free(&resampler_);
+            if (!MakeResampler()) {
+                avcodec_free_context(&audio_);
+            }
+        }
+        ended_ = false;
+        soundStarted_ = false;
+        lastTime_ = -1;
+        return true;
+    }
+
+  private:
+    AVCodecContext* OpenCodec(int index, const AVCodec* codec) {
+        AVStream* stream = format_->streams[index];
+        AVCodecContext* c = avcodec_alloc_context3(codec);
+        if (!c) return nullptr;
+        if (avcodec_parameters_to_context(c, stream->codecpar) < 0) {
+            avcodec_free_context(&c);
+            return nullptr;
+        }
+        // The same frames on every machine, whatever its processor offers.
+        c->flags |= AV_CODEC_FLAG_BITEXACT;
+        c->idct_algo = FF_IDCT_SIMPLE;
+        c->thread_count = 1;
+        c->pkt_timebase = stream->time_base;
+        if (avcodec_open2(c, codec, nullptr) < 0) avcodec_free_context(&c);
+        return c;
+    }
+
+    bool OpenVideo(std::string& why) {
+        const AVCodec* codec = nullptr;
+        videoIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        if (videoIndex_ < 0) {
+            why = videoIndex_ == AVERROR_DECODER_NOT_FOUND ? "no decoder for its video"
+                                                           : "no video stream";
+            return false;
+        }
+        const AVCodecParameters* p = format_->streams[videoIndex_]->codecpar;
+        if (!SideAllowed(p->width) || !SideAllowed(p->height)) {
+            why = "a picture of " + std::to_string(p->width) + " x " + std::to_string(p->height);
+            return false;
+        }
+        video_ = OpenCodec(videoIndex_, codec);
+        if (!video_) {
+            why = "its video cannot be decoded";
+            return false;
+        }
+        originUs_ = StartUs(videoIndex_);
+        return true;
+    }
+
+    // Sound is optional: a movie whose sound cannot be decoded plays silent.
+    bool OpenSound() {
+        const AVCodec* codec = nullptr;
+        audioIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoIndex_, &codec, 0);
+        if (audioIndex_ < 0) return true;
+        audio_ = OpenCodec(audioIndex_, codec);
+        if (!audio_) return true;
+        if (audio_->sample_rate <= 0 || audio_->ch_layout.nb_channels <= 0 || !MakeResampler()) {
+            avcodec_free_context(&audio_);
+            return true;
+        }
+        originUs_ = std::min(originUs_, StartUs(audioIndex_));
+        return true;
+    }
+
+    bool MakeResampler() {
+        if (audio_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+            const int channels = audio_->ch_layout.nb_channels;
+            av_channel_layout_uninit(&audio_->ch_layout);
+            av_channel_layout_default(&audio_->ch_layout, channels);
+        }
+        AVChannelLayout stereo{};
+        av_channel_layout_default(&stereo, 2);
+        if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, kRate, &audio_->ch_layout,
+                                audio_->sample_fmt, audio_->sample_rate, 0, nullptr) < 0 ||
+            swr_init(resampler_) < 0) {
+            swr_free(&resampler_);
+            return false;
+        }
+        return true;
+    }
+
+    int64_t StartUs(int index) const {
+        const AVStream* s = format_->streams[index];
+        if (s->start_time == AV_NOPTS_VALUE) return 0;
+        return av_rescale_q(s->start_time, s->time_base, AV_TIME_BASE_Q);
+    }
+
+    void Decode(AVCodecContext* c, const AVPacket* packet) {
+        if (avcodec_send_packet(c, packet) < 0) return;  // a broken packet is passed over
+        while (avcodec_receive_frame(c, frame_) == 0) {
+            if (c == video_) {
+                QueuePicture();
+            } else {
+                QueueSound();
+            }
+            av_frame_unref(frame_);
+        }
+    }
+
+    void QueuePicture() {
+        if (!SideAllowed(frame_->width) || !SideAllowed(frame_->height)) return;
+        const AVStream* s = format_->streams[videoIndex_];
+        int64_t time = lastTime_ + 1;
+        if (frame_->best_effort_timestamp != AV_NOPTS_VALUE) {
+            const int64_t us =
+                av_rescale_q(frame_->best_effort_timestamp, s->time_base, AV_TIME_BASE_Q);
+            time = std::clamp<int64_t>((us - originUs_) / 1000, 0, lastTime_ + kLongestStill);
+        }
+        lastTime_ = time;
+        AVFrame* kept = av_frame_alloc();
+        if (!kept) return;
+        av_frame_move_ref(kept, frame_);
+        pictures_.push_back(Picture{kept, time});
+    }
+
+    void QueueSound() {
+        // A frame whose form changed from what the stream declared is passed over.
+        if (frame_->format != audio_->sample_fmt || frame_->sample_rate != audio_->sample_rate ||
+            frame_->ch_layout.nb_channels != audio_->ch_layout.nb_channels) {
+            return;
+        }
+        if (!soundStarted_) {
+            soundStarted_ = true;
+            if (frame_->pts != AV_NOPTS_VALUE) {
+                const AVStream* s = format_->streams[audioIndex_];
+                const int64_t us = av_rescale_q(frame_->pts, s->time_base, AV_TIME_BASE_Q);
+                const int64_t leadIn =
+                    std::clamp<int64_t>((us - originUs_) * kRate / 1000000, 0, kMostLeadIn);
+                sound_.resize(sound_.size() + static_cast<size_t>(leadIn) * 2, 0.0f);
+            }
+        }
+        Resample(const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
+    }
+
+    void Resample(const uint8_t** in, int count) {
+        const int most = swr_get_out_samples(resampler_, count);
+        if (most <= 0) return;
+        const size_t old = sound_.size();
+        sound_.resize(old + static_cast<size_t>(most) * 2);
+        auto* out = reinterpret_cast<uint8_t*>(sound_.data() + old);
+        const int made = swr_convert(resampler_, &out, most, in, count);
+        sound_.resize(old + static_cast<size_t>(std::max(made, 0)) * 2);
+    }
+
+    void ClearPictures() {
+        while (!pictures_.empty())
+            DropPicture();
+    }
+
+    std::unique_ptr<MovieInput> input_;
+    AVIOContext* io_ = nullptr;
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* video_ = nullptr;
+    AVCodecContext* audio_ = nullptr;
+    SwsContext* scaler_ = nullptr;
+    SwrContext* resampler_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    int videoIndex_ = -1;
+    int audioIndex_ = -1;
+    int64_t originUs_ = 0;  // where the movie's times count from
+    int64_t lastTime_ = -1;
+    bool ended_ = false;
+    bool soundStarted_ = false;
+    std::deque<Picture> pictures_;
+    std::vector<float> sound_;
+};
+
+class Ffmpeg : public VideoBackend {
+  public:
+    std::unique_ptr<MovieDecoder> Open(std::unique_ptr<MovieInput> input,
+                                       std::string& why) override {
+        auto movie = std::make_unique<FfmpegMovie>();
+        if (!movie->Open(std::move(input), why)) return nullptr;
+        return movie;
+    }
+};
+
+}  // namespace
+}  // namespace tolv
+
+extern "C" __attribute__((visibility("default"))) tolv::VideoBackend* TolvarineVideoBackend() {
+    // Quiet: the engine logs why a movie cannot play.
+    av_log_set_level(AV_LOG_QUIET);
+    return new tolv::Ffmpeg;
+}
