@@ -90,6 +90,7 @@ bool Start(Engine& e, const std::string& file, std::unique_ptr<MovieDecoder> dec
     m.loop = r.loop;
     m.file = file;
     m.ended = false;
+    m.endLogged = false;
     m.framesShown = 0;
     e.plugins.externalDrawing = true;
     LogSound(e, "play", Mixer::kMovieVoice,
@@ -146,7 +147,11 @@ bool Step(Engine& e) {
         m.framesShown = m.playing->FramesShown();
     }
     if (!m.playing->Ended()) return false;
-    if (!m.ended) LogSound(e, "end", Mixer::kMovieVoice, SjisToUtf8(m.file));
+    // A looping movie goes on: only a movie that stays ended is logged.
+    if (!m.ended && !m.loop) {
+        LogSound(e, "end", Mixer::kMovieVoice, SjisToUtf8(m.file));
+        m.endLogged = true;
+    }
     m.ended = true;
     return true;
 }
@@ -215,7 +220,11 @@ void PlayAvi(Engine& e, const std::string& file, bool clickable) {
         // the movie every 5 ms.
         bool ended = false;
         while (e.movie.playing && !ended) {
+            // One message a round; the timer's tick does not take the place
+            // of the player's input (a window's timer message waits behind
+            // every other message).
             wait.Turn(5);
+            if (e.input.lastMessage == kMsgTimer) wait.Turn(0);
             if (Clicked(e, clickable) || !e.movie.playing) break;
             ended = Step(e);
             for (int i = 0; i < 10 && !ended && e.movie.playing; ++i) {
@@ -230,11 +239,12 @@ void PlayAvi(Engine& e, const std::string& file, bool clickable) {
 bool StopMovies(Engine& e) {
     MovieState& m = e.movie;
     if (!m.playing) return false;
-    if (!m.ended) LogSound(e, "stop", Mixer::kMovieVoice, SjisToUtf8(m.file));
+    if (!m.endLogged) LogSound(e, "stop", Mixer::kMovieVoice, SjisToUtf8(m.file));
     m.playing.reset();
     m.graph = false;
     m.async = false;
     m.ended = false;
+    m.endLogged = false;
     e.plugins.externalDrawing = false;
     return true;
 }

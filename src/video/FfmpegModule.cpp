@@ -2,6 +2,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -99,9 +100,16 @@ class FfmpegMovie : public MovieDecoder {
         format_->pb = io_;
         format_->flags |= AVFMT_FLAG_CUSTOM_IO;
         format_->io_open = RefuseOpen;
+        // What the bytes are, told before anything else reads them.
+        const AVInputFormat* kind = nullptr;
+        int r = av_probe_input_buffer2(io_, &kind, "", nullptr, 0, 0);
+        if (r >= 0 && av_match_list(kind->name, kDemuxers, ',') <= 0) {
+            why = std::string("a ") + kind->name + " file, not a movie";
+            return false;
+        }
         AVDictionary* options = nullptr;
         av_dict_set(&options, "format_whitelist", kDemuxers, 0);
-        int r = avformat_open_input(&format_, nullptr, nullptr, &options);
+        if (r >= 0) r = avformat_open_input(&format_, nullptr, kind, &options);
         av_dict_free(&options);
         if (r >= 0) r = avformat_find_stream_info(format_, nullptr);
         if (r < 0) {
@@ -221,6 +229,10 @@ class FfmpegMovie : public MovieDecoder {
             return false;
         }
         originUs_ = StartUs(videoIndex_);
+        const AVRational rate =
+            av_guess_frame_rate(format_, format_->streams[videoIndex_], nullptr);
+        if (rate.num > 0 && rate.den > 0)
+            frameMs_ = std::clamp<int64_t>(int64_t{1000} * rate.den / rate.num, 1, 1000);
         return true;
     }
 
@@ -277,7 +289,8 @@ class FfmpegMovie : public MovieDecoder {
     void QueuePicture() {
         if (!SideAllowed(frame_->width) || !SideAllowed(frame_->height)) return;
         const AVStream* s = format_->streams[videoIndex_];
-        int64_t time = lastTime_ + 1;
+        // A picture without a time follows the one before it by a frame.
+        int64_t time = lastTime_ < 0 ? 0 : lastTime_ + frameMs_;
         if (frame_->best_effort_timestamp != AV_NOPTS_VALUE) {
             const int64_t us =
                 av_rescale_q(frame_->best_effort_timestamp, s->time_base, AV_TIME_BASE_Q);
@@ -337,6 +350,7 @@ class FfmpegMovie : public MovieDecoder {
     int audioIndex_ = -1;
     int64_t originUs_ = 0;  // where the movie's times count from
     int64_t lastTime_ = -1;
+    int64_t frameMs_ = 40;  // one frame's time
     bool ended_ = false;
     bool soundStarted_ = false;
     std::deque<Picture> pictures_;

@@ -21,7 +21,8 @@ struct MovieState {
     // Where the pictures go: the whole screen for mpegplay, pos for movie.
     int x = 0, y = 0, width = 0, height = 0;
     std::string file;     // the name it was played by (Shift-JIS)
-    bool ended = false;   // it has played to its end (logged)
+    bool ended = false;      // it has played to its end
+    bool endLogged = false;  // and stays ended (not looping): "end" is in the log
     int framesShown = 0;  // by the last movie, kept once it stops
 };
 

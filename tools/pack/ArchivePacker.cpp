@@ -21,8 +21,13 @@ void Number(std::string& out, uint64_t v, int bytes) {
         out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
 }
 
+// Files already compressed; movies stored are also played in place.
 bool Stored(const std::string& extension) {
-    return extension == ".jpg" || extension == ".jpeg" || extension == ".png";
+    for (const char* kept : {".jpg", ".jpeg", ".png", ".mpg", ".mpeg", ".m1v", ".m2v", ".avi",
+                             ".wmv", ".asf", ".mov", ".mp4", ".ts"}) {
+        if (extension == kept) return true;
+    }
+    return false;
 }
 
 // A 24-bit BMP becomes an SPB stream; palettes and colour keys of other

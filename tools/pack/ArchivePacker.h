@@ -16,7 +16,7 @@ struct PackedEntry {
 };
 
 // Every file below `folder`: BMP pictures and other files packed with LZSS
-// when that makes them smaller, JPEG and PNG stored. Names are relative,
+// when that makes them smaller, JPEG, PNG and movies stored. Names are relative,
 // Shift-JIS and folded as the index folds them. Throws std::runtime_error
 // with a clear message (over 65,535 entries or 4 GiB of data).
 std::vector<PackedEntry> PackFolder(const std::filesystem::path& folder);
