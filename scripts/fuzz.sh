@@ -15,9 +15,9 @@ for target in "$build"/fuzz/*_fuzz; do
   mkdir -p "$corpus"
   seeds="$root/fuzz/seeds/$name"
   dict="$root/fuzz/$name.dict"
-  # Whole slot files are about 22 KB.
+  # Whole slot files are about 22 KB; the movie seeds up to 16 KB.
   max_len=4096
-  case "$name" in save_fuzz | slot_load_fuzz) max_len=32768 ;; esac
+  case "$name" in save_fuzz | slot_load_fuzz) max_len=32768 ;; movie_fuzz) max_len=16384 ;; esac
   echo "fuzzing $name for ${seconds}s"
   "$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
     -artifact_prefix="$build/$name-" $( [ -f "$dict" ] && echo "-dict=$dict" ) "$corpus" \

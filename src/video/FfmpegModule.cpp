@@ -21,6 +21,7 @@ constexpr int kIoBuffer = 32768;
 // sequences) would open files or addresses the movie names.
 constexpr const char* kDemuxers = "avi,mpeg,mpegvideo,mpegts,asf,mov";
 constexpr int kRate = 44100;
+constexpr AVRational kMicroseconds{1, 1000000};
 // Sound that starts later than the pictures is led in by silence, up to this.
 constexpr int64_t kMostLeadIn = 10 * kRate;
 // A picture shown at most this long after the one before it (ms): a lying
@@ -131,7 +132,7 @@ class FfmpegMovie : public MovieDecoder {
             ended_ = true;
             Decode(video_, nullptr);
             if (audio_) Decode(audio_, nullptr);
-            if (resampler_) Resample(nullptr, 0);
+            if (resampler_) Resample(nullptr, 0);  // what it holds back
             return false;
         }
         if (packet_->stream_index == videoIndex_) {
@@ -181,10 +182,7 @@ class FfmpegMovie : public MovieDecoder {
         avcodec_flush_buffers(video_);
         if (audio_) {
             avcodec_flush_buffers(audio_);
-            swr_free(&resampler_);
-            if (!MakeResampler()) {
-                avcodec_free_context(&audio_);
-            }
+            if (!MakeResampler()) avcodec_free_context(&audio_);
         }
         ended_ = false;
         soundStarted_ = false;
@@ -243,7 +241,7 @@ class FfmpegMovie : public MovieDecoder {
         if (audioIndex_ < 0) return true;
         audio_ = OpenCodec(audioIndex_, codec);
         if (!audio_) return true;
-        if (audio_->sample_rate <= 0 || audio_->ch_layout.nb_channels <= 0 || !MakeResampler()) {
+        if (!MakeResampler()) {
             avcodec_free_context(&audio_);
             return true;
         }
@@ -251,27 +249,41 @@ class FfmpegMovie : public MovieDecoder {
         return true;
     }
 
-    bool MakeResampler() {
-        if (audio_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-            const int channels = audio_->ch_layout.nb_channels;
-            av_channel_layout_uninit(&audio_->ch_layout);
-            av_channel_layout_default(&audio_->ch_layout, channels);
+    // A resampler from sound of this form to the mixer's.
+    bool MakeResampler(const AVChannelLayout& from, int format, int rate) {
+        swr_free(&resampler_);
+        AVChannelLayout in{};
+        if (from.order == AV_CHANNEL_ORDER_UNSPEC) {
+            av_channel_layout_default(&in, from.nb_channels);
+        } else if (av_channel_layout_copy(&in, &from) < 0) {
+            return false;
         }
         AVChannelLayout stereo{};
         av_channel_layout_default(&stereo, 2);
-        if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, kRate, &audio_->ch_layout,
-                                audio_->sample_fmt, audio_->sample_rate, 0, nullptr) < 0 ||
-            swr_init(resampler_) < 0) {
+        const bool made =
+            rate > 0 && in.nb_channels > 0 &&
+            swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, kRate, &in,
+                                static_cast<AVSampleFormat>(format), rate, 0, nullptr) >= 0 &&
+            swr_init(resampler_) >= 0;
+        av_channel_layout_uninit(&in);
+        if (!made) {
             swr_free(&resampler_);
             return false;
         }
+        soundFormat_ = format;
+        soundRate_ = rate;
+        soundChannels_ = from.nb_channels;
         return true;
+    }
+
+    bool MakeResampler() {
+        return MakeResampler(audio_->ch_layout, audio_->sample_fmt, audio_->sample_rate);
     }
 
     int64_t StartUs(int index) const {
         const AVStream* s = format_->streams[index];
         if (s->start_time == AV_NOPTS_VALUE) return 0;
-        return av_rescale_q(s->start_time, s->time_base, AV_TIME_BASE_Q);
+        return av_rescale_q(s->start_time, s->time_base, kMicroseconds);
     }
 
     void Decode(AVCodecContext* c, const AVPacket* packet) {
@@ -293,7 +305,7 @@ class FfmpegMovie : public MovieDecoder {
         int64_t time = lastTime_ < 0 ? 0 : lastTime_ + frameMs_;
         if (frame_->best_effort_timestamp != AV_NOPTS_VALUE) {
             const int64_t us =
-                av_rescale_q(frame_->best_effort_timestamp, s->time_base, AV_TIME_BASE_Q);
+                av_rescale_q(frame_->best_effort_timestamp, s->time_base, kMicroseconds);
             time = std::clamp<int64_t>((us - originUs_) / 1000, 0, lastTime_ + kLongestStill);
         }
         lastTime_ = time;
@@ -304,16 +316,17 @@ class FfmpegMovie : public MovieDecoder {
     }
 
     void QueueSound() {
-        // A frame whose form changed from what the stream declared is passed over.
-        if (frame_->format != audio_->sample_fmt || frame_->sample_rate != audio_->sample_rate ||
-            frame_->ch_layout.nb_channels != audio_->ch_layout.nb_channels) {
-            return;
+        // Sound whose form changes on the way gets a resampler of its own
+        // (what it had may be gone); a form nothing can resample is passed over.
+        if (frame_->format != soundFormat_ || frame_->sample_rate != soundRate_ ||
+            frame_->ch_layout.nb_channels != soundChannels_ || !resampler_) {
+            if (!MakeResampler(frame_->ch_layout, frame_->format, frame_->sample_rate)) return;
         }
         if (!soundStarted_) {
             soundStarted_ = true;
             if (frame_->pts != AV_NOPTS_VALUE) {
                 const AVStream* s = format_->streams[audioIndex_];
-                const int64_t us = av_rescale_q(frame_->pts, s->time_base, AV_TIME_BASE_Q);
+                const int64_t us = av_rescale_q(frame_->pts, s->time_base, kMicroseconds);
                 const int64_t leadIn =
                     std::clamp<int64_t>((us - originUs_) * kRate / 1000000, 0, kMostLeadIn);
                 sound_.resize(sound_.size() + static_cast<size_t>(leadIn) * 2, 0.0f);
@@ -351,6 +364,8 @@ class FfmpegMovie : public MovieDecoder {
     int64_t originUs_ = 0;  // where the movie's times count from
     int64_t lastTime_ = -1;
     int64_t frameMs_ = 40;  // one frame's time
+    // The form of sound the resampler takes.
+    int soundFormat_ = -1, soundRate_ = 0, soundChannels_ = 0;
     bool ended_ = false;
     bool soundStarted_ = false;
     std::deque<Picture> pictures_;
