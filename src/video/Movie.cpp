@@ -3,7 +3,11 @@
 namespace tolv {
 namespace {
 
-constexpr size_t kSoundAhead = Mixer::kRate / 2;  // 500 ms
+// A step decodes what the output needs soon; a step that shows no picture
+// goes on to half a second ahead. So the first picture is not held back by
+// half a second of sound, and the sound is ahead once the movie runs.
+constexpr size_t kSoundNeeded = Mixer::kRate / 10;  // 100 ms
+constexpr size_t kSoundAhead = Mixer::kRate / 2;    // 500 ms
 // Pictures decoded ahead of their time, at most (the sound may lie far
 // ahead of them in a badly interleaved file).
 constexpr size_t kMostPictures = 64;
@@ -61,13 +65,13 @@ void Movie::FeedSound() {
     mixer_->AppendStream(Mixer::kMovieVoice, std::move(piece));
 }
 
-// Reads on until the picture after `clock` is decoded and the sound is half
-// a second ahead, or the file is read.
-void Movie::Decode(int64_t clock) {
+// Reads on until the picture after `clock` is decoded and the sound is
+// `soundAhead` frames ahead, or the file is read.
+void Movie::Decode(int64_t clock, size_t soundAhead) {
     while (!readToEnd_) {
         const size_t n = decoder_->Pictures();
         const bool wantPicture = n == 0 || decoder_->PictureTime(n - 1) <= clock;
-        const bool wantSound = mixer_ && mixer_->StreamAhead(Mixer::kMovieVoice) < kSoundAhead;
+        const bool wantSound = mixer_ && mixer_->StreamAhead(Mixer::kMovieVoice) < soundAhead;
         if ((!wantPicture && !wantSound) || n >= kMostPictures) break;
         if (!decoder_->Advance()) readToEnd_ = true;
         FeedSound();
@@ -80,10 +84,13 @@ void Movie::Decode(int64_t clock) {
 
 bool Movie::Step(uint32_t now) {
     const int64_t clock = Clock(now);
-    Decode(clock);
+    Decode(clock, kSoundNeeded);
     while (decoder_->Pictures() >= 2 && decoder_->PictureTime(1) <= clock)
         decoder_->DropPicture();
-    if (decoder_->Pictures() == 0 || decoder_->PictureTime(0) > clock) return false;
+    if (decoder_->Pictures() == 0 || decoder_->PictureTime(0) > clock) {
+        Decode(clock, kSoundAhead);
+        return false;
+    }
     decoder_->TakePicture(picture_.Row(0), -picture_.stride, picture_.width, picture_.height);
     ++framesShown_;
     return true;

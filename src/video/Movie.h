@@ -2,7 +2,7 @@
 // One movie playing: its decoder, its voice in the mixer and the picture
 // last shown. The player steps it; each step shows the last picture whose
 // time has come (late ones are dropped unseen) and keeps the sound decoded
-// half a second ahead, on the calling thread.
+// ahead (half a second, once the movie runs), on the calling thread.
 //
 // The movie's clock is its voice's place in the mixer (the samples the
 // output has taken since the movie began), so pictures follow the sound;
@@ -46,7 +46,7 @@ class Movie {
 
   private:
     void StartVoice();
-    void Decode(int64_t clock);
+    void Decode(int64_t clock, size_t soundAhead);
     void FeedSound();
 
     std::unique_ptr<MovieDecoder> decoder_;

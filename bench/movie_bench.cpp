@@ -1,0 +1,202 @@
+// Movies: one picture decoded, scaled and converted bit-exact at 800 x 600
+// for each codec; rewinding a loop; mpegplay to its first picture on the
+// window; a 20 s movie played headless; and a whole run with and without a
+// movie (the module's load is the difference).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "host/Engine.h"
+#include "host/Startup.h"
+#include "platform/Modules.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "video/MovieInput.h"
+
+extern char** environ;
+
+using namespace tolv;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The movies, written once into one folder by tolvarine-make-movie.
+const fs::path& MovieFolder() {
+    static const fs::path folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "tolvbench-XXXXXX").string();
+        return fs::path(::mkdtemp(pattern.data()));
+    }();
+    return folder;
+}
+
+fs::path Movie(const std::string& name, const std::string& args) {
+    static std::map<std::string, fs::path> made;
+    if (auto it = made.find(name); it != made.end()) return it->second;
+    const fs::path path = MovieFolder() / name;
+    const std::string command =
+        std::string(TOLVARINE_MAKE_MOVIE) + " " + path.string() + " " + args + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    return made[name] = path;
+}
+
+// The engine's modules are found in the build tree.
+[[maybe_unused]] const bool kModulesFound =
+    ::setenv("TOLVARINE_MODULE_DIR", TOLVARINE_MODULE_DIR, 0) == 0;
+
+VideoBackend* Backend() {
+    static VideoBackend* backend = [] {
+        std::string why;
+        auto create =
+            reinterpret_cast<VideoBackendFactory>(ModuleEntry(kVideoModule, kVideoEntry, why));
+        return create ? create() : nullptr;
+    }();
+    return backend;
+}
+
+const char* const kCodecs[] = {"mpg --video mpeg1", "ts --video mpeg2", "avi --video mjpeg"};
+
+fs::path SunriseMovie(int codec, const std::string& size, int frames, const std::string& sound) {
+    const std::string spec = kCodecs[codec];
+    const std::string name =
+        "sunrise" + size + std::to_string(frames) + sound + "." + spec.substr(0, spec.find(' '));
+    return Movie(name, spec.substr(spec.find(' ') + 1) + " --audio " + sound + " --size " + size +
+                           " --frames " + std::to_string(frames) + " --pattern sunrise");
+}
+
+void BM_MovieFrame800x600(benchmark::State& state) {
+    const fs::path file = SunriseMovie(static_cast<int>(state.range(0)), "800x600", 50, "none");
+    std::string why;
+    auto movie = Backend() ? Backend()->Open(OpenMovieFile(file), why) : nullptr;
+    if (!movie) {
+        state.SkipWithError("no movie");
+        return;
+    }
+    Surface picture;
+    picture.Create(800, 600);
+    for (auto _ : state) {
+        while (movie->Pictures() == 0) {
+            if (!movie->Advance() && movie->Pictures() == 0) movie->Rewind();
+        }
+        movie->TakePicture(picture.Row(0), -picture.stride, 800, 600);
+    }
+    state.SetLabel(kCodecs[state.range(0)]);
+}
+BENCHMARK(BM_MovieFrame800x600)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Opening a movie: the container read and the decoders ready.
+void BM_MovieOpen(benchmark::State& state) {
+    const fs::path file = SunriseMovie(static_cast<int>(state.range(0)), "640x480", 50, "mp2");
+    for (auto _ : state) {
+        std::string why;
+        auto movie = Backend() ? Backend()->Open(OpenMovieFile(file), why) : nullptr;
+        if (!movie) state.SkipWithError("no movie");
+    }
+    state.SetLabel(kCodecs[state.range(0)]);
+}
+BENCHMARK(BM_MovieOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A loop's rewind, and the first picture after it.
+void BM_MovieRewind(benchmark::State& state) {
+    const fs::path file = SunriseMovie(static_cast<int>(state.range(0)), "640x480", 25, "mp2");
+    std::string why;
+    auto movie = Backend() ? Backend()->Open(OpenMovieFile(file), why) : nullptr;
+    if (!movie) {
+        state.SkipWithError("no movie");
+        return;
+    }
+    Surface picture;
+    picture.Create(640, 480);
+    for (auto _ : state) {
+        movie->Rewind();
+        while (movie->Pictures() == 0 && movie->Advance()) {
+        }
+        movie->TakePicture(picture.Row(0), -picture.stride, 640, 480);
+    }
+    state.SetLabel(kCodecs[state.range(0)]);
+}
+BENCHMARK(BM_MovieRewind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+fs::path Game(const std::string& name, const std::string& start) {
+    const fs::path folder = MovieFolder() / name;
+    fs::create_directories(folder);
+    std::ofstream(folder / "0.txt") << "*define\ngame\n*start\n" << start << "\nend\n";
+    return folder;
+}
+
+// From the command to its first picture on the window, the module loaded
+// (the present before it is the background's).
+void BM_MpegplayFirstPicture(benchmark::State& state) {
+    const fs::path movie = SunriseMovie(0, "640x480", 50, "mp2");
+    const fs::path folder = Game("first", "bg #000000, 1\nmpegplay \"m.mpg\", 1");
+    std::string error;
+    const auto actions = *ParseEvents("wait 100\nclick\n", error);
+    fs::copy_file(movie, folder / "m.mpg", fs::copy_options::overwrite_existing);
+    for (auto _ : state) {
+        HeadlessPlatform platform(actions);
+        Engine engine(platform, folder, folder);
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point before, first;
+        platform.onPresent = [&](const Surface&) {
+            if (first != Clock::time_point{}) return;
+            if (!engine.movie.playing) {
+                before = Clock::now();
+            } else {
+                first = Clock::now();
+            }
+        };
+        RunEngine(engine);
+        if (first == Clock::time_point{}) {
+            state.SkipWithError("the movie did not play");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(first - before).count());
+    }
+}
+BENCHMARK(BM_MpegplayFirstPicture)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// mpegplay of a 20 s movie, 640 x 480 with its sound, headless: real time.
+void BM_Movie20sHeadless(benchmark::State& state) {
+    const fs::path movie = SunriseMovie(0, "640x480", 500, "mp2");
+    const fs::path folder = Game("twenty", "mpegplay \"m.mpg\", 0");
+    fs::copy_file(movie, folder / "m.mpg", fs::copy_options::overwrite_existing);
+    for (auto _ : state) {
+        HeadlessPlatform platform;
+        Engine engine(platform, folder, folder);
+        RunEngine(engine);
+        if (engine.movie.framesShown < 490) state.SkipWithError("the movie did not play");
+    }
+}
+BENCHMARK(BM_Movie20sHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A whole headless run in its own process: arg 0 a game without movies, 1
+// the same game playing a one-picture movie (the module opened for it).
+void BM_RunWithAndWithoutMovie(benchmark::State& state) {
+    const fs::path movie = Movie("one.mpg", "--video mpeg1 --frames 1");
+    const fs::path folder = Game(state.range(0) ? "with" : "without",
+                                 state.range(0) ? "mpegplay \"m.mpg\", 0" : "wait 40");
+    fs::copy_file(movie, folder / "m.mpg", fs::copy_options::overwrite_existing);
+    std::string binary = TOLVARINE_BINARY, headless = "--headless", game = folder.string();
+    char* argv[] = {binary.data(), headless.data(), game.data(), nullptr};
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start the program");
+            break;
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the run failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RunWithAndWithoutMovie)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
