@@ -300,6 +300,30 @@ TEST(DesktopPlatform, DuckingBesideVoicesAndVolumeChanges) {
     std::filesystem::remove_all(folder);
 }
 
+// A movie on the desktop: its pictures in the window at their times on the
+// clock of its sound, which SDL's output takes in real time.
+TEST(DesktopPlatform, MoviePlaysOnTheClockOfItsSound) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("TOLVARINE_MODULE_DIR", TOLVARINE_MODULE_DIR, 0);
+    auto platform = CreateDesktopPlatform(argc, argv);
+    char pattern[] = "/tmp/tolvdesk-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::filesystem::path folder = pattern;
+    const std::string make = std::string(TOLVARINE_MAKE_MOVIE) + " " + (folder / "m.avi").string() +
+                             " --video mjpeg --audio pcm --frames 50 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    std::ofstream(folder / "0.txt") << "*define\ngame\n*start\nresettimer\n"
+                                       "mpegplay \"m.avi\", 0\ngettimer %1\nend\n";
+    Engine engine(*platform, folder, folder);
+    EXPECT_EQ(RunEngine(engine), ExitKind::End);
+    EXPECT_GE(engine.vars.num[1], 1950);  // two seconds of sound
+    EXPECT_LE(engine.vars.num[1], 2600);
+    EXPECT_GE(engine.movie.framesShown, 40);
+    EXPECT_FALSE(engine.movie.playing);
+    std::filesystem::remove_all(folder);
+}
+
 // The input dialog: a refused text keeps it open under its box, Escape is
 // ignored without a default text and gives the default with one, given
 // layout values are points; the text field passes Tab to the engine.

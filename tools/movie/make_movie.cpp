@@ -61,9 +61,9 @@ Rgb PatternPixel(const Options& o, int frame, int x, int y) {
         const double ring = 0.25 + 0.1 * std::sin(t * 6.283 * 2);
         const double on = std::exp(-std::pow((d - ring) / 0.05, 2));
         const double hue = t * 6.283;
-        return {30 + 220 * on * (0.5 + 0.5 * std::sin(hue)),
-                30 + 220 * on * (0.5 + 0.5 * std::sin(hue + 2.1)),
-                60 + 190 * on * (0.5 + 0.5 * std::sin(hue + 4.2))};
+        return {12 + 220 * on * (0.5 + 0.5 * std::sin(hue)),
+                16 + 220 * on * (0.5 + 0.5 * std::sin(hue + 2.1)),
+                48 + 190 * on * (0.5 + 0.5 * std::sin(hue + 4.2))};
     }
     return FlatColour(o, frame);
 }
