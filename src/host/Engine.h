@@ -34,6 +34,7 @@
 #include "script/CallStack.h"
 #include "script/CommandTable.h"
 #include "script/CsvFile.h"
+#include "script/DebugAids.h"
 #include "script/Labels.h"
 #include "script/Lexer.h"
 #include "script/SaveHooks.h"
@@ -65,7 +66,7 @@ struct Definitions {
     Script script;
     LabelTable labels;
     std::unordered_set<std::string> userCommands;  // defsub names (lower case)
-    bool debugLog = false;                         // debuglog (the log itself is not built)
+    bool debugLog = false;                         // debuglog: the debug window's lines to debuglog.txt
     bool defineMode = false;                       // DefineMode of the running loop
     bool defineEnded = false;                      // set by `game`
     int32_t defineBlockEnd = -1;                   // ScriptPos just after that `game`
@@ -147,7 +148,7 @@ class Engine {
     std::string versionLines[2] = {"Tolvarine Version 2.75", "(c) Tolvarine developers"};
     std::string defaultFont;             // the game's default face (defaultfont)
     bool textSpeedFromDialog = false;    // insertmenu TEXTSPEED was used
-    bool debugWindow = false;            // createdebugwindow (the window is not built)
+    DebugAids debug;                     // the debugging window, its lines and step mode
     int launches = 0;                    // programs started by winexec so far
     std::vector<int> launched;           // those not yet seen to end
     bool restarted = false;              // InitSequence runs again after definereset

@@ -139,8 +139,21 @@ std::string MovieJson(const MovieState& m) {
            ", \"async\": " + (m.async ? "true" : "false") +
            ", \"loop\": " + (m.loop ? "true" : "false") + ", \"rectangle\": [" +
            std::to_string(m.x) + ", " + std::to_string(m.y) + ", " + std::to_string(m.width) +
-           ", " + std::to_string(m.height) + "], \"frames_shown\": " +
-           std::to_string(m.framesShown) + "}";
+           ", " + std::to_string(m.height) +
+           "], \"frames_shown\": " + std::to_string(m.framesShown) + "}";
+}
+
+// The debugging aids: open, step mode, and the lines of their window.
+std::string DebugJson(const Engine& e) {
+    std::string j = "  \"debug\": {\"open\": " + std::string(e.debug.open ? "true" : "false") +
+                    ", \"step\": " + (e.debug.stepMode ? "true" : "false") +
+                    ", \"log\": " + (e.defs.debugLog ? "true" : "false") + ", \"lines\": [";
+    const char* sep = "";
+    for (size_t i = 0; i < e.debug.lines.size(); ++i) {
+        j += sep + Quote(e.debug.lines[i]);
+        sep = ", ";
+    }
+    return j + "], \"dropped\": " + std::to_string(e.debug.lines.dropped()) + "}";
 }
 
 // The backlog: recording, the page being collected, the pages and the tag
@@ -242,7 +255,8 @@ std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<Sho
     j += ",\n  \"screen\": [" + std::to_string(e.screen.width) + ", " +
          std::to_string(e.screen.height) + "],\n";
     j += SceneJson(e.play.scene) + ",\n" + SoundJson(e.sound, e.settings) + ",\n" + MusicJson(e) +
-         ",\n" + BacklogJson(e.play.backlog) + ",\n" + PluginsJson(e.plugins.cache) + ",\n" + MovieJson(e.movie) + "\n}\n";
+         ",\n" + BacklogJson(e.play.backlog) + ",\n" + PluginsJson(e.plugins.cache) + ",\n" +
+         MovieJson(e.movie) + ",\n" + DebugJson(e) + "\n}\n";
     return j;
 }
 

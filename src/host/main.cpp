@@ -37,7 +37,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  tolvarine [--save-dir DIR] [GAME_FOLDER]\n"
+    "  tolvarine [--save-dir DIR] [--debug] [--step] [GAME_FOLDER]\n"
     "      Plays the game in GAME_FOLDER in a window. Without a folder: the\n"
     "      current directory if it holds a script, else the bundled demo.\n"
     "      Saves, global data, settings and logs go to the game folder when\n"
@@ -46,7 +46,7 @@ constexpr const char* kUsage =
     "  tolvarine --headless GAME_FOLDER [--save-dir DIR] [--events FILE] [--state-out FILE]\n"
     "            [--screenshot FILE.png] [--time-limit MS] [--wall-limit SECONDS]\n"
     "            [--date \"YYYY-MM-DD HH:MM:SS\"] [--audio-out FILE.wav]\n"
-    "            [--no-audio-device]\n"
+    "            [--no-audio-device] [--debug] [--step]\n"
     "      Runs the game without a window on a virtual clock. FILE lists what\n"
     "      the player does, one action a line (see the README). The run ends\n"
     "      when the script ends, on a script error, when the engine waits for\n"
@@ -55,6 +55,10 @@ constexpr const char* kUsage =
     "      --date fixes the local time the game reads at the start of the run.\n"
     "      --audio-out writes what was played, on the virtual clock, as a WAV\n"
     "      file; --no-audio-device runs as on a machine without sound output.\n"
+    "  --debug opens the debugging aids from the start (each command and\n"
+    "  variable read is a line of the report's \"debug\"; with debuglog 1 also\n"
+    "  of debuglog.txt); --step also holds after each command until the box\n"
+    "  \"ステップ実行中\" is answered.\n"
     "  tolvarine --help | --version\n"
     "\n"
     "Exit status: 0 when the run ended normally, 1 on a script error or a\n"
@@ -65,6 +69,8 @@ struct Options {
     std::optional<std::string> folder;
     std::optional<std::string> events, stateOut, screenshot, audioOut, saveDir;
     bool noAudioDevice = false;
+    bool debug = false;  // the debugging aids open from the start
+    bool step = false;   // and in step mode
     std::optional<uint32_t> timeLimit;
     std::optional<uint32_t> wallLimit;
     std::optional<std::tm> date;
@@ -173,6 +179,8 @@ int RunHeadless(const Options& o, const fs::path& folder) {
     engine.writes = ChooseWriteFolder(folder, SaveDir(o));
     engine.dataKey = DataKey();
     engine.registryFile = RegistryFile();
+    engine.debug.open = o.debug || o.step;
+    engine.debug.stepMode = o.step;
     const ExitKind kind = RunEngine(engine);
     if (engine.error) std::cerr << engine.error->title << "\n" << engine.error->text << "\n";
     if (kind == ExitKind::BadEvents) {
@@ -227,6 +235,8 @@ int RunDesktop(int& argc, char** argv, const Options& o, const fs::path& folder)
     engine.dataKey = DataKey();
     engine.registryFile = RegistryFile();
     engine.releaseInstanceLock = [&lock] { lock.Release(); };
+    engine.debug.open = o.debug || o.step;
+    engine.debug.stepMode = o.step;
     return ExitStatus(RunEngine(engine));
 #else
     std::cerr << "tolvarine: this build has no desktop backend; use --headless\n";
@@ -269,6 +279,10 @@ int main(int argc, char** argv) {
             if (!value(o.audioOut)) return UsageError("--audio-out needs a file");
         } else if (a == "--no-audio-device") {
             o.noAudioDevice = true;
+        } else if (a == "--debug") {
+            o.debug = true;
+        } else if (a == "--step") {
+            o.step = true;
         } else if (a == "--time-limit") {
             std::optional<std::string> ms;
             if (!value(ms) || !(o.timeLimit = ReadCount(*ms, UINT32_MAX)))

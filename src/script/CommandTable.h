@@ -1,10 +1,12 @@
 #pragma once
 // Built-in commands by name, each with the flag that says it exists only inside
 // *define. Each family of commands registers itself with one function.
+#include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace tolv {
 
@@ -20,28 +22,61 @@ struct CommandEntry {
     bool inert = false;
 };
 
-struct TransparentHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
+// Looked up once for every command statement the loop runs, so the table is
+// open addressing over a power-of-two array with a short string hash: no
+// division and no allocation per lookup.
 class CommandTable {
   public:
     void Add(std::string_view name, CommandHandler handler, bool defineOnly = false) {
-        table_[std::string(name)] = CommandEntry{handler, defineOnly};
+        Slot& slot = SlotFor(name);
+        if (slot.name.empty()) {
+            slot.name = std::string(name);
+            if (++count_ * 2 > slots_.size()) Grow();
+        }
+        Slot& placed = SlotFor(name);
+        placed.entry = CommandEntry{handler, defineOnly};
     }
     void MarkInert(std::initializer_list<std::string_view> names) {
-        for (std::string_view name : names)
-            table_.at(std::string(name)).inert = true;
+        for (std::string_view name : names) {
+            Slot& slot = SlotFor(name);
+            if (slot.name.empty()) throw std::out_of_range("no command " + std::string(name));
+            slot.entry.inert = true;
+        }
     }
     const CommandEntry* Find(std::string_view name) const {
-        auto it = table_.find(name);
-        return it == table_.end() ? nullptr : &it->second;
+        if (name.empty()) return nullptr;
+        const Slot& slot = const_cast<CommandTable*>(this)->SlotFor(name);
+        return slot.name.empty() ? nullptr : &slot.entry;
     }
-    size_t Size() const { return table_.size(); }
+    size_t Size() const { return count_; }
 
   private:
-    std::unordered_map<std::string, CommandEntry, TransparentHash, std::equal_to<>> table_;
+    struct Slot {
+        std::string name;  // empty: free
+        CommandEntry entry;
+    };
+    static size_t Hash(std::string_view name) {
+        uint64_t h = 1469598103934665603ull;  // FNV-1a
+        for (char c : name)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    // The slot holding `name`, or the free one where it would go.
+    Slot& SlotFor(std::string_view name) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+            if (slots_[i].name.empty() || slots_[i].name == name) return slots_[i];
+        }
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (Slot& s : old) {
+            if (!s.name.empty()) SlotFor(s.name) = std::move(s);
+        }
+    }
+    std::vector<Slot> slots_ = std::vector<Slot>(1024);
+    size_t count_ = 0;
 };
 
 // The families, each in the folder of its subsystem.

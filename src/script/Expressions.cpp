@@ -84,13 +84,17 @@ int32_t Lexer::ReadNumericTerm() {
     if (c == '?') {
         ++s.pos;
         ArrayRef ref = ReadArrayRef(ArrayCheck::Full);
-        return ArrayElement(ref);
+        const int32_t value = ArrayElement(ref);
+        if (e_.debug.open) TraceRead(ArrayReadLine(ref.number, value));
+        return value;
     }
     if (c == '%') {
         ++s.pos;
         const int n = ReadVariableNumber();
         SkipBlanks();
-        return e_.vars.num[n];
+        const int32_t value = e_.vars.num[n];
+        if (e_.debug.open) TraceRead(NumericReadLine(n, value));
+        return value;
     }
     if (IsDigit(c) || c == '+' || c == '-') return ReadDecimal();
     const std::string word = ReadWord();
@@ -99,7 +103,13 @@ int32_t Lexer::ReadNumericTerm() {
         ReportScriptError(e_, "構文エラー", "数字がくるべきところに数字がありません。");
     }
     SkipBlanks();
-    return e_.vars.numAliases[it->second].second;
+    const int32_t value = e_.vars.numAliases[it->second].second;
+    if (e_.debug.open) TraceRead(AliasReadLine(word, value));
+    return value;
+}
+
+void Lexer::TraceRead(std::string line) {
+    e_.debug.Add(std::move(line), e_.defs.debugLog, PathForWriting(e_.writes, "debuglog.txt"));
 }
 
 void Lexer::ExprError() {
@@ -311,6 +321,7 @@ std::string Lexer::ReadStringTerm() {
         ++s.pos;
         const int n = ReadVariableNumber();
         SkipBlanks();
+        if (e_.debug.open) TraceRead(StringReadLine(n, e_.vars.str[n]));
         return e_.vars.str[n];
     }
     if (c == '"') {

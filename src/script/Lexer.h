@@ -55,6 +55,8 @@ class Lexer {
   private:
     int32_t& ElementOf(const ArrayRef& ref);
     [[noreturn]] void ExprError();
+    // A variable read's line for the debugging window.
+    void TraceRead(std::string line);
     int32_t ReadDecimal();
     Engine& e_;
     int nesting_ = 0;  // depth of the nested readers

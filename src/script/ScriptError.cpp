@@ -50,6 +50,21 @@ std::string Excerpt(const std::string& buffer, int32_t pos) {
 
 }  // namespace
 
+ScriptPlace PlaceInScript(const Engine& e, int32_t pos) {
+    const Script& s = e.defs.script;
+    pos = std::clamp<int32_t>(pos, 0, static_cast<int32_t>(s.buffer.size()));
+    if (s.fromDat) {
+        // One file without boundaries: lines count from its start.
+        int line = 1;
+        for (int32_t i = 0; i < pos; ++i)
+            line += s.buffer[i] == '\n';
+        return ScriptPlace{"tolvarn.dat", line};
+    }
+    const FileLine fl = PositionToFileLine(s, pos);
+    const std::string plain = std::to_string(fl.file) + ".txt";
+    return ScriptPlace{GameFileExists(e.gameFolder, plain) ? plain : "0" + plain, fl.line};
+}
+
 ScriptErrorInfo BuildScriptError(const Engine& e, std::string_view title,
                                  std::string_view message) {
     ScriptErrorInfo info;
@@ -59,19 +74,9 @@ ScriptErrorInfo BuildScriptError(const Engine& e, std::string_view title,
     const Script& s = e.defs.script;
     if (!s.Loaded()) return info;
     const int32_t pos = std::clamp<int32_t>(s.pos, 0, static_cast<int32_t>(s.buffer.size()));
-    if (s.fromDat) {
-        // One file without boundaries: lines count from its start.
-        int line = 1;
-        for (int32_t i = 0; i < pos; ++i)
-            line += s.buffer[i] == '\n';
-        info.file = "tolvarn.dat";
-        info.line = line;
-    } else {
-        const FileLine fl = PositionToFileLine(s, pos);
-        const std::string plain = std::to_string(fl.file) + ".txt";
-        info.file = GameFileExists(e.gameFolder, plain) ? plain : "0" + plain;
-        info.line = fl.line;
-    }
+    const ScriptPlace place = PlaceInScript(e, pos);
+    info.file = place.file;
+    info.line = place.line;
     info.text += info.file + " line:" + std::to_string(info.line) + "\n";
     info.text += SjisToUtf8(Excerpt(s.buffer, pos));
     return info;

@@ -17,6 +17,14 @@ struct ScriptErrorInfo {
     std::string text;  // the whole box text, UTF-8
 };
 
+// Where an offset of the loaded script lies: "3.txt", "03.txt" or
+// "tolvarn.dat", and the line (from 1).
+struct ScriptPlace {
+    std::string file;
+    int line = 0;
+};
+ScriptPlace PlaceInScript(const Engine& e, int32_t pos);
+
 // title and message are UTF-8 (the engine's own texts, with any script words
 // already converted). Never returns: throws RunEnd{ExitKind::Error}.
 [[noreturn]] void ReportScriptError(Engine& e, std::string_view title, std::string_view message);

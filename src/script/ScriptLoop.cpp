@@ -11,6 +11,13 @@
 namespace tolv {
 namespace {
 
+// The debugging window's line for a command: where it is, and its word.
+void NoteCommand(Engine& e, int32_t start, const std::string& word) {
+    const ScriptPlace place = PlaceInScript(e, start);
+    e.debug.Add(place.file + ":" + std::to_string(place.line) + ": " + word, e.defs.debugLog,
+                PathForWriting(e.writes, "debuglog.txt"));
+}
+
 bool IsCommandStart(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
@@ -195,8 +202,13 @@ bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastT
         textHookDone = true;
     } else if (IsCommandStart(c)) {
         const std::string word = e.lexer.ReadWord();
+        if (e.debug.open) NoteCommand(e, start, word);
         if (!InertCommand(e, word)) MaybeRecordSavePoint(e, start);
         DispatchCommand(e, word);
+        if (e.debug.stepMode) {
+            e.platform.MessageBox("ステップ実行", "ステップ実行中", BoxButtons::Ok,
+                                  BoxIcon::Information);
+        }
         if ((defineMode && e.defs.defineEnded) || e.requests.quit) return true;
     } else {
         const bool lineStart = s.pos == 0 || s.At(s.pos - 1) == '\n' || s.At(s.pos - 1) == '\r';

@@ -205,7 +205,7 @@ void cmdDebuglog(Engine& e) {
     e.defs.debugLog = e.lexer.ReadExpr() != 0;
 }
 void cmdCreatedebugwindow(Engine& e) {
-    e.debugWindow = true;
+    e.debug.open = true;
 }
 
 }  // namespace

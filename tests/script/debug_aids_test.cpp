@@ -1,0 +1,76 @@
+// The debugging aids on the headless engine: each command and variable read
+// a line while the window is open, the same lines in debuglog.txt with the
+// debug log on, step mode's box after each command, and nothing at all
+// while the window is closed.
+#include <gtest/gtest.h>
+
+#include "TestGame.h"
+#include "core/ShiftJis.h"
+#include "core/WholeFiles.h"
+
+namespace tolv::test {
+namespace {
+
+const char kScript[] =
+    "*define\nnumalias hp, 7\ndim ?3[2]\ngame\n*start\nmov %1, 5\ndebuglog 1\n"
+    "mov $2, \"文字\"\nmov %4, %1 + hp + ?3[1]\nmov $5, $2\ndebuglog 0\nmov %6, %1\nend\n";
+
+TEST(DebugAids, LinesOfCommandsAndReads) {
+    struct Case {
+        bool open, step;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::to_string(c.open) + std::to_string(c.step));
+        TestGame game;
+        game.File("0.txt", kScript);
+        game.Before([c](Engine& e) {
+            e.debug.open = c.open;
+            e.debug.stepMode = c.step;
+        });
+        std::string answers;
+        for (int i = 0; i < 12; ++i)
+            answers += "answer ok\n";
+        GameRun run = game.Run(c.step ? answers : "");
+        ASSERT_EQ(run.ErrorMessage(), "");
+        EXPECT_EQ(run.exit, ExitKind::End);
+        const Engine& e = *run.engine;
+        std::vector<std::string> lines(e.debug.lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            lines[i] = e.debug.lines[i];
+        const std::vector<std::string> logged = {
+            "0.txt:8: mov",
+            "0.txt:9: mov",
+            "数字変数%1へアクセス：値5",
+            "エイリアスhpへアクセス：値7",
+            "配列変数?3へアクセス：値0",
+            "0.txt:10: mov",
+            "文字列変数$2へアクセス：値\"文字\"",
+            "0.txt:11: debuglog",
+        };
+        std::vector<std::string> all = {"0.txt:2: numalias", "0.txt:3: dim", "0.txt:4: game",
+                                        "0.txt:6: mov", "0.txt:7: debuglog"};
+        all.insert(all.end(), logged.begin(), logged.end());
+        all.insert(all.end(), {"0.txt:12: mov", "数字変数%1へアクセス：値5", "0.txt:13: end"});
+        EXPECT_EQ(lines, c.open ? all : std::vector<std::string>{});
+        run.engine.reset();  // the log is closed with the engine
+        auto file = ReadWholeFile(game.Folder() / "debuglog.txt");
+        if (!c.open) {
+            EXPECT_FALSE(file.has_value());
+            continue;
+        }
+        ASSERT_TRUE(file.has_value());
+        std::string expected;
+        for (const std::string& line : logged)
+            expected += Utf8ToSjis(line) + "\r\n";
+        EXPECT_EQ(*file, expected);
+        // One box after each command but the last, each answered.
+        EXPECT_EQ(run.platform->boxes.size(), c.step ? 11u : 0u);
+        if (c.step) {
+            EXPECT_EQ(run.platform->boxes[0].title, "ステップ実行");
+            EXPECT_EQ(run.platform->boxes[0].text, "ステップ実行中");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tolv::test
