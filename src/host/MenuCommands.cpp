@@ -94,11 +94,45 @@ void ShowMenuBar(Engine& e) {
                                : MenuDescription{&e.defs.menu.entries, e.defs.menu.version});
 }
 
+void AddDebugMenu(Engine& e) {
+    if (!GameFileExists(e.gameFolder, "31415926")) return;
+    auto item = [](const char* utf8, int id, bool on) {
+        return MenuItem{Utf8ToSjis(utf8), id, on, {}, false};
+    };
+    e.defs.menu.entries.push_back(
+        MenuItem{Utf8ToSjis("デバッグ"),
+                 0,
+                 false,
+                 {item("デバッグウィンドウ", kMenuDebugWindow, e.debug.open),
+                  item("ステップ実行", kMenuDebugStep, e.debug.stepMode),
+                  item("デバッグログ", kMenuDebugLog, e.defs.debugLog)},
+                 true});
+    e.defs.menu.Changed();
+}
+
+// A debugging entry: its switch turned over, its tick following it. A game
+// without the marker file has no such entries to choose.
+void SwitchDebugAid(Engine& e, int id) {
+    MenuItem* item = e.defs.menu.Find(id);
+    if (!item) return;
+    bool& on = id == kMenuDebugWindow ? e.debug.open
+               : id == kMenuDebugStep ? e.debug.stepMode
+                                      : e.defs.debugLog;
+    on = !on;
+    item->checked = on;
+    e.defs.menu.Changed();
+}
+
 void RunMenuCommand(Engine& e, int id) {
     WindowState& w = e.window;
     PlayerSettings& s = e.settings;
     MenuBar& m = e.defs.menu;
     switch (id) {
+        case kMenuDebugWindow:
+        case kMenuDebugStep:
+        case kMenuDebugLog:
+            SwitchDebugAid(e, id);
+            break;
         case kMenuEnd:
             CloseSequence(e);
             return;

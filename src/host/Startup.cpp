@@ -51,6 +51,7 @@ void ShowResourceMenu(Engine& e) {
         e.screen.CreateTextLayer();
         e.vars.ResetDefinitions();  // limits, arrays, aliases
         ShowResourceMenu(e);
+        AddDebugMenu(e);
         e.requests.Clear();
         e.input.ClearPerPlayFlags();
         // *define, then the window and the game loop until definereset.

@@ -205,7 +205,7 @@ bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastT
         if (e.debug.open) NoteCommand(e, start, word);
         if (!InertCommand(e, word)) MaybeRecordSavePoint(e, start);
         DispatchCommand(e, word);
-        if (e.debug.stepMode) {
+        if (e.debug.stepMode && !e.requests.quit) {
             e.platform.MessageBox("ステップ実行", "ステップ実行中", BoxButtons::Ok,
                                   BoxIcon::Information);
         }

@@ -7,6 +7,7 @@
 #include "TestGame.h"
 #include "core/ShiftJis.h"
 #include "core/WholeFiles.h"
+#include "host/MenuCommands.h"
 
 namespace tolv::test {
 namespace {
@@ -63,12 +64,34 @@ TEST(DebugAids, LinesOfCommandsAndReads) {
         for (const std::string& line : logged)
             expected += Utf8ToSjis(line) + "\r\n";
         EXPECT_EQ(*file, expected);
-        // One box after each command but the last, each answered.
-        EXPECT_EQ(run.platform->boxes.size(), c.step ? 11u : 0u);
+        // One box after each command but `end`, each answered.
+        EXPECT_EQ(run.platform->boxes.size(), c.step ? 10u : 0u);
         if (c.step) {
             EXPECT_EQ(run.platform->boxes[0].title, "ステップ実行");
             EXPECT_EQ(run.platform->boxes[0].text, "ステップ実行中");
         }
+    }
+}
+
+TEST(DebugAids, MenuEntriesWithTheMarkerFile) {
+    for (bool marker : {false, true}) {
+        SCOPED_TRACE(marker);
+        TestGame game;
+        if (marker) game.RawFile("31415926", "");
+        game.File("0.txt", "*define\ngame\n*start\nwait 100\nmov %1, 1\nmov %2, 2\nend\n");
+        GameRun run = game.Run("menu 40101\nmenu 40102\n");
+        ASSERT_EQ(run.ErrorMessage(), "");
+        Engine& e = *run.engine;
+        EXPECT_EQ(e.defs.menu.Find(kMenuDebugLog) != nullptr, marker);
+        EXPECT_EQ(e.debug.open, marker);
+        EXPECT_EQ(e.debug.stepMode, marker);
+        if (!marker) continue;
+        EXPECT_TRUE(e.defs.menu.Find(kMenuDebugWindow)->checked);
+        EXPECT_FALSE(e.defs.menu.Find(kMenuDebugLog)->checked);
+        // After the wait that took the choices: a box after it and each mov.
+        EXPECT_EQ(run.platform->boxes.size(), 3u);
+        ASSERT_GE(e.debug.lines.size(), 2u);
+        EXPECT_EQ(e.debug.lines[0], "0.txt:5: mov");
     }
 }
 
