@@ -62,11 +62,11 @@ VideoBackend* Backend() {
 const char* const kCodecs[] = {"mpg --video mpeg1", "ts --video mpeg2", "avi --video mjpeg"};
 
 fs::path SunriseMovie(int codec, const std::string& size, int frames, const std::string& sound) {
-    const std::string spec = kCodecs[codec];
-    const std::string name =
-        "sunrise" + size + std::to_string(frames) + sound + "." + spec.substr(0, spec.find(' '));
-    return Movie(name, spec.substr(spec.find(' ') + 1) + " --audio " + sound + " --size " + size +
-                           " --frames " + std::to_string(frames) + " --pattern sunrise");
+    const std::string recipe = kCodecs[codec];
+    const std::string name = "sunrise" + size + std::to_string(frames) + sound + "." +
+                             recipe.substr(0, recipe.find(' '));
+    return Movie(name, recipe.substr(recipe.find(' ') + 1) + " --audio " + sound + " --size " +
+                           size + " --frames " + std::to_string(frames) + " --pattern sunrise");
 }
 
 void BM_MovieFrame800x600(benchmark::State& state) {

@@ -72,9 +72,9 @@ TEST(Movies, EachFrameAtItsTimeTheSameEveryRun) {
     for (const char* format : formats) {
         SCOPED_TRACE(format);
         TestGame game;
-        const std::string spec = format;
-        const std::string name = spec.substr(0, spec.find(' '));
-        MakeMovie(game, name, spec.substr(spec.find(' ') + 1) + " " + kFlat);
+        const std::string recipe = format;
+        const std::string name = recipe.substr(0, recipe.find(' '));
+        MakeMovie(game, name, recipe.substr(recipe.find(' ') + 1) + " " + kFlat);
         game.File("0.txt", Game("", "resettimer\nmpegplay \"" + name + "\", 0\ngettimer %1"));
         std::vector<std::vector<Shown>> runs;
         for (int i = 0; i < 2; ++i) {
