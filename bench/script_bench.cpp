@@ -95,6 +95,23 @@ void BM_ForLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_ForLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same loop with the debugging aids open and the debug log written:
+// every statement a line in debuglog.txt (and the window's lines).
+void BM_ForLoopDebugLog(benchmark::State& state) {
+    ScratchGame game(
+        "*define\ngame\n*start\ndebuglog 1\nfor %1 = 1 to 1000000\nadd %0,1\nnext\nend\n");
+    for (auto _ : state) {
+        HeadlessPlatform platform;
+        Engine engine(platform, game.folder, game.folder);
+        engine.debug.open = true;
+        RunEngine(engine);
+        if (engine.vars.num[0] != 1000000) state.SkipWithError("wrong count");
+        fs::remove(game.folder / "debuglog.txt");
+    }
+    state.SetItemsProcessed(state.iterations() * 2000000);
+}
+BENCHMARK(BM_ForLoopDebugLog)->Unit(benchmark::kMillisecond);
+
 // goto among N labels: the cost must not grow with N.
 void BM_GotoAmongLabels(benchmark::State& state) {
     const int labels = static_cast<int>(state.range(0));

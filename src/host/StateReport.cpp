@@ -150,7 +150,7 @@ std::string DebugJson(const Engine& e) {
                     ", \"log\": " + (e.defs.debugLog ? "true" : "false") + ", \"lines\": [";
     const char* sep = "";
     for (size_t i = 0; i < e.debug.lines.size(); ++i) {
-        j += sep + Quote(e.debug.lines[i]);
+        j += sep + Quote(SjisToUtf8(e.debug.lines[i]));
         sep = ", ";
     }
     return j + "], \"dropped\": " + std::to_string(e.debug.lines.dropped()) + "}";

@@ -109,7 +109,7 @@ int32_t Lexer::ReadNumericTerm() {
 }
 
 void Lexer::TraceRead(std::string line) {
-    e_.debug.Add(std::move(line), e_.defs.debugLog, PathForWriting(e_.writes, "debuglog.txt"));
+    e_.debug.Add(std::move(line), e_.defs.debugLog, e_.writes);
 }
 
 void Lexer::ExprError() {

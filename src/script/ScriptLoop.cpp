@@ -13,9 +13,8 @@ namespace {
 
 // The debugging window's line for a command: where it is, and its word.
 void NoteCommand(Engine& e, int32_t start, const std::string& word) {
-    const ScriptPlace place = PlaceInScript(e, start);
-    e.debug.Add(place.file + ":" + std::to_string(place.line) + ": " + word, e.defs.debugLog,
-                PathForWriting(e.writes, "debuglog.txt"));
+    e.debug.Add(e.debug.Place(e.defs.script, start, e.gameFolder) + word, e.defs.debugLog,
+                e.writes);
 }
 
 bool IsCommandStart(unsigned char c) {

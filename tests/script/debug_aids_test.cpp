@@ -37,7 +37,7 @@ TEST(DebugAids, LinesOfCommandsAndReads) {
         const Engine& e = *run.engine;
         std::vector<std::string> lines(e.debug.lines.size());
         for (size_t i = 0; i < lines.size(); ++i)
-            lines[i] = e.debug.lines[i];
+            lines[i] = SjisToUtf8(e.debug.lines[i]);
         const std::vector<std::string> logged = {
             "0.txt:8: mov",
             "0.txt:9: mov",
@@ -73,6 +73,22 @@ TEST(DebugAids, LinesOfCommandsAndReads) {
     }
 }
 
+TEST(DebugAids, PlacesInNumberedFiles) {
+    TestGame game;
+    game.File("0.txt", "*define\ngame\n*start\ngoto *b\n");
+    game.File("1.txt", "mov %1, 1\n*b\nmov %2, 2\n");
+    game.File("3.txt", "\nmov %3, 3\nend\n");
+    game.Before([](Engine& e) { e.debug.open = true; });
+    GameRun run = game.Run();
+    ASSERT_EQ(run.ErrorMessage(), "");
+    const Engine& e = *run.engine;
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < e.debug.lines.size(); ++i)
+        lines.push_back(SjisToUtf8(e.debug.lines[i]));
+    EXPECT_EQ(lines, (std::vector<std::string>{"0.txt:2: game", "0.txt:4: goto", "1.txt:3: mov",
+                                               "3.txt:2: mov", "3.txt:3: end"}));
+}
+
 TEST(DebugAids, MenuEntriesWithTheMarkerFile) {
     for (bool marker : {false, true}) {
         SCOPED_TRACE(marker);
@@ -91,7 +107,7 @@ TEST(DebugAids, MenuEntriesWithTheMarkerFile) {
         // After the wait that took the choices: a box after it and each mov.
         EXPECT_EQ(run.platform->boxes.size(), 3u);
         ASSERT_GE(e.debug.lines.size(), 2u);
-        EXPECT_EQ(e.debug.lines[0], "0.txt:5: mov");
+        EXPECT_EQ(SjisToUtf8(e.debug.lines[0]), "0.txt:5: mov");
     }
 }
 
