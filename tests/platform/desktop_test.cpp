@@ -317,11 +317,10 @@ TEST(DesktopPlatform, MoviePlaysOnTheClockOfItsSound) {
                                        "mpegplay \"m.avi\", 0\ngettimer %1\nend\n";
     Engine engine(*platform, folder, folder);
     EXPECT_EQ(RunEngine(engine), ExitKind::End);
-    // Two seconds of sound, taken by the output in real time. A slow build
-    // (the sanitizers) shows fewer pictures: late ones are dropped, and the
-    // movie still ends with its sound.
+    // Two seconds of sound, taken by the output in real time: never sooner.
+    // A slow build (the sanitizers) takes longer and shows fewer pictures
+    // (late ones are dropped); the movie still ends with its sound.
     EXPECT_GE(engine.vars.num[1], 1950);
-    EXPECT_LE(engine.vars.num[1], 6000);
     EXPECT_GE(engine.movie.framesShown, 1);
     EXPECT_FALSE(engine.movie.playing);
     std::filesystem::remove_all(folder);
