@@ -3,8 +3,6 @@
 // window; a 20 s movie played headless; and a whole run with and without a
 // movie (the module's load is the difference).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,13 +11,12 @@
 #include <map>
 #include <string>
 
+#include "HeadlessRuns.h"
 #include "host/Engine.h"
 #include "host/Startup.h"
 #include "platform/Modules.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "video/MovieInput.h"
-
-extern char** environ;
 
 using namespace tolv;
 namespace fs = std::filesystem;
@@ -69,16 +66,22 @@ fs::path SunriseMovie(int codec, const std::string& size, int frames, const std:
                            size + " --frames " + std::to_string(frames) + " --pattern sunrise");
 }
 
-void BM_MovieFrame800x600(benchmark::State& state) {
-    const fs::path file = SunriseMovie(static_cast<int>(state.range(0)), "800x600", 50, "none");
+// The decoder of a movie, and a picture of `size` to take its pictures;
+// none when it cannot be had (the benchmark is skipped).
+std::unique_ptr<MovieDecoder> OpenSunrise(benchmark::State& state, const std::string& size,
+                                          int frames, const std::string& sound, Surface& picture) {
+    const fs::path file = SunriseMovie(static_cast<int>(state.range(0)), size, frames, sound);
     std::string why;
     auto movie = Backend() ? Backend()->Open(OpenMovieFile(file), why) : nullptr;
-    if (!movie) {
-        state.SkipWithError("no movie");
-        return;
-    }
+    if (!movie) state.SkipWithError("no movie");
+    picture.Create(movie ? movie->Width() : 1, movie ? movie->Height() : 1);
+    return movie;
+}
+
+void BM_MovieFrame800x600(benchmark::State& state) {
     Surface picture;
-    picture.Create(800, 600);
+    auto movie = OpenSunrise(state, "800x600", 50, "none", picture);
+    if (!movie) return;
     for (auto _ : state) {
         while (movie->Pictures() == 0) {
             if (!movie->Advance() && movie->Pictures() == 0) movie->Rewind();
@@ -103,15 +106,9 @@ BENCHMARK(BM_MovieOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A loop's rewind, and the first picture after it.
 void BM_MovieRewind(benchmark::State& state) {
-    const fs::path file = SunriseMovie(static_cast<int>(state.range(0)), "640x480", 25, "mp2");
-    std::string why;
-    auto movie = Backend() ? Backend()->Open(OpenMovieFile(file), why) : nullptr;
-    if (!movie) {
-        state.SkipWithError("no movie");
-        return;
-    }
     Surface picture;
-    picture.Create(640, 480);
+    auto movie = OpenSunrise(state, "640x480", 25, "mp2", picture);
+    if (!movie) return;
     for (auto _ : state) {
         movie->Rewind();
         while (movie->Pictures() == 0 && movie->Advance()) {
@@ -181,21 +178,7 @@ void BM_RunWithAndWithoutMovie(benchmark::State& state) {
     const fs::path folder = Game(state.range(0) ? "with" : "without",
                                  state.range(0) ? "mpegplay \"m.mpg\", 0" : "wait 40");
     fs::copy_file(movie, folder / "m.mpg", fs::copy_options::overwrite_existing);
-    std::string binary = TOLVARINE_BINARY, headless = "--headless", game = folder.string();
-    char* argv[] = {binary.data(), headless.data(), game.data(), nullptr};
-    for (auto _ : state) {
-        pid_t pid = 0;
-        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
-            state.SkipWithError("cannot start the program");
-            break;
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the run failed");
-            break;
-        }
-    }
+    bench::TimeHeadlessRuns(state, folder);
 }
 BENCHMARK(BM_RunWithAndWithoutMovie)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
