@@ -2,6 +2,7 @@
 
 #include "core/ShiftJis.h"
 #include "files/CryptHandle.h"
+#include "host/Debugger.h"
 #include "host/MoviePlayer.h"
 #include "host/PluginCalls.h"
 #include "persist/SaveFiles.h"
@@ -45,6 +46,7 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
     RegisterMovieCommands(commands);
     SetPluginHooks(pluginHooks);
     SetMovieHooks(movieHooks);
+    debug.stop = &StopInDebugger;
 }
 
 Engine::~Engine() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ShiftJis.h"
+#include "host/Debugger.h"
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
 
@@ -128,6 +129,12 @@ void RunMenuCommand(Engine& e, int id) {
     PlayerSettings& s = e.settings;
     MenuBar& m = e.defs.menu;
     switch (id) {
+        case kDebuggerContinue:
+        case kDebuggerStep:
+        case kDebuggerStepOver:
+        case kDebuggerClose:
+            RunDebuggerCommand(e, id);
+            return;
         case kMenuDebugWindow:
         case kMenuDebugStep:
         case kMenuDebugLog:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/GameFiles.h"
+#include "host/Debugger.h"
 #include "host/Engine.h"
 #include "host/MenuCommands.h"
 #include "host/PluginCalls.h"
@@ -56,6 +57,10 @@ void ShowResourceMenu(Engine& e) {
         e.input.ClearPerPlayFlags();
         // *define, then the window and the game loop until definereset.
         BuildLabelTable(e);
+        if (std::string why; !ResolveBreakpoints(e, why)) {
+            e.debug.breakError = why;
+            throw RunEnd{ExitKind::BadBreak};
+        }
         ScriptLoop(e, true);
         if (e.requests.quit) throw RunEnd{ExitKind::End};
         LoadLogs(e);

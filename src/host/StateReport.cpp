@@ -143,7 +143,32 @@ std::string MovieJson(const MovieState& m) {
            "], \"frames_shown\": " + std::to_string(m.framesShown) + "}";
 }
 
-// The debugging aids: open, step mode, and the lines of their window.
+// The debugger's last stop: where and why, the call stack, the watches and
+// the script around it.
+std::string StopJson(const DebugStop& s) {
+    auto list = [](const std::vector<std::string>& items) {
+        std::string out = "[";
+        const char* sep = "";
+        for (const std::string& item : items) {
+            out += sep + Quote(item);
+            sep = ", ";
+        }
+        return out + "]";
+    };
+    std::string watches = "{";
+    const char* sep = "";
+    for (const auto& [name, value] : s.watches) {
+        watches += sep + Quote(name) + ": " + Quote(value);
+        sep = ", ";
+    }
+    return "{\"place\": " + Quote(s.place) + ", \"reason\": " + Quote(s.reason) +
+           ", \"call_stack\": " + list(s.callStack) + ", \"watches\": " + watches +
+           "}, \"source\": " + list(s.source) +
+           ", \"source_current\": " + std::to_string(s.sourceCurrent) + "}";
+}
+
+// The debugging aids: open, step mode, the lines of their window, and the
+// debugger's last stop.
 std::string DebugJson(const Engine& e) {
     std::string j = "  \"debug\": {\"open\": " + std::string(e.debug.open ? "true" : "false") +
                     ", \"step\": " + (e.debug.stepMode ? "true" : "false") +
@@ -153,7 +178,9 @@ std::string DebugJson(const Engine& e) {
         j += sep + Quote(SjisToUtf8(e.debug.lines[i]));
         sep = ", ";
     }
-    return j + "], \"dropped\": " + std::to_string(e.debug.lines.dropped()) + "}";
+    j += "], \"dropped\": " + std::to_string(e.debug.lines.dropped());
+    if (e.debug.lastStop) j += ", \"stop\": " + StopJson(*e.debug.lastStop);
+    return j + "}";
 }
 
 // The backlog: recording, the page being collected, the pages and the tag
@@ -189,6 +216,10 @@ const char* ExitKindName(ExitKind kind) {
             return "events-error";
         case ExitKind::Stopped:
             return "stopped";
+        case ExitKind::Break:
+            return "break";
+        case ExitKind::BadBreak:
+            return "bad-break";
     }
     return "end";
 }

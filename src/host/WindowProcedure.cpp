@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ShiftJis.h"
+#include "host/Debugger.h"
 #include "host/Engine.h"
 #include "host/MenuCommands.h"
 #include "host/MoviePlayer.h"
@@ -68,6 +69,7 @@ bool TickWindowTimer(Engine& e) {
 bool PumpMessage(Engine& e, WaitAccepts accepts) {
     WindowState& w = e.window;
     StepAsyncMovie(e);
+    if (e.debug.open || e.debug.windowShown) RefreshDebugger(e);
     if (TickWindowTimer(e)) {
         e.input.lastMessage = kMsgTimer;
         return true;

@@ -37,7 +37,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  tolvarine [--save-dir DIR] [--debug] [--step] [GAME_FOLDER]\n"
+    "  tolvarine [--save-dir DIR] [--debug] [--step] [--break PLACE] [--watch VAR] [GAME_FOLDER]\n"
     "      Plays the game in GAME_FOLDER in a window. Without a folder: the\n"
     "      current directory if it holds a script, else the bundled demo.\n"
     "      Saves, global data, settings and logs go to the game folder when\n"
@@ -46,7 +46,7 @@ constexpr const char* kUsage =
     "  tolvarine --headless GAME_FOLDER [--save-dir DIR] [--events FILE] [--state-out FILE]\n"
     "            [--screenshot FILE.png] [--time-limit MS] [--wall-limit SECONDS]\n"
     "            [--date \"YYYY-MM-DD HH:MM:SS\"] [--audio-out FILE.wav]\n"
-    "            [--no-audio-device] [--debug] [--step]\n"
+    "            [--no-audio-device] [--debug] [--step] [--break PLACE] [--watch VAR]\n"
     "      Runs the game without a window on a virtual clock. FILE lists what\n"
     "      the player does, one action a line (see the README). The run ends\n"
     "      when the script ends, on a script error, when the engine waits for\n"
@@ -59,6 +59,13 @@ constexpr const char* kUsage =
     "  variable read is a line of the report's \"debug\"; with debuglog 1 also\n"
     "  of debuglog.txt); --step also holds after each command until the box\n"
     "  \"ステップ実行中\" is answered.\n"
+    "  --break *LABEL or --break FILE:LINE (as often as wanted) stops before\n"
+    "  the first statement after the label, or on the line, and shows the\n"
+    "  debugger; --watch VARIABLE (%N, $N, ?N[I], an alias) adds a watch.\n"
+    "  Headless, a stop ends the run (exit \"break\", status 0) unless the\n"
+    "  events go on with `menu 40110` (continue), 40111 (step) or 40112\n"
+    "  (step over); the report's \"debug\" \"stop\" holds the place, the call\n"
+    "  stack, the watches and the script around it.\n"
     "  tolvarine --help | --version\n"
     "\n"
     "Exit status: 0 when the run ended normally, 1 on a script error or a\n"
@@ -71,6 +78,7 @@ struct Options {
     bool noAudioDevice = false;
     bool debug = false;  // the debugging aids open from the start
     bool step = false;   // and in step mode
+    std::vector<std::string> breaks, watches;
     std::optional<uint32_t> timeLimit;
     std::optional<uint32_t> wallLimit;
     std::optional<std::tm> date;
@@ -125,6 +133,7 @@ int ExitStatus(ExitKind kind) {
         case ExitKind::Error:
             return 1;
         case ExitKind::BadEvents:
+        case ExitKind::BadBreak:
             return 2;
         case ExitKind::Stopped:
             return 128 + StopSignal();
@@ -158,6 +167,15 @@ std::optional<uint32_t> ReadCount(const std::string& text, uint64_t max) {
     return static_cast<uint32_t>(v);
 }
 
+// The debugging aids and the debugger as the command line asks.
+void SetUpDebugger(Engine& engine, const Options& o) {
+    engine.debug.open = o.debug || o.step;
+    engine.debug.stepMode = o.step;
+    for (const std::string& b : o.breaks)
+        engine.debug.breakpoints.push_back(Breakpoint{b});
+    engine.debug.watches = o.watches;
+}
+
 int RunHeadless(const Options& o, const fs::path& folder) {
     std::vector<ScriptedAction> actions;
     if (o.events) {
@@ -179,9 +197,9 @@ int RunHeadless(const Options& o, const fs::path& folder) {
     engine.writes = ChooseWriteFolder(folder, SaveDir(o));
     engine.dataKey = DataKey();
     engine.registryFile = RegistryFile();
-    engine.debug.open = o.debug || o.step;
-    engine.debug.stepMode = o.step;
+    SetUpDebugger(engine, o);
     const ExitKind kind = RunEngine(engine);
+    if (kind == ExitKind::BadBreak) return UsageError(engine.debug.breakError);
     if (engine.error) std::cerr << engine.error->title << "\n" << engine.error->text << "\n";
     if (kind == ExitKind::BadEvents) {
         std::cerr << "tolvarine: events file " << *o.events << ", " << platform.eventsError << "\n";
@@ -235,9 +253,10 @@ int RunDesktop(int& argc, char** argv, const Options& o, const fs::path& folder)
     engine.dataKey = DataKey();
     engine.registryFile = RegistryFile();
     engine.releaseInstanceLock = [&lock] { lock.Release(); };
-    engine.debug.open = o.debug || o.step;
-    engine.debug.stepMode = o.step;
-    return ExitStatus(RunEngine(engine));
+    SetUpDebugger(engine, o);
+    const ExitKind kind = RunEngine(engine);
+    if (kind == ExitKind::BadBreak) return UsageError(engine.debug.breakError);
+    return ExitStatus(kind);
 #else
     std::cerr << "tolvarine: this build has no desktop backend; use --headless\n";
     return 2;
@@ -283,6 +302,10 @@ int main(int argc, char** argv) {
             o.debug = true;
         } else if (a == "--step") {
             o.step = true;
+        } else if (a == "--break" || a == "--watch") {
+            std::optional<std::string> what;
+            if (!value(what) || what->empty()) return UsageError(a + " needs a place");
+            (a == "--break" ? o.breaks : o.watches).push_back(*what);
         } else if (a == "--time-limit") {
             std::optional<std::string> ms;
             if (!value(ms) || !(o.timeLimit = ReadCount(*ms, UINT32_MAX)))

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/MenuItem.h"
@@ -46,6 +47,25 @@ struct InputEvent {
 // the next wait that takes input. `Input`: a timed wait a click may cut short.
 // `Player`: a wait only the player can end.
 enum class WaitAccepts { Nothing, Input, Player };
+
+// What the debugger's window shows (UTF-8). While running: the place of the
+// last command and the last lines; at a stop also why it stopped, the call
+// stack (innermost first), the watches and the script around the stop.
+struct DebuggerView {
+    bool stopped = false;
+    std::string place;   // "0.txt:12"
+    std::string reason;  // "break *label", "step", ...
+    std::vector<std::string> lines;
+    std::vector<std::string> callStack;
+    std::vector<std::pair<std::string, std::string>> watches;
+    std::vector<std::string> source;
+    int sourceCurrent = -1;
+};
+// The debugger window's buttons, sent as menu commands.
+inline constexpr int kDebuggerContinue = 40110;
+inline constexpr int kDebuggerStep = 40111;
+inline constexpr int kDebuggerStepOver = 40112;
+inline constexpr int kDebuggerClose = 40113;
 
 enum class BoxButtons { Ok, OkCancel, YesNo };
 enum class BoxIcon { None, Stop, Question, Information };
@@ -202,6 +222,15 @@ class Platform {
     // Called every 65,536 statements of a run of commands that does not wait,
     // so that a backend can end a run that never waits (it throws RunEnd).
     virtual void Checkpoint() {}
+
+    // The debugger's window beside the game (a backend may have none: then
+    // the aids keep their lines for the log and the report only). Shown or
+    // brought up to date with what the aids hold; its buttons send the
+    // commands kDebuggerContinue, kDebuggerStep and kDebuggerStepOver, and
+    // closing it kDebuggerClose, as menu commands.
+    virtual bool HasDebuggerWindow() { return false; }
+    virtual void ShowDebugger(const DebuggerView& /*view*/) {}
+    virtual void CloseDebugger() {}
 
     // A modal message box with the given UTF-8 title and text.
     virtual BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,

@@ -5,7 +5,9 @@ namespace tolv {
 
 // BadEvents: a headless run's events list gave an action that does not fit
 // what the game asked (an answer a box cannot take). Stopped: SIGINT or SIGTERM.
-enum class ExitKind { End, Error, InputExhausted, TimeLimit, BadEvents, Stopped };
+// Break: a headless run stopped by the debugger with no input left.
+// BadBreak: a breakpoint names no label or line of the script.
+enum class ExitKind { End, Error, InputExhausted, TimeLimit, BadEvents, Stopped, Break, BadBreak };
 
 struct RunEnd {
     ExitKind kind;

@@ -26,6 +26,20 @@ struct CallStack {
     int32_t Pop() { return entries[--count]; }
     void Drop(int n) { count = n > count ? 0 : count - n; }
     void Clear() { count = 0; }
+    // Return frames (gosub and the like), loop frames passed over; a loop
+    // frame is four entries, the top one a negated body position.
+    int ReturnFrames() const {
+        int frames = 0;
+        for (int i = count; i > 0;) {
+            if (entries[i - 1] <= 0 && i >= 4) {
+                i -= 4;
+            } else {
+                ++frames;
+                --i;
+            }
+        }
+        return frames;
+    }
 };
 
 }  // namespace tolv

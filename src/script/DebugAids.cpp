@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Ascii.h"
 #include "core/ShiftJis.h"
 
 namespace tolv {
@@ -50,24 +51,27 @@ void DebugAids::CloseLog() {
     log_ = nullptr;
 }
 
-std::string DebugAids::Place(const Script& script, int32_t pos,
-                             const std::filesystem::path& gameFolder) {
-    if (indexed_ != script.buffer.data() || indexedSize_ != script.buffer.size()) {
-        indexed_ = script.buffer.data();
-        indexedSize_ = script.buffer.size();
-        newlines_.clear();
-        fileNames_.clear();
-        for (size_t i = 0; i < script.buffer.size(); ++i) {
-            if (script.buffer[i] == '\n') newlines_.push_back(static_cast<int32_t>(i));
-        }
+void DebugAids::Index(const Script& script) {
+    if (indexed_ == script.buffer.data() && indexedSize_ == script.buffer.size()) return;
+    indexed_ = script.buffer.data();
+    indexedSize_ = script.buffer.size();
+    newlines_.clear();
+    fileNames_.clear();
+    for (size_t i = 0; i < script.buffer.size(); ++i) {
+        if (script.buffer[i] == '\n') newlines_.push_back(static_cast<int32_t>(i));
     }
+}
+
+ScriptPlace DebugAids::PlaceOf(const Script& script, int32_t pos,
+                               const std::filesystem::path& gameFolder) {
+    Index(script);
     pos = std::clamp<int32_t>(pos, 0, static_cast<int32_t>(script.buffer.size()));
     // Line feeds before an offset.
     auto feedsBefore = [this](int32_t at) {
         return static_cast<int>(std::lower_bound(newlines_.begin(), newlines_.end(), at) -
                                 newlines_.begin());
     };
-    if (script.fromDat) return "tolvarn.dat:" + std::to_string(feedsBefore(pos) + 1) + ": ";
+    if (script.fromDat) return ScriptPlace{"tolvarn.dat", feedsBefore(pos) + 1};
     // The numbered file the offset lies in, and its first line (the same
     // count as PositionToFileLine's).
     int f = 0;
@@ -80,7 +84,45 @@ std::string DebugAids::Place(const Script& script, int32_t pos,
         const std::string plain = std::to_string(f) + ".txt";
         name = GameFileExists(gameFolder, plain) ? plain : "0" + plain;
     }
-    return name + ":" + std::to_string(feedsBefore(pos) - first + 1) + ": ";
+    return ScriptPlace{name, feedsBefore(pos) - first + 1};
+}
+
+std::string DebugAids::Place(const Script& script, int32_t pos,
+                             const std::filesystem::path& gameFolder) {
+    const ScriptPlace place = PlaceOf(script, pos, gameFolder);
+    return place.file + ":" + std::to_string(place.line) + ": ";
+}
+
+bool DebugAids::LineBytes(const Script& script, const std::string& file, int line,
+                          const std::filesystem::path& gameFolder, int32_t& begin, int32_t& end) {
+    Index(script);
+    if (line < 1) return false;
+    const std::string lower = AsciiLower(file);
+    int32_t fileStart = 0, fileEnd = static_cast<int32_t>(script.buffer.size());
+    size_t first = 0;  // the file's first line, counted in the whole buffer
+    if (script.fromDat) {
+        if (lower != "tolvarn.dat") return false;
+    } else {
+        // "3.txt" or "03.txt": the numbered file 3, if the game has it.
+        const size_t dot = lower.find('.');
+        if (dot == 0 || dot > 2 || lower.substr(dot) != ".txt") return false;
+        int k = 0;
+        for (size_t i = 0; i < dot; ++i) {
+            if (lower[i] < '0' || lower[i] > '9') return false;
+            k = k * 10 + (lower[i] - '0');
+        }
+        if (!GameFileExists(gameFolder, file)) return false;
+        fileStart = k > 0 ? script.fileTable[k - 1] + 1 : 0;
+        fileEnd = script.fileTable[k];
+        first = static_cast<size_t>(
+            std::lower_bound(newlines_.begin(), newlines_.end(), fileStart) - newlines_.begin());
+    }
+    const size_t g = first + static_cast<size_t>(line) - 1;
+    if (g >= newlines_.size()) return false;
+    begin = g == 0 ? 0 : newlines_[g - 1] + 1;
+    end = newlines_[g];
+    // The line feed the loader appends ends no line of a file.
+    return begin >= fileStart && end <= fileEnd && end < script.length - 1;
 }
 
 std::string NumericReadLine(int n, int32_t value) {

@@ -17,6 +17,20 @@ void NoteCommand(Engine& e, int32_t start, const std::string& word) {
                 e.writes);
 }
 
+// Before each statement while the debugger looks for a stop: blanks,
+// comments and labels are passed over, a command or text may stop.
+void MaybeStopInDebugger(Engine& e) {
+    const Script& s = e.defs.script;
+    const unsigned char c = s.Cur();
+    const bool stoppable = !(c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~' ||
+                             c == ';' || c == '*' || c == 0);
+    std::string reason;
+    const auto depth = [&e] { return e.play.callStack.ReturnFrames(); };
+    if (e.debug.WantsStop(s.pos, stoppable, depth, reason) && e.debug.stop) {
+        e.debug.stop(e, s.pos, reason);
+    }
+}
+
 bool IsCommandStart(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
@@ -175,6 +189,7 @@ std::string CollectDisplayStatement(Engine& e, std::vector<int32_t>& ends) {
 bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastTag) {
     Script& s = e.defs.script;
     TrapCheck(e);
+    if (e.debug.Watching()) MaybeStopInDebugger(e);
     MarkRead(e);
 
     const int32_t start = s.pos;

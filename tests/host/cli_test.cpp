@@ -103,6 +103,10 @@ TEST(Cli, BadOptionsAndEventsAreRefusedBeforeTheRun) {
         {"--events " + folder + "/at.events", 2},
         {"--events " + folder + "/ok.events", 2},  // no answer for a Yes/No box
         {"--events " + folder + "/yes.events", 0},
+        {"--break '*nosuch'", 2},
+        {"--break 0.txt:99", 2},
+        {"--break", 2},
+        {"--break '*start' --watch %1", 0},  // the run ends at the stop
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunTool("--headless " + folder + " " + c.args), c.status) << c.args;

@@ -7,11 +7,13 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -27,6 +29,7 @@
 #include "host/Startup.h"
 #include "host/WindowProcedure.h"
 #include "platform/KeyNames.h"
+#include "platform/desktop/DebuggerWindow.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "text/TextDrawing.h"
@@ -409,6 +412,75 @@ TEST(DesktopPlatform, InputDialogAndTextField) {
     EXPECT_EQ(got->key, "Tab");
     platform->CloseTextField();
     EXPECT_EQ(platform->TextFieldText(), "");
+}
+
+QWidget* DebuggerWindowShown() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == QString::fromUtf8("デバッグウィンドウ")) return w;
+    }
+    return nullptr;
+}
+
+// A breakpoint on the desktop: the debugger's window comes up beside the
+// game at the stop, and its buttons step and continue the run.
+TEST(DesktopPlatform, DebuggerWindowStopsAndGoesOn) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    auto platform = CreateDesktopPlatform(argc, argv);
+    char pattern[] = "/tmp/tolvdesk-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::filesystem::path folder = pattern;
+    std::ofstream(folder / "0.txt") << ";mode400\n*define\ngame\n*start\nmov %1, 1\n"
+                                       "mov %2, 2\nmov %3, 3\nend\n";
+    Engine engine(*platform, folder, folder);
+    engine.debug.breakpoints.push_back(Breakpoint{"0.txt:6"});
+    engine.debug.watches = {"%1", "%2"};
+    // Clicks "ステップ" at the first stop and "続行" at the second, noting
+    // what the window showed each time.
+    std::vector<QString> shown;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* window = DebuggerWindowShown();
+        if (!window || !engine.debug.stopped || engine.debug.resume) return;
+        QStringList texts;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            texts << label->text();
+        for (QPlainTextEdit* pane : window->findChildren<QPlainTextEdit*>())
+            texts << pane->toPlainText();
+        shown.push_back(texts.join('\n'));
+        const char* name = shown.size() == 1 ? "ステップ" : "続行";
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (button->text() == QString::fromUtf8(name)) button->click();
+        }
+    });
+    driver.start(20);
+    EXPECT_EQ(RunEngine(engine), ExitKind::End);
+    EXPECT_EQ(engine.vars.num[3], 3);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].contains("0.txt:6  停止中: break 0.txt:6")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(">     6  mov %2, 2")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("%1 = 1\n%2 = 0")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains("0.txt:7  停止中: step")) << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].contains("%2 = 2")) << shown[1].toStdString();
+    std::filesystem::remove_all(folder);
+}
+
+// The debugger's window beside the game: on the roomier side, narrowed to
+// the room there, at the screen's edge only when neither side has room.
+TEST(DesktopPlatform, DebuggerWindowPlacement) {
+    const QRect desk(0, 0, 1920, 1080);
+    const QSize wanted(520, 640);
+    struct Case {
+        QRect game, expected;
+    };
+    const Case cases[] = {
+        {QRect(100, 100, 640, 480), QRect(748, 100, 520, 640)},   // right, full width
+        {QRect(1200, 300, 640, 480), QRect(672, 300, 520, 640)},  // left, full width
+        {QRect(400, 50, 1200, 600), QRect(0, 50, 392, 640)},      // left, narrowed
+        {QRect(0, 500, 1800, 1000), QRect(1400, 440, 520, 640)},  // no room: the edge
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BesideTheGame(desk, c.game, wanted), c.expected);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // bar built from the engine's model, real message boxes and dialogs, and
 // input queued until a wait loop pumps it.
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/desktop/DebuggerWindow.h"
 #include "platform/desktop/SdlAudio.h"
 
 #include <QApplication>
@@ -262,7 +263,10 @@ class DesktopPlatform : public Platform {
         QApplication::setApplicationName("Tolvarine");
         clock_.start();
     }
-    ~DesktopPlatform() override { delete window_; }
+    ~DesktopPlatform() override {
+        delete debugger_;
+        delete window_;
+    }
 
     int ScreenDepth() override {
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -283,6 +287,15 @@ class DesktopPlatform : public Platform {
         window_->show();
         Place(width_, height_);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    bool HasDebuggerWindow() override { return true; }
+    void ShowDebugger(const DebuggerView& view) override {
+        if (!debugger_) debugger_ = new DebuggerWindow(queue_);
+        const QRect frame = window_ && window_->isVisible() ? window_->frameGeometry() : QRect();
+        debugger_->Show(view, frame);
+    }
+    void CloseDebugger() override {
+        if (debugger_) debugger_->hide();
     }
     void SetWindowTitle(std::string_view utf8) override {
         if (window_) window_->setWindowTitle(FromUtf8(utf8));
@@ -707,6 +720,7 @@ class DesktopPlatform : public Platform {
     MainWindow* window_ = nullptr;
     GameWidget* widget_ = nullptr;
     QLineEdit* field_ = nullptr;  // textfield's edit box while it is open
+    DebuggerWindow* debugger_ = nullptr;
     DesktopFonts fonts_{TOLVARINE_FONTS_CONF};
     std::optional<std::vector<std::string>> faces_;
     std::map<std::string, std::string> files_;  // face -> font file, asked once each
