@@ -6,7 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "files/CryptHandle.h"
 #include "host/Engine.h"
+#include "host/Lint.h"
 #include "host/Startup.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "script/ScriptLoop.h"
@@ -56,6 +58,30 @@ void BM_StartupLargeScript(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartupLargeScript)->Unit(benchmark::kMillisecond);
+
+// tolvarine --check of 100,000 lines with 5,000 labels, each block with a
+// jump, a condition, a picture and a sound that exist.
+void BM_CheckLargeScript(benchmark::State& state) {
+    std::string script = "*define\ngame\n*start\nend\n";
+    for (int label = 0; label < 5000; ++label) {
+        const std::string next = std::to_string((label + 1) % 5000);
+        script += "*label" + std::to_string(label) + "\n";
+        script += "if %1 > 3 goto *label" + next + "\n";
+        script += "bg \":a;pic.bmp\", 1: dwave 0, \"se.wav\"\n";
+        for (int line = 0; line < 17; ++line)
+            script += "mov %1, %2 + 3 * 4: mov $1, \"text\"\n";
+    }
+    ScratchGame game(script);
+    std::ofstream(game.folder / "pic.bmp") << "BM";
+    std::ofstream(game.folder / "se.wav") << "RIFF";
+    size_t findings = 0;
+    for (auto _ : state) {
+        HeadlessPlatform platform;
+        findings += CheckGame(platform, game.folder, DefaultDataKey()).size();
+    }
+    if (findings != 0) state.SkipWithError("the benchmark script has findings");
+}
+BENCHMARK(BM_CheckLargeScript)->Unit(benchmark::kMillisecond);
 
 // DispatchCommand on a command word whose handler reads nothing and only
 // sets a flag (`end` asks the loop to stop; nothing here runs the loop).

@@ -6,7 +6,6 @@
 #include "host/Engine.h"
 
 namespace tolv {
-namespace {
 
 std::string Quote(const std::string& utf8) {
     std::string out = "\"";
@@ -39,6 +38,8 @@ std::string Quote(const std::string& utf8) {
     }
     return out + "\"";
 }
+
+namespace {
 
 // The background's name, the standing pictures by position letter and the
 // loaded sprites by number.

@@ -13,5 +13,7 @@ class Engine;
 
 std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<ShownBox>& boxes);
 const char* ExitKindName(ExitKind kind);
+// A JSON string of UTF-8 text, quoted and escaped.
+std::string Quote(const std::string& utf8);
 
 }  // namespace tolv

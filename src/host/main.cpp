@@ -19,6 +19,7 @@
 #include "host/Allocator.h"
 #include "host/Engine.h"
 #include "host/InstanceLock.h"
+#include "host/Lint.h"
 #include "host/Startup.h"
 #include "host/StateReport.h"
 #include "host/StopSignals.h"
@@ -66,6 +67,13 @@ constexpr const char* kUsage =
     "  events go on with `menu 40110` (continue), 40111 (step) or 40112\n"
     "  (step over); the report's \"debug\" \"stop\" holds the place, the call\n"
     "  stack, the watches and the script around it.\n"
+    "  tolvarine --check GAME_FOLDER [--state-out FILE]\n"
+    "      Reads the game's script without running it and prints what it\n"
+    "      finds wrong as FILE:LINE: message lines (labels and files named but\n"
+    "      missing, unknown commands, define-only commands after game, literal\n"
+    "      arguments of the wrong kind, a for without next); --state-out also\n"
+    "      writes them as JSON. Status 0 when nothing was found, 1 when\n"
+    "      something was.\n"
     "  tolvarine --help | --version\n"
     "\n"
     "Exit status: 0 when the run ended normally, 1 on a script error or a\n"
@@ -73,6 +81,7 @@ constexpr const char* kUsage =
 
 struct Options {
     bool headless = false;
+    bool check = false;
     std::optional<std::string> folder;
     std::optional<std::string> events, stateOut, screenshot, audioOut, saveDir;
     bool noAudioDevice = false;
@@ -165,6 +174,29 @@ std::optional<uint32_t> ReadCount(const std::string& text, uint64_t max) {
     }
     if (v > max) return std::nullopt;
     return static_cast<uint32_t>(v);
+}
+
+// --check: the findings on standard output, and as JSON with --state-out.
+int CheckGameFolder(const Options& o, const fs::path& folder) {
+    HeadlessPlatform platform;
+    std::vector<LintFinding> findings;
+    try {
+        findings = CheckGame(platform, folder, DataKey());
+    } catch (const std::exception& ex) {
+        findings.push_back(LintFinding{folder.filename().string(), 0, ex.what()});
+    }
+    std::cout << FindingLines(findings);
+    int status = findings.empty() ? 0 : 1;
+    if (o.stateOut) {
+        std::ofstream out(*o.stateOut, std::ios::binary);
+        out << FindingsJson(findings);
+        out.close();
+        if (!out) {
+            std::cerr << "tolvarine: cannot write " << *o.stateOut << "\n";
+            status = std::max(status, 1);
+        }
+    }
+    return status;
 }
 
 // The debugging aids and the debugger as the command line asks.
@@ -286,6 +318,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--check") {
+            o.check = true;
         } else if (a == "--save-dir") {
             if (!value(o.saveDir)) return UsageError("--save-dir needs a folder");
         } else if (a == "--events") {
@@ -331,6 +365,7 @@ int main(int argc, char** argv) {
         }
     }
     if (o.headless && !o.folder) return UsageError("--headless needs a game folder");
+    if (o.check && (!o.folder || o.headless)) return UsageError("--check needs a game folder");
 
     std::error_code ec;
     // Files named on the command line are relative to where the player is, not to the game.
@@ -351,6 +386,7 @@ int main(int argc, char** argv) {
     // GameFolder is also the current directory, as games expect.
     fs::current_path(folder, ec);
     InstallStopSignals();
+    if (o.check) return CheckGameFolder(o, folder);
     try {
         return o.headless ? RunHeadless(o, folder) : RunDesktop(argc, argv, o, folder);
     } catch (const std::exception& ex) {

@@ -207,5 +207,20 @@ TEST(Cli, DemoGameRunsHeadless) {
     EXPECT_EQ(json.find("\"exit\": \"error\""), std::string::npos) << json;
 }
 
+// --check: status 0 on the demo game, 1 with findings (also written as
+// JSON), 2 without a folder.
+TEST(Cli, CheckFindsWhatIsWrongWithoutRunning) {
+    EXPECT_EQ(RunTool(std::string("--check ") + TOLVARINE_DEMO_DIR), 0);
+    TestGame game;
+    game.File("0.txt", Game("", "goto *nowhere"));
+    const auto out = game.Folder() / "findings.json";
+    EXPECT_EQ(RunTool("--check " + game.Folder().string() + " --state-out " + out.string()), 1);
+    EXPECT_EQ(Slurp(out),
+              "{\"findings\": [{\"file\": \"0.txt\", \"line\": 5, \"message\": \"no label "
+              "*nowhere\"}], \"count\": 1}\n");
+    EXPECT_EQ(RunTool("--check"), 2);
+    EXPECT_EQ(RunTool("--check --headless " + game.Folder().string()), 2);
+}
+
 }  // namespace
 }  // namespace tolv::test
