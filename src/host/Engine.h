@@ -133,6 +133,8 @@ class Engine {
     std::filesystem::path tempFolder;    // copies out of archives and other scratch files
     std::filesystem::path registryFile;  // what getreg reads (see README)
     std::string dataKey;                 // DataKey of the game's enciphered files
+    // --seed: every *define seeds the random numbers with it instead of the clock.
+    std::optional<uint32_t> seed;
     IO::BlockKeyCache blockKeys;         // block keys made from it so far
     CommandTable commands;               // the built-in commands
     SaveHooks saveHooks;                 // saving, for the execution loop and the error path

@@ -41,7 +41,7 @@ void ShowResourceMenu(Engine& e) {
         e.defs = Definitions{};
         ReadSettingsFolder(e);  // the save folder the last run kept
         e.settings.ResetScriptChoices();
-        e.defs.random.Seed(e.platform.Now());
+        e.defs.random.Seed(e.seed.value_or(e.platform.Now()));
         StopAllSound(e);
         // The script and the screen at the size its header line gives.
         LoadScript(e);

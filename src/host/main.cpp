@@ -26,6 +26,7 @@
 #include "host/TempFolder.h"
 #include "host/WriteFolder.h"
 #include "platform/Modules.h"
+#include "platform/RecordingPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
 #ifdef TOLVARINE_HAVE_DESKTOP
 #include "platform/desktop/DesktopPlatform.h"
@@ -38,7 +39,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  tolvarine [--save-dir DIR] [--debug] [--step] [--break PLACE] [--watch VAR] [GAME_FOLDER]\n"
+    "  tolvarine [--save-dir DIR] [--debug] [--step] [--break PLACE] [--watch VAR]\n"
+    "            [--seed N] [--record FILE] [GAME_FOLDER]\n"
     "      Plays the game in GAME_FOLDER in a window. Without a folder: the\n"
     "      current directory if it holds a script, else the bundled demo.\n"
     "      Saves, global data, settings and logs go to the game folder when\n"
@@ -48,6 +50,7 @@ constexpr const char* kUsage =
     "            [--screenshot FILE.png] [--time-limit MS] [--wall-limit SECONDS]\n"
     "            [--date \"YYYY-MM-DD HH:MM:SS\"] [--audio-out FILE.wav]\n"
     "            [--no-audio-device] [--debug] [--step] [--break PLACE] [--watch VAR]\n"
+    "            [--seed N]\n"
     "      Runs the game without a window on a virtual clock. FILE lists what\n"
     "      the player does, one action a line (see the README). The run ends\n"
     "      when the script ends, on a script error, when the engine waits for\n"
@@ -67,6 +70,10 @@ constexpr const char* kUsage =
     "  events go on with `menu 40110` (continue), 40111 (step) or 40112\n"
     "  (step over); the report's \"debug\" \"stop\" holds the place, the call\n"
     "  stack, the watches and the script around it.\n"
+    "  --seed N seeds the random numbers with N at every *define instead of\n"
+    "  the clock. --record FILE writes what the player does on the desktop as\n"
+    "  an events file (its seed first, each action at its time, the answers to\n"
+    "  boxes and dialogs) that --headless --events FILE plays again.\n"
     "  tolvarine --check GAME_FOLDER [--state-out FILE]\n"
     "      Reads the game's script without running it and prints what it\n"
     "      finds wrong as FILE:LINE: message lines (labels and files named but\n"
@@ -88,6 +95,8 @@ struct Options {
     bool debug = false;  // the debugging aids open from the start
     bool step = false;   // and in step mode
     std::vector<std::string> breaks, watches;
+    std::optional<std::string> record;  // desktop: write the play as an events file
+    std::optional<uint32_t> seed;
     std::optional<uint32_t> timeLimit;
     std::optional<uint32_t> wallLimit;
     std::optional<std::tm> date;
@@ -229,6 +238,7 @@ int RunHeadless(const Options& o, const fs::path& folder) {
     engine.writes = ChooseWriteFolder(folder, SaveDir(o));
     engine.dataKey = DataKey();
     engine.registryFile = RegistryFile();
+    engine.seed = o.seed ? o.seed : platform.seed;
     SetUpDebugger(engine, o);
     const ExitKind kind = RunEngine(engine);
     if (kind == ExitKind::BadBreak) return UsageError(engine.debug.breakError);
@@ -268,6 +278,17 @@ int RunDesktop(int& argc, char** argv, const Options& o, const fs::path& folder)
         return 1;
     }
     std::unique_ptr<Platform> platform(create(&argc, argv));
+    std::optional<uint32_t> seed = o.seed;
+    if (o.record) {
+        // A recorded play keeps one seed for the whole run, written first.
+        if (!seed) seed = static_cast<uint32_t>(std::time(nullptr));
+        auto recorder = std::make_unique<RecordingPlatform>(std::move(platform), *seed);
+        if (!recorder->Open(*o.record, folder.filename().string())) {
+            std::cerr << "tolvarine: cannot write " << *o.record << "\n";
+            return 2;
+        }
+        platform = std::move(recorder);
+    }
     const std::optional<std::string> lockPath = InstanceLock::DefaultPath();
     if (!lockPath) {
         std::cerr << "tolvarine: no private folder for the single-instance lock; "
@@ -285,6 +306,7 @@ int RunDesktop(int& argc, char** argv, const Options& o, const fs::path& folder)
     engine.dataKey = DataKey();
     engine.registryFile = RegistryFile();
     engine.releaseInstanceLock = [&lock] { lock.Release(); };
+    engine.seed = seed;
     SetUpDebugger(engine, o);
     const ExitKind kind = RunEngine(engine);
     if (kind == ExitKind::BadBreak) return UsageError(engine.debug.breakError);
@@ -336,6 +358,12 @@ int main(int argc, char** argv) {
             o.debug = true;
         } else if (a == "--step") {
             o.step = true;
+        } else if (a == "--record") {
+            if (!value(o.record)) return UsageError("--record needs a file");
+        } else if (a == "--seed") {
+            std::optional<std::string> n;
+            if (!value(n) || !(o.seed = ReadCount(*n, UINT32_MAX)))
+                return UsageError("--seed needs a number (0 to 4294967295)");
         } else if (a == "--break" || a == "--watch") {
             std::optional<std::string> what;
             if (!value(what) || what->empty()) return UsageError(a + " needs a place");
@@ -366,14 +394,15 @@ int main(int argc, char** argv) {
     }
     if (o.headless && !o.folder) return UsageError("--headless needs a game folder");
     if (o.check && (!o.folder || o.headless)) return UsageError("--check needs a game folder");
+    if (o.record && o.headless) return UsageError("--record records a play on the desktop");
 
     std::error_code ec;
     // Files named on the command line are relative to where the player is, not to the game.
-    for (auto* file : {&o.events, &o.stateOut, &o.screenshot, &o.audioOut, &o.saveDir}) {
+    for (auto* file : {&o.events, &o.stateOut, &o.screenshot, &o.audioOut, &o.saveDir, &o.record}) {
         if (*file) *file = fs::absolute(**file, ec).string();
     }
     // The run's reports are checked before it starts, not found unwritable after it.
-    for (auto* file : {&o.stateOut, &o.screenshot, &o.audioOut}) {
+    for (auto* file : {&o.stateOut, &o.screenshot, &o.audioOut, &o.record}) {
         if (*file && !CanWrite(**file)) return UsageError("cannot write " + **file);
     }
     fs::path folder;

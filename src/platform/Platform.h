@@ -203,7 +203,7 @@ class Platform {
 
     // Runs while a modal box or dialog is open, about every 30 ms, so that
     // the game's timer keeps ticking behind it (looping music, animations).
-    void SetModalTick(std::function<void()> tick) { modalTick_ = std::move(tick); }
+    virtual void SetModalTick(std::function<void()> tick) { modalTick_ = std::move(tick); }
 
     // Opens a file or an address with the desktop's usual program; no wait.
     virtual void OpenWithDesktop(std::string_view utf8) = 0;

@@ -3,6 +3,7 @@
 // the sound output.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -18,17 +19,20 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "core/ShiftJis.h"
+#include "core/WholeFiles.h"
 #include "host/Engine.h"
 #include "host/MenuCommands.h"
 #include "host/Startup.h"
 #include "host/WindowProcedure.h"
 #include "platform/KeyNames.h"
+#include "platform/RecordingPlatform.h"
 #include "platform/desktop/DebuggerWindow.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -462,6 +466,128 @@ TEST(DesktopPlatform, DebuggerWindowStopsAndGoesOn) {
     EXPECT_TRUE(shown[1].contains("0.txt:7  停止中: step")) << shown[1].toStdString();
     EXPECT_TRUE(shown[1].contains("%2 = 2")) << shown[1].toStdString();
     std::filesystem::remove_all(folder);
+}
+
+// A play recorded on the desktop (its backend driven offscreen by key and
+// mouse events, as a player would) and replayed headless from the events
+// file: a click, a save and a load through the right-click menu, a choice,
+// the backlog, and the close question; both runs end with the same
+// variables, text and picture.
+TEST(DesktopPlatform, ARecordedPlayReplaysHeadless) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string script =
+        "*define\nrmenu \"セーブ\", save, \"ロード\", load, \"ログ\", lookback, \"終了\", end\n"
+        "savenumber 3\ngame\n*start\ntextspeed 0\nrnd %5, "
+        "1000\n一行目のテキスト。\\\n二行目、乱数は%5。\\\n"
+        "select \"右へ\", *right, \"左へ\", *left\n*right\nmov %1, 1\n右へ進んだ。\\\n"
+        "goto *done\n*left\nmov %1, 2\n左へ進んだ。\\\n*done\nmov %2, %1 * 10 + %5\n"
+        "最後のページ。\\\n*again\nclick\ngoto *again\n";
+    auto makeGame = [&script] {
+        char pattern[] = "/tmp/tolvdesk-XXXXXX";
+        EXPECT_TRUE(::mkdtemp(pattern));
+        const std::filesystem::path folder = pattern;
+        std::ofstream(folder / "0.txt") << Utf8ToSjis(script);
+        return folder;
+    };
+    const std::filesystem::path played = makeGame(), replayed = makeGame();
+    const std::filesystem::path events = played / "play.events";
+
+    auto recorder = std::make_unique<RecordingPlatform>(CreateDesktopPlatform(argc, argv), 4242);
+    ASSERT_TRUE(recorder->Open(events, "the test game"));
+    Engine desktop(*recorder, played, played);
+    desktop.seed = 4242;
+    // What the player does, each step some time after the one before: the
+    // menus and the choice by the pointer, where the game draws them.
+    struct Step {
+        int afterMs;
+        const char* action;
+        int x = 0, y = 0;
+    };
+    const Step steps[] = {
+        {600, "click"},                           // to the second page
+        {400, "rclick"},                          // the menu
+        {300, "move", 300, 197}, {100, "click"},  // save
+        {300, "move", 150, 250}, {100, "click"},  // slot 1
+        {300, "move", 240, 280}, {100, "click"},  // yes
+        {500, "move", 320, 400}, {100, "click"},  // to the choice
+        {400, "rclick"},                          // the menu
+        {300, "move", 300, 225}, {100, "click"},  // load
+        {300, "move", 150, 250}, {100, "click"},  // slot 1
+        {300, "move", 240, 280}, {100, "click"},  // yes: the second page again
+        {500, "move", 320, 400}, {100, "click"},  // to the choice
+        {500, "move", 45, 56},   {100, "click"},  // the second choice
+        {500, "move", 320, 400}, {100, "click"},  // to the last page
+        {400, "wheel"},                           // the backlog
+        {400, "click"},          {400, "click"},  // back, and on
+        {500, "close"},                           // and yes to the question
+    };
+    size_t next = 0;
+    QElapsedTimer since;
+    int64_t due = -1;
+    QPointF at(320, 400);
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+            return;
+        }
+        QMainWindow* window = MainWindow();
+        if (!window || !window->isVisible() || next >= std::size(steps)) return;
+        if (due < 0) {
+            since.start();
+            due = steps[0].afterMs;
+        }
+        if (since.elapsed() < due) return;
+        const Step& s = steps[next++];
+        if (next < std::size(steps)) due += steps[next].afterMs;
+        QWidget* picture = window->centralWidget();
+        const std::string action = s.action;
+        if (action == "move") at = QPointF(s.x, s.y);
+        const QPointF global = picture->mapToGlobal(at);
+        if (action == "move") {
+            QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(picture, &move);
+        } else if (action == "click" || action == "rclick") {
+            const Qt::MouseButton b = action == "click" ? Qt::LeftButton : Qt::RightButton;
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, b, b, Qt::NoModifier);
+            QApplication::sendEvent(picture, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, global, b, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(picture, &release);
+        } else if (action == "wheel") {
+            QWheelEvent wheel(at, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(picture, &wheel);
+        } else if (action == "close") {
+            window->close();
+        }
+    });
+    driver.start(10);
+    ASSERT_EQ(RunEngine(desktop), ExitKind::End);
+    driver.stop();
+    EXPECT_EQ(next, std::size(steps));
+    EXPECT_EQ(desktop.vars.num[1], 2);  // the second choice
+
+    auto text = ReadWholeFile(events);
+    ASSERT_TRUE(text.has_value());
+    std::string why;
+    auto actions = ParseEvents(*text, why);
+    ASSERT_TRUE(actions.has_value()) << why << "\n" << *text;
+    HeadlessPlatform headless(std::move(*actions));
+    EXPECT_EQ(headless.seed, 4242u);
+    Engine replay(headless, replayed, replayed);
+    replay.seed = headless.seed;
+    EXPECT_EQ(RunEngine(replay), ExitKind::End) << *text;
+    EXPECT_EQ(replay.vars.num, desktop.vars.num) << *text;
+    EXPECT_EQ(replay.vars.str, desktop.vars.str);
+    ASSERT_EQ(replay.transcript.size(), desktop.transcript.size()) << *text;
+    for (size_t i = 0; i < replay.transcript.size(); ++i)
+        EXPECT_EQ(replay.transcript[i], desktop.transcript[i]);
+    EXPECT_EQ(replay.screen.display.pixels, desktop.screen.display.pixels);
+    std::filesystem::remove_all(played);
+    std::filesystem::remove_all(replayed);
 }
 
 // The debugger's window beside the game: on the roomier side, narrowed to

@@ -152,6 +152,10 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
             }
             a.kind = ScriptedAction::Kind::Wait;
             a.waitMs = ms;
+        } else if (verb == "seed") {
+            if (pin) return bad("a seed cannot be pinned with at");
+            if (!ParseMs(rest, a.waitMs)) return bad("seed needs a number (0 to 4294967295)");
+            a.kind = ScriptedAction::Kind::Seed;
         } else if (verb == "answer") {
             if (pin) return bad("an answer cannot be pinned with at");
             a.kind = ScriptedAction::Kind::Answer;
@@ -385,6 +389,9 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
             return std::nullopt;  // kept for the next wait that takes input
         }
         switch (front.kind) {
+            case ScriptedAction::Kind::Seed:  // taken out when the list was given
+                actions_.pop_front();
+                continue;
             case ScriptedAction::Kind::Wait:
                 if (!waitUntil_) waitUntil_ = now_ + front.waitMs;
                 if (now_ < *waitUntil_) return std::nullopt;  // the player does nothing yet

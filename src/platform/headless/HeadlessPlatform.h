@@ -26,10 +26,10 @@ namespace tolv {
 
 // One line of an events list.
 struct ScriptedAction {
-    enum class Kind { Input, Wait, Answer, Hold, Release };
+    enum class Kind { Input, Wait, Answer, Hold, Release, Seed };
     Kind kind = Kind::Input;
     InputEvent input;     // Input
-    uint32_t waitMs = 0;  // Wait
+    uint32_t waitMs = 0;  // Wait; Seed: the seed
     std::string
         answer;  // Answer: "yes", "no", "ok", "cancel" or a text (UTF-8); Hold, Release: the key
     std::optional<uint32_t> at;  // pinned to this moment of the virtual clock
@@ -49,7 +49,18 @@ extern const char* const kHeadlessFontFile;
 class HeadlessPlatform : public Platform {
   public:
     explicit HeadlessPlatform(std::vector<ScriptedAction> actions = {}, int depth = 24)
-        : actions_(actions.begin(), actions.end()), depth_(depth) {}
+        : depth_(depth) {
+        for (ScriptedAction& a : actions) {
+            if (a.kind == ScriptedAction::Kind::Seed) {
+                seed = a.waitMs;
+            } else {
+                actions_.push_back(std::move(a));
+            }
+        }
+    }
+
+    // The random seed a "seed N" line of the events gave (a recorded play's).
+    std::optional<uint32_t> seed;
 
     // Ends the run with ExitKind::TimeLimit once the clock passes this.
     void SetTimeLimit(uint32_t ms) { timeLimit_ = ms; }
