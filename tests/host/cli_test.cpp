@@ -107,6 +107,9 @@ TEST(Cli, BadOptionsAndEventsAreRefusedBeforeTheRun) {
         {"--break 0.txt:99", 2},
         {"--break", 2},
         {"--break '*start' --watch %1", 0},  // the run ends at the stop
+        {"--seed 4294967295", 0},
+        {"--seed -1", 2},
+        {"--record " + folder + "/play.events", 2},  // recording is for the desktop
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunTool("--headless " + folder + " " + c.args), c.status) << c.args;
