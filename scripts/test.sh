@@ -24,12 +24,15 @@ UBSAN_OPTIONS=print_stacktrace=1 \
 
 # The desktop backend's tests under ThreadSanitizer: its sound thread runs
 # beside the game there (headless runs it on the main thread). Only those
-# tests are built.
+# tests are built. The recorded play is left out: the menus it drives take
+# minutes to draw under ThreadSanitizer, and the sound thread it runs beside
+# is watched by the other desktop tests (the two runs above cover it).
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOLVARINE_TSAN=ON -DTOLVARINE_BENCH=OFF >/dev/null
 cmake --build "$root/build/tsan" -j "$jobs" --target tolvarine_desktop_tests
 TSAN_OPTIONS="suppressions=$root/tests/tsan.supp" \
-  ctest --test-dir "$root/build/tsan" -R '^DesktopPlatform\.' --output-on-failure | tee -a "$log"
+  ctest --test-dir "$root/build/tsan" -R '^DesktopPlatform\.' -E 'ARecordedPlayReplaysHeadless' \
+    --output-on-failure | tee -a "$log"
 
 if [ -d "$root/fuzz" ] && ls "$root"/fuzz/*.cpp >/dev/null 2>&1; then
   "$root/scripts/fuzz.sh" 20
