@@ -95,33 +95,34 @@ void SetAidsOpen(Engine& e, bool open) {
 
 }  // namespace
 
+bool ResolveBreakpoint(Engine& e, Breakpoint& b, std::string& why) {
+    const std::string& g = b.given;
+    if (!g.empty() && g[0] == '*') {
+        b.label = e.defs.labels.Find(AsciiLower(Utf8ToSjis(g.substr(1))));
+        if (b.label < 0) why = "--break " + g + ": the script has no label " + g;
+        return b.label >= 0;
+    }
+    const size_t colon = g.rfind(':');
+    int line = 0;
+    bool digits = colon != std::string::npos && colon + 1 < g.size() && g.size() - colon < 9;
+    for (size_t i = colon + 1; digits && i < g.size(); ++i) {
+        digits = IsDigit(static_cast<unsigned char>(g[i]));
+        line = line * 10 + (g[i] - '0');
+    }
+    if (!digits) {
+        why = "--break " + g + ": give *LABEL or FILE:LINE";
+        return false;
+    }
+    if (!e.debug.LineBytes(e.defs.script, g.substr(0, colon), line, e.gameFolder, b.begin, b.end)) {
+        why = "--break " + g + ": the script has no line " + g;
+        return false;
+    }
+    return true;
+}
+
 bool ResolveBreakpoints(Engine& e, std::string& why) {
     for (Breakpoint& b : e.debug.breakpoints) {
-        const std::string& g = b.given;
-        if (!g.empty() && g[0] == '*') {
-            b.label = e.defs.labels.Find(AsciiLower(Utf8ToSjis(g.substr(1))));
-            if (b.label < 0) {
-                why = "--break " + g + ": the script has no label " + g;
-                return false;
-            }
-            continue;
-        }
-        const size_t colon = g.rfind(':');
-        int line = 0;
-        bool digits = colon != std::string::npos && colon + 1 < g.size() && g.size() - colon < 9;
-        for (size_t i = colon + 1; digits && i < g.size(); ++i) {
-            digits = IsDigit(static_cast<unsigned char>(g[i]));
-            line = line * 10 + (g[i] - '0');
-        }
-        if (!digits) {
-            why = "--break " + g + ": give *LABEL or FILE:LINE";
-            return false;
-        }
-        if (!e.debug.LineBytes(e.defs.script, g.substr(0, colon), line, e.gameFolder, b.begin,
-                               b.end)) {
-            why = "--break " + g + ": the script has no line " + g;
-            return false;
-        }
+        if (!ResolveBreakpoint(e, b, why)) return false;
     }
     return true;
 }
@@ -233,10 +234,48 @@ void RunDebuggerCommand(Engine& e, int id) {
     }
 }
 
+// What the author typed into the window: "break PLACE", "unbreak PLACE",
+// "watch VARIABLE", "unwatch VARIABLE". A breakpoint that names nothing is
+// a line of the window's log instead.
+void ApplyDebuggerEdit(Engine& e, const std::string& edit) {
+    DebugAids& d = e.debug;
+    const size_t space = edit.find(' ');
+    const std::string verb = edit.substr(0, space);
+    const std::string what = space == std::string::npos ? "" : edit.substr(space + 1);
+    if (what.empty()) return;
+    if (verb == "break") {
+        Breakpoint b{what};
+        std::string why;
+        if (ResolveBreakpoint(e, b, why)) {
+            d.breakpoints.push_back(b);
+        } else {
+            d.Add(Utf8ToSjis(why), e.defs.debugLog, e.writes);
+        }
+    } else if (verb == "unbreak") {
+        std::erase_if(d.breakpoints, [&](const Breakpoint& b) { return b.given == what; });
+    } else if (verb == "watch") {
+        d.watches.push_back(what);
+    } else if (verb == "unwatch") {
+        std::erase(d.watches, what);
+    } else {
+        return;
+    }
+    // A stop shows the watches as they now are.
+    if (d.stopped && d.lastStop) {
+        d.lastStop->watches.clear();
+        for (const std::string& w : d.watches)
+            d.lastStop->watches.emplace_back(w, WatchValue(e, w));
+    }
+}
+
 void RefreshDebugger(Engine& e, bool now) {
     DebugAids& d = e.debug;
     Platform& p = e.platform;
     if (!p.HasDebuggerWindow()) return;
+    const std::vector<std::string> edits = p.TakeDebuggerEdits();
+    for (const std::string& edit : edits)
+        ApplyDebuggerEdit(e, edit);
+    if (!edits.empty()) now = true;
     if (!d.open) {
         if (d.windowShown) p.CloseDebugger();
         d.windowShown = false;
@@ -262,6 +301,12 @@ void RefreshDebugger(Engine& e, bool now) {
     const size_t n = d.lines.size();
     for (size_t i = n > kShownLines ? n - kShownLines : 0; i < n; ++i)
         view.lines.push_back(SjisToUtf8(d.lines[i]));
+    for (const Breakpoint& b : d.breakpoints)
+        view.breakpoints.push_back(b.given);
+    if (!d.stopped) {
+        for (const std::string& w : d.watches)
+            view.watches.emplace_back(w, WatchValue(e, w));
+    }
     p.ShowDebugger(view);
     d.windowShown = true;
 }

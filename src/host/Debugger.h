@@ -17,6 +17,10 @@ class Engine;
 // script just read. False, with `why`, when one names no label or line.
 bool ResolveBreakpoints(Engine& e, std::string& why);
 
+// One breakpoint, placed in the script just read; false, with `why`, when it
+// names no label or line.
+bool ResolveBreakpoint(Engine& e, Breakpoint& b, std::string& why);
+
 // Stops before the statement at `pos` and waits for the player's choice.
 void StopInDebugger(Engine& e, int32_t pos, const std::string& reason);
 

@@ -60,6 +60,7 @@ struct DebuggerView {
     std::vector<std::pair<std::string, std::string>> watches;
     std::vector<std::string> source;
     int sourceCurrent = -1;
+    std::vector<std::string> breakpoints;  // as given: "*label", "0.txt:12"
 };
 // The debugger window's buttons, sent as menu commands.
 inline constexpr int kDebuggerContinue = 40110;
@@ -231,6 +232,9 @@ class Platform {
     virtual bool HasDebuggerWindow() { return false; }
     virtual void ShowDebugger(const DebuggerView& /*view*/) {}
     virtual void CloseDebugger() {}
+    // What the author typed into the window since the last call, one edit a
+    // line: "break PLACE", "unbreak PLACE", "watch VARIABLE", "unwatch VARIABLE".
+    virtual std::vector<std::string> TakeDebuggerEdits() { return {}; }
 
     // A modal message box with the given UTF-8 title and text.
     virtual BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,

@@ -89,6 +89,7 @@ class RecordingPlatform : public Platform {
     bool HasDebuggerWindow() override { return inner_->HasDebuggerWindow(); }
     void ShowDebugger(const DebuggerView& view) override { inner_->ShowDebugger(view); }
     void CloseDebugger() override { inner_->CloseDebugger(); }
+    std::vector<std::string> TakeDebuggerEdits() override { return inner_->TakeDebuggerEdits(); }
 
     BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
                          BoxIcon icon) override;

@@ -438,8 +438,9 @@ TEST(DesktopPlatform, DebuggerWindowStopsAndGoesOn) {
     Engine engine(*platform, folder, folder);
     engine.debug.breakpoints.push_back(Breakpoint{"0.txt:6"});
     engine.debug.watches = {"%1", "%2"};
-    // Clicks "ステップ" at the first stop and "続行" at the second, noting
-    // what the window showed each time.
+    // At the first stop: a breakpoint and a watch typed in, one breakpoint
+    // that names nothing, a watch removed, then "ステップ"; "続行" at the
+    // others. What the window showed is noted at each stop.
     std::vector<QString> shown;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -451,20 +452,36 @@ TEST(DesktopPlatform, DebuggerWindowStopsAndGoesOn) {
         for (QPlainTextEdit* pane : window->findChildren<QPlainTextEdit*>())
             texts << pane->toPlainText();
         shown.push_back(texts.join('\n'));
-        const char* name = shown.size() == 1 ? "ステップ" : "続行";
-        for (QPushButton* button : window->findChildren<QPushButton*>()) {
-            if (button->text() == QString::fromUtf8(name)) button->click();
+        auto click = [window](const char* caption) {
+            for (QPushButton* button : window->findChildren<QPushButton*>()) {
+                if (button->text() == QString::fromUtf8(caption)) button->click();
+            }
+        };
+        if (shown.size() == 1) {
+            QLineEdit* entry = window->findChild<QLineEdit*>();
+            for (auto [text, caption] :
+                 {std::pair{"0.txt:8", "ブレーク"}, std::pair{"%3", "ウォッチ"},
+                  std::pair{"*nosuch", "ブレーク"}, std::pair{"%1", "削除"}}) {
+                entry->setText(QString::fromUtf8(text));
+                click(caption);
+            }
         }
+        click(shown.size() == 1 ? "ステップ" : "続行");
     });
     driver.start(20);
     EXPECT_EQ(RunEngine(engine), ExitKind::End);
     EXPECT_EQ(engine.vars.num[3], 3);
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_TRUE(shown[0].contains("0.txt:6  停止中: break 0.txt:6")) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(">     6  mov %2, 2")) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains("%1 = 1\n%2 = 0")) << shown[0].toStdString();
     EXPECT_TRUE(shown[1].contains("0.txt:7  停止中: step")) << shown[1].toStdString();
-    EXPECT_TRUE(shown[1].contains("%2 = 2")) << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].contains("%2 = 2\n%3 = 0")) << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].contains("0.txt:6\n0.txt:8")) << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].contains("--break *nosuch: the script has no label *nosuch"))
+        << shown[1].toStdString();
+    EXPECT_TRUE(shown[2].contains("0.txt:8  停止中: break 0.txt:8")) << shown[2].toStdString();
+    EXPECT_TRUE(shown[2].contains("%3 = 3")) << shown[2].toStdString();
     std::filesystem::remove_all(folder);
 }
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -87,10 +88,36 @@ DebuggerWindow::DebuggerWindow(std::deque<InputEvent>& queue)
     panes->addLayout(left);
     panes->addLayout(right);
     layout->addLayout(panes);
+    // Breakpoints and watches typed in: "*label" or "0.txt:12", "%1", "$2", "?3[1]", an alias.
+    auto* edit = new QHBoxLayout;
+    entry_ = new QLineEdit(this);
+    entry_->setPlaceholderText(QString::fromUtf8("*ラベル / 0.txt:12 / %1"));
+    edit->addWidget(entry_);
+    for (auto [caption, verb] : {std::pair{"ブレーク", "break"}, std::pair{"ウォッチ", "watch"},
+                                 std::pair{"削除", "remove"}}) {
+        auto* button = new QPushButton(QString::fromUtf8(caption), this);
+        const std::string what = verb;
+        connect(button, &QPushButton::clicked, this, [this, what] {
+            const std::string text = entry_->text().trimmed().toStdString();
+            if (text.empty()) return;
+            if (what == "remove") {
+                edits_.push_back("unbreak " + text);
+                edits_.push_back("unwatch " + text);
+            } else {
+                edits_.push_back(what + " " + text);
+            }
+            entry_->clear();
+        });
+        edit->addWidget(button);
+    }
+    layout->addLayout(edit);
+    layout->addWidget(Caption(this, "ブレークポイント"));
+    breakpoints_ = TextPane(this, 2);
+    layout->addWidget(breakpoints_);
     layout->addWidget(Caption(this, "実行ログ"));
     lines_ = TextPane(this, 10);
     layout->addWidget(lines_);
-    resize(520, 640);
+    resize(520, 720);
 }
 
 void DebuggerWindow::Show(const DebuggerView& view, const QRect& gameFrame) {
@@ -114,6 +141,10 @@ void DebuggerWindow::Show(const DebuggerView& view, const QRect& gameFrame) {
     for (const auto& [name, value] : view.watches)
         watches << FromUtf8(name) + " = " + FromUtf8(value);
     watches_->setPlainText(watches.join('\n'));
+    QStringList breakpoints;
+    for (const std::string& b : view.breakpoints)
+        breakpoints << FromUtf8(b);
+    breakpoints_->setPlainText(breakpoints.join('\n'));
     QStringList lines;
     for (const std::string& line : view.lines)
         lines << FromUtf8(line);

@@ -6,10 +6,14 @@
 // the engine as menu commands in the input queue.
 #include <QWidget>
 #include <deque>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Platform.h"
 
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -26,6 +30,8 @@ class DebuggerWindow : public QWidget {
     explicit DebuggerWindow(std::deque<InputEvent>& queue);
 
     void Show(const DebuggerView& view, const QRect& gameFrame);
+    // What the author added or removed since the last call ("break *a", ...).
+    std::vector<std::string> TakeEdits() { return std::exchange(edits_, {}); }
 
   protected:
     void closeEvent(QCloseEvent* ev) override;
@@ -39,6 +45,9 @@ class DebuggerWindow : public QWidget {
     QPlainTextEdit* source_;
     QPlainTextEdit* stack_;
     QPlainTextEdit* watches_;
+    QPlainTextEdit* breakpoints_;
+    QLineEdit* entry_;
+    std::vector<std::string> edits_;
     QPlainTextEdit* lines_;
     QPushButton* continue_;
     QPushButton* step_;

@@ -297,6 +297,9 @@ class DesktopPlatform : public Platform {
     void CloseDebugger() override {
         if (debugger_) debugger_->hide();
     }
+    std::vector<std::string> TakeDebuggerEdits() override {
+        return debugger_ ? debugger_->TakeEdits() : std::vector<std::string>{};
+    }
     void SetWindowTitle(std::string_view utf8) override {
         if (window_) window_->setWindowTitle(FromUtf8(utf8));
     }
