@@ -107,10 +107,25 @@ bool IsStandardMidi(const std::string& b, std::string& why) {
     return true;
 }
 
+// A song keeps the synthesizer it plays on: releasing the idle synthesizer
+// (no `midi` song for a while) must not free it under the background
+// music, which plays its MIDI files on the same synthesizer.
+class HeldSong : public SoundSource {
+  public:
+    HeldSong(std::shared_ptr<MidiBackend> backend, std::unique_ptr<SoundSource> song)
+        : backend_(std::move(backend)), song_(std::move(song)) {}
+    std::shared_ptr<const SoundData> Next(size_t frames) override { return song_->Next(frames); }
+    bool AtEnd() const override { return song_->AtEnd(); }
+
+  private:
+    std::shared_ptr<MidiBackend> backend_;  // goes after the song
+    std::unique_ptr<SoundSource> song_;
+};
+
 }  // namespace
 
 struct MidiSynth::Impl {
-    std::unique_ptr<MidiBackend> backend;
+    std::shared_ptr<MidiBackend> backend;
     bool tried = false;
     std::string failure;
 };
@@ -141,7 +156,9 @@ void MidiSynth::Release() {
 
 std::unique_ptr<SoundSource> MidiSynth::Open(const std::string& bytes, std::string& why) {
     if (!Ready(why) || !IsStandardMidi(bytes, why)) return nullptr;
-    return impl_->backend->Open(bytes, why);
+    std::unique_ptr<SoundSource> song = impl_->backend->Open(bytes, why);
+    if (!song) return nullptr;
+    return std::make_unique<HeldSong>(impl_->backend, std::move(song));
 }
 
 void StopMIDI(Engine& e) {

@@ -311,5 +311,19 @@ TEST(Music, AMidiFileAsMusicAndTheMenuStoppingCdAudio) {
         << json;
 }
 
+// MIDI background music plays on the synthesizer the `midi` songs use; a
+// minute with no `midi` song (when the idle synthesizer is let go) leaves it
+// playing on.
+TEST(Music, MidiMusicOutlastsTheIdleSynthesizer) {
+    TestGame game;
+    game.RawFile("song.mid", OneNoteMidi());
+    game.File("0.txt", Game("", "bgm \"song.mid\"\nwait 65000\nmov %1, 1\nwait 500"));
+    GameRun run = game.Run();
+    ASSERT_EQ(run.ErrorMessage(), "");
+    EXPECT_EQ(run.Num(1), 1);
+    EXPECT_TRUE(run.engine->music.active);
+    EXPECT_TRUE(run.engine->sound.mixer.Sounding(Mixer::kMusicVoice));
+}
+
 }  // namespace
 }  // namespace tolv::test
