@@ -84,6 +84,14 @@ std::string ArrayWatch(const Engine& e, std::string_view text) {
     return std::to_string(array->elements[offset]);
 }
 
+// Each watch with its value now.
+std::vector<std::pair<std::string, std::string>> WatchValues(const Engine& e) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const std::string& w : e.debug.watches)
+        out.emplace_back(w, WatchValue(e, w));
+    return out;
+}
+
 // Opens or closes the aids, the debugging menu's tick following.
 void SetAidsOpen(Engine& e, bool open) {
     e.debug.open = open;
@@ -169,8 +177,7 @@ DebugStop DescribeStop(Engine& e, int32_t pos, const std::string& reason) {
     stop.place = place.file + ":" + std::to_string(place.line);
     stop.reason = reason;
     stop.callStack = CallStackLines(e);
-    for (const std::string& w : e.debug.watches)
-        stop.watches.emplace_back(w, WatchValue(e, w));
+    stop.watches = WatchValues(e);
     const Script& s = e.defs.script;
     for (int line = std::max(1, place.line - kSourceAround); line <= place.line + kSourceAround;
          ++line) {
@@ -261,11 +268,7 @@ void ApplyDebuggerEdit(Engine& e, const std::string& edit) {
         return;
     }
     // A stop shows the watches as they now are.
-    if (d.stopped && d.lastStop) {
-        d.lastStop->watches.clear();
-        for (const std::string& w : d.watches)
-            d.lastStop->watches.emplace_back(w, WatchValue(e, w));
-    }
+    if (d.stopped && d.lastStop) d.lastStop->watches = WatchValues(e);
 }
 
 void RefreshDebugger(Engine& e, bool now) {
@@ -303,10 +306,7 @@ void RefreshDebugger(Engine& e, bool now) {
         view.lines.push_back(SjisToUtf8(d.lines[i]));
     for (const Breakpoint& b : d.breakpoints)
         view.breakpoints.push_back(b.given);
-    if (!d.stopped) {
-        for (const std::string& w : d.watches)
-            view.watches.emplace_back(w, WatchValue(e, w));
-    }
+    if (!d.stopped) view.watches = WatchValues(e);
     p.ShowDebugger(view);
     d.windowShown = true;
 }
