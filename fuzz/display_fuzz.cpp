@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string pattern = (fs::temp_directory_path() / "tolvdisplayfuzz-XXXXXX").string();
         return fs::path(::mkdtemp(pattern.data()));
     }();
-    static const std::vector<ScriptedAction> clicks = [] {
+    static const ScriptedActions clicks = [] {
         std::string events, error;
         for (int i = 0; i < 64; ++i)
             events += "wait 50\nclick\n";

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 
+#include "core/Ascii.h"
 #include "core/ShiftJis.h"
 #include "core/Surface.h"
 #include "files/Codecs.h"
@@ -116,6 +117,48 @@ std::filesystem::path CopyPath(const ArchiveAccess& a, std::string_view sjisName
     std::replace(name.begin(), name.end(), '/', '\\');
     return a.tempFolder /
            ("x" + std::to_string(++a.extractedCopies) + "_" + SjisToUtf8(SjisBaseName(name)));
+}
+
+// The file an archive plug-in wrote into `folder` for `sjisName`: the one
+// named so (in Shift-JIS as the archive stores it, or in UTF-8; any case),
+// else the only file there.
+std::optional<std::filesystem::path> WrittenCopy(const std::filesystem::path& folder,
+                                                 std::string_view sjisName) {
+    const std::string base = SjisBaseName(sjisName);
+    const std::string utf8 = SjisToUtf8(base);
+    std::vector<std::filesystem::path> written;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string name = it->path().filename().string();
+        if (EqualsIgnoringCase(name, base) || EqualsIgnoringCase(name, utf8)) return it->path();
+        written.push_back(it->path());
+    }
+    if (written.size() == 1) return written.front();
+    return std::nullopt;
+}
+
+// An archive plug-in's copy: it writes into an empty folder of its own, and
+// what it wrote there becomes the copy, whatever name and case it gave it.
+std::optional<std::filesystem::path> ExtractWithArchivePlugin(const ArchiveAccess& a,
+                                                              const std::string& plugin,
+                                                              const std::filesystem::path& archive,
+                                                              std::string_view sjisName) {
+    const std::filesystem::path copy = CopyPath(a, sjisName);
+    const std::filesystem::path folder = copy.parent_path() / (copy.filename().string() + ".d");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (!std::filesystem::create_directory(folder, ec)) return std::nullopt;
+    std::optional<std::filesystem::path> result;
+    if (a.pluginExtract(plugin, archive, sjisName, folder)) {
+        if (auto written = WrittenCopy(folder, sjisName)) {
+            std::filesystem::rename(*written, copy, ec);
+            if (!ec) result = copy;
+        }
+    }
+    std::filesystem::remove_all(folder, ec);
+    return result;
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -324,7 +367,8 @@ std::optional<std::filesystem::path> ExtractToTemp(const ArchiveAccess& a,
         if (!archive) continue;
         if (plugin != "tvunarc.dll") {
             if (!a.pluginExtract) continue;
-            if (auto copy = a.pluginExtract(registration.substr(bar + 1), *archive, sjisName))
+            if (auto copy =
+                    ExtractWithArchivePlugin(a, registration.substr(bar + 1), *archive, sjisName))
                 return copy;
             continue;
         }

@@ -60,10 +60,11 @@ struct ArchiveAccess {
     int& extractedCopies;  // numbers each copy's name
     // Ends the run with a script error (title and message in UTF-8).
     std::function<void(const char* title, const std::string& message)> fail;
-    // An archive plug-in's copy of `sjisName` out of `archive` into
-    // TempFolder; nullopt when it has none (or cannot be loaded).
-    std::function<std::optional<std::filesystem::path>(
-        const std::string& plugin, const std::filesystem::path& archive, std::string_view sjisName)>
+    // An archive plug-in writing `sjisName` out of `archive` into the empty
+    // folder `destination`; false when it has no such file (or cannot be
+    // loaded).
+    std::function<bool(const std::string& plugin, const std::filesystem::path& archive,
+                       std::string_view sjisName, const std::filesystem::path& destination)>
         pluginExtract;
 };
 

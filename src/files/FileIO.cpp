@@ -82,10 +82,13 @@ RawFile::~RawFile() {
 
 bool RawFile::OpenWith(const std::filesystem::path& path, int flags) {
     Close();
-    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    // Not blocking on open: a FIFO would otherwise wait for a writer for
+    // ever. Only a regular file is read or written.
+    fd_ = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd_ < 0) return false;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
         Close();
         return false;
     }

@@ -89,20 +89,23 @@ PictureLoad LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, 
                    ? PictureLoad::Loaded
                    : PictureLoad::Undecodable;
     };
-    if (auto path = FindGameFile(e.gameFolder, name)) {
+    // A file on disk, decoded by the requested name's extension, picture
+    // plug-ins included.
+    auto decodedFile = [&](const std::filesystem::path& path) {
         if (extension == "bmp") {
-            return out.LoadBmp(*path) == BmpError::None ? PictureLoad::Loaded
-                                                        : PictureLoad::Undecodable;
+            return out.LoadBmp(path) == BmpError::None ? PictureLoad::Loaded
+                                                       : PictureLoad::Undecodable;
         }
         if (!BuiltInFormat(extension)) {
             if (auto plugin = PicturePluginFor(e, extension)) {
-                return PluginDecodes(e, *plugin, path->string(), false, out)
+                return PluginDecodes(e, *plugin, path.string(), false, out)
                            ? PictureLoad::Loaded
                            : PictureLoad::Undecodable;
             }
         }
-        return decoded(ReadLoose(e, *path, extension));
-    }
+        return decoded(ReadLoose(e, path, extension));
+    };
+    if (auto path = FindGameFile(e.gameFolder, name)) return decodedFile(*path);
     if (e.defs.archives.on) {
         const std::string last3 = AsciiLower(name.substr(name.size() < 3 ? 0 : name.size() - 3));
         auto found = FindEntry(e.ArchiveFiles(), name);
@@ -125,10 +128,15 @@ PictureLoad LoadPictureFile(Engine& e, std::string_view sjisName, Surface& out, 
     }
     // What an archive plug-in can copy out.
     if (auto copy = ExtractToTemp(e.ArchiveFiles(), name)) {
-        auto bytes = ReadLoose(e, *copy, extension);
-        std::error_code ec;
-        std::filesystem::remove(*copy, ec);
-        return decoded(bytes);
+        // The copy goes however the decoding ends (a plug-in may end the run).
+        struct RemoveCopy {
+            const std::filesystem::path& path;
+            ~RemoveCopy() {
+                std::error_code ec;
+                std::filesystem::remove(path, ec);
+            }
+        } removeCopy{*copy};
+        return decodedFile(*copy);
     }
     return PictureLoad::Missing;
 }

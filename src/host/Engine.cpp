@@ -55,20 +55,21 @@ Engine::~Engine() {
 }
 
 ArchiveAccess Engine::ArchiveFiles() {
-    return ArchiveAccess{gameFolder,
-                         tempFolder,
-                         dataKey,
-                         blockKeys,
-                         defs.archives,
-                         archiveIndex,
-                         extractedCopies,
-                         [this](const char* title, const std::string& message) {
-                             ReportScriptError(*this, title, message);
-                         },
-                         [this](const std::string& plugin, const std::filesystem::path& archive,
-                                std::string_view sjisName) {
-                             return ExtractWithPlugin(*this, plugin, archive, sjisName);
-                         }};
+    return ArchiveAccess{
+        gameFolder,
+        tempFolder,
+        dataKey,
+        blockKeys,
+        defs.archives,
+        archiveIndex,
+        extractedCopies,
+        [this](const char* title, const std::string& message) {
+            ReportScriptError(*this, title, message);
+        },
+        [this](const std::string& plugin, const std::filesystem::path& archive,
+               std::string_view sjisName, const std::filesystem::path& destination) {
+            return ExtractWithPlugin(*this, plugin, archive, sjisName, destination);
+        }};
 }
 
 }  // namespace tolv

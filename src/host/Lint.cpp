@@ -16,6 +16,7 @@
 #include "host/TempFolder.h"
 #include "script/Labels.h"
 #include "script/ScriptLoader.h"
+#include "script/Variables.h"
 
 namespace tolv {
 namespace {
@@ -101,6 +102,11 @@ class Checker {
     std::vector<std::pair<int32_t, std::string>> found;  // script offset, message
 
     void Run() {
+        // The script ends at its first zero byte: the loop stops there.
+        const std::string& buffer = e_.defs.script.buffer;
+        const size_t zero = buffer.find('\0');
+        if (zero != std::string::npos && zero + 1 < buffer.size())
+            Add(static_cast<int32_t>(zero), "ファイルの終端に達しました。");
         definePos_ = e_.defs.labels.Find("define");
         if (definePos_ < 0) Add(0, "the script has no *define");
         if (e_.defs.labels.Find("start") < 0) Add(0, "the script has no *start");
@@ -158,6 +164,7 @@ class Checker {
         // The arguments, up to a ':' or ';' or the line's end outside quotes.
         std::string arg;
         bool quoted = false;
+        int32_t quoteAt = 0;
         int depth = 0;
         bool any = false;
         for (;; ++p) {
@@ -169,7 +176,11 @@ class Checker {
                 any = true;
                 continue;
             }
-            if (c == '"') quoted = !quoted;
+            if (c == '"') {
+                if (quoted) CheckLiteralLength(quoteAt, p);
+                quoted = !quoted;
+                quoteAt = p;
+            }
             if (!quoted && (c == '(' || c == '[')) ++depth;
             if (!quoted && (c == ')' || c == ']')) --depth;
             if (!quoted && depth <= 0 && c == ',') {
@@ -181,8 +192,21 @@ class Checker {
             any = any || (c != ' ' && c != '\t');
         }
         if (any || !st.args.empty()) st.args.push_back(Trim(arg));
+        if (quoted) Unterminated(quoteAt);
         visit(st);
         return p;
+    }
+
+    // The lexer's refusals of a string literal: one that runs to the line's
+    // end, and one longer than a string variable holds. Each place is
+    // reported once, however often the walks pass it.
+    void Unterminated(int32_t quote) {
+        if (refusedAt_.insert(quote).second) Add(quote, "文字列中に改行が有ります。");
+    }
+    void CheckLiteralLength(int32_t open, int32_t close) {
+        if (static_cast<size_t>(close - open - 1) >= VariableStore::kMaxStringBytes &&
+            refusedAt_.insert(open).second)
+            Add(open, "文字列が長すぎます。");
     }
 
     // After `if` or `notif`: the condition, up to the word that starts the
@@ -193,10 +217,15 @@ class Checker {
             const unsigned char c = s.At(p);
             if (c == 0 || c == '\n' || c == ':' || c == ';') return p;
             if (c == '"') {
-                ++p;
+                const int32_t open = p++;
                 while (s.At(p) != '"' && s.At(p) != '\n' && s.At(p) != 0)
                     p += IsLeadByte(s.At(p)) ? 2 : 1;
-                if (s.At(p) == '"') ++p;
+                if (s.At(p) != '"') {
+                    Unterminated(open);
+                    continue;
+                }
+                CheckLiteralLength(open, p);
+                ++p;
                 continue;
             }
             if (IsLeadByte(c)) {
@@ -260,10 +289,16 @@ class Checker {
         const std::string bare = forced ? st.word.substr(1) : st.word;
         const CommandEntry* entry = e_.commands.Find(bare);
         const bool user = !forced && userCommands_.count(bare);
-        const bool voice = !bare.empty() &&
-                           (bare[0] == 'v' || bare.rfind("dv", 0) == 0 || bare.rfind("mv", 0) == 0);
-        if (!entry && !user && !voice) {
-            Add(st.pos, "unknown command \"" + SjisToUtf8(st.word) + "\"");
+        if (!entry && !user) {
+            // A word the engine does not know plays a voice file, when it
+            // begins with v, dv or mv: that file must be there.
+            const std::string voice = VoiceFile(bare);
+            if (voice.empty()) {
+                Add(st.pos, "unknown command \"" + SjisToUtf8(st.word) + "\"");
+            } else if (!KnownFile(st.pos, voice)) {
+                Add(st.pos, "unknown command \"" + SjisToUtf8(st.word) +
+                                "\", and no voice file \"" + SjisToUtf8(voice) + "\" for it");
+            }
             return;
         }
         if (entry && !user && entry->defineOnly && !InDefine(st.pos)) {
@@ -336,11 +371,24 @@ class Checker {
         CheckFile(pos, tag.file);
     }
 
-    void CheckFile(int32_t pos, const std::string& name) {
+    // The voice file an unknown word plays, as the engine reads the word;
+    // empty for a word that is no voice.
+    static std::string VoiceFile(const std::string& word) {
+        if (word.size() > 1 && word[0] == 'v') return "voice\\" + word.substr(1) + ".wav";
+        if (word.size() > 2 && word.rfind("dv", 0) == 0) return "voice\\" + word.substr(2) + ".wav";
+        if (word.size() > 2 && word.rfind("mv", 0) == 0) return "voice\\" + word.substr(2) + ".mp3";
+        return {};
+    }
+
+    bool KnownFile(int32_t pos, const std::string& name) {
         const std::string key = FoldArchiveName(name);
         auto it = files_.find(key);
         if (it == files_.end()) it = files_.emplace(key, Exists(pos, name)).first;
-        if (!it->second) {
+        return it->second;
+    }
+
+    void CheckFile(int32_t pos, const std::string& name) {
+        if (!KnownFile(pos, name)) {
             Add(pos, "file \"" + SjisToUtf8(name) +
                          "\" is neither in the game folder nor in its archives");
         }
@@ -378,6 +426,7 @@ class Checker {
     ArchiveIndex archiveIndex_;
     int copies_ = 0;
     std::unordered_map<std::string, bool> files_;
+    std::unordered_set<int32_t> refusedAt_;  // literals already reported
 };
 
 }  // namespace

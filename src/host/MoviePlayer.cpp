@@ -239,7 +239,12 @@ void PlayAvi(Engine& e, const std::string& file, bool clickable) {
 bool StopMovies(Engine& e) {
     MovieState& m = e.movie;
     if (!m.playing) return false;
-    if (!m.endLogged) LogSound(e, "stop", Mixer::kMovieVoice, SjisToUtf8(m.file));
+    // This runs while an error unwinds too (an out-of-memory among them):
+    // the log line is left out when it cannot be made, and nothing is thrown.
+    try {
+        if (!m.endLogged) LogSound(e, "stop", Mixer::kMovieVoice, SjisToUtf8(m.file));
+    } catch (...) {
+    }
     m.playing.reset();
     m.graph = false;
     m.async = false;

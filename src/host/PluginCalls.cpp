@@ -39,7 +39,7 @@ void RunEffectModule(Engine& e, const std::string& text, int duration, const Rec
            display = DescribeForPlugins(e.screen.display);
     TolvDC composition = DescribeForPlugins(e.screen.composition);
     const TolvRect r{area.left, area.top, area.right, area.bottom};
-    CallPlugin(e, [&] {
+    CallPlugin(e, "Effect", [&] {
         effect(&window, &display, &composition, display.pixels, composition.pixels, &r,
                t.parameters.c_str(), duration);
     });
@@ -59,7 +59,7 @@ bool GetPictureHook(Engine& e, const std::string& plugin, std::string_view sourc
     void* pixels = nullptr;
     // A file is named by a zero-terminated path.
     const std::string path(source);
-    const int result = CallPlugin(e, [&] {
+    const int result = CallPlugin(e, "GetPicture", [&] {
         return inMemory ? getPicture(source.data(), static_cast<long>(source.size()), 1, &info,
                                      &pixels, nullptr, 0)
                         : getPicture(path.c_str(), 0, 0, &info, &pixels, nullptr, 0);
@@ -74,7 +74,7 @@ bool ExpandHook(Engine& e, const std::string& plugin, const std::filesystem::pat
     auto expand = Entry<TolvExpandFn>(e, plugin, "expand");
     if (!expand) return false;
     const std::string from = source.string(), to = destination.string();
-    CallPlugin(e, [&] { return expand(from.c_str(), to.c_str()); });
+    CallPlugin(e, "expand", [&] { return expand(from.c_str(), to.c_str()); });
     return true;
 }
 
@@ -89,35 +89,26 @@ void SetPluginHooks(PluginHooks& hooks) {
     hooks.expand = ExpandHook;
 }
 
-std::optional<std::filesystem::path> ExtractWithPlugin(Engine& e, const std::string& plugin,
-                                                       const std::filesystem::path& archive,
-                                                       std::string_view sjisName) {
+bool ExtractWithPlugin(Engine& e, const std::string& plugin, const std::filesystem::path& archive,
+                       std::string_view sjisName, const std::filesystem::path& destination) {
     auto getInfo = Entry<TolvGetFileInfoFn>(e, plugin, "GetFileInfo");
     auto getFile = Entry<TolvGetFileFn>(e, plugin, "GetFile");
-    if (!getInfo || !getFile) return std::nullopt;
+    if (!getInfo || !getFile) return false;
     std::string name(sjisName);
     for (char& c : name) {
         if (c == '/') c = '\\';
     }
     const std::string archivePath = archive.string();
     TolvFileInfo info{};
-    if (CallPlugin(e, [&] { return getInfo(archivePath.c_str(), 0, name.c_str(), 128, &info); }) !=
-            0 ||
-        info.position == 0) {
-        return std::nullopt;
-    }
-    const std::string folder = e.tempFolder.string();
-    if (CallPlugin(e, [&] {
-            return getFile(archivePath.c_str(), static_cast<long>(info.position), folder.c_str(), 0,
-                           nullptr, 0);
-        }) != 0) {
-        return std::nullopt;
-    }
-    // The copy carries the requested file's own name.
-    const std::filesystem::path copy = e.tempFolder / SjisToUtf8(SjisBaseName(name));
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(copy, ec)) return std::nullopt;
-    return copy;
+    const int looked = CallPlugin(e, "GetFileInfo", [&] {
+        return getInfo(archivePath.c_str(), 0, name.c_str(), 128, &info);
+    });
+    if (looked != 0 || info.position == 0) return false;
+    const std::string folder = destination.string();
+    return CallPlugin(e, "GetFile", [&] {
+               return getFile(archivePath.c_str(), static_cast<long>(info.position), folder.c_str(),
+                              0, nullptr, 0);
+           }) == 0;
 }
 
 void FinalizePlugins(Engine& e) {

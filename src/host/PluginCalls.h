@@ -14,11 +14,10 @@ struct PluginHooks;
 // Points the hooks the subsystems call at the functions below.
 void SetPluginHooks(PluginHooks& hooks);
 
-// An archive plug-in's GetFileInfo and GetFile: the named file copied into
-// TempFolder, or nullopt.
-std::optional<std::filesystem::path> ExtractWithPlugin(Engine& e, const std::string& plugin,
-                                                       const std::filesystem::path& archive,
-                                                       std::string_view sjisName);
+// An archive plug-in's GetFileInfo and GetFile: true when the plug-in
+// found the named file and says it wrote it into `destination`.
+bool ExtractWithPlugin(Engine& e, const std::string& plugin, const std::filesystem::path& archive,
+                       std::string_view sjisName, const std::filesystem::path& destination);
 
 // Finalize of every layer, once a run: at the window's close, the system
 // menu's quit, `end`, a script error, and any other end of a run.

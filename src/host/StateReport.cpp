@@ -221,6 +221,8 @@ const char* ExitKindName(ExitKind kind) {
             return "break";
         case ExitKind::BadBreak:
             return "bad-break";
+        case ExitKind::RecordLost:
+            return "record-error";
     }
     return "end";
 }

@@ -205,8 +205,9 @@ void cmdBlt(Engine& e) {
 
 // ---- The picture tools: plain BMP files in the game folder. ----
 
-void ToolLog(const char* command, const std::string& sjisName, const char* why) {
-    std::fprintf(stderr, "tolvarine: %s: %s %s\n", command, SjisToUtf8(sjisName).c_str(), why);
+void ToolLog(const char* command, const std::string& sjisName, const std::string& why) {
+    std::fprintf(stderr, "tolvarine: %s: %s %s\n", command, SjisToUtf8(sjisName).c_str(),
+                 why.c_str());
 }
 
 // A plain BMP input; a missing or unreadable one is logged and gives none.
@@ -306,16 +307,26 @@ void cmdFont2bmp(Engine& e) {
 // bw2a3 name: b/name and w/name, untrimmed. Into the folder "out".
 void BlackWhite(Engine& e, const char* command, int kind) {
     const std::string name = e.lexer.ReadStringExpr();
-    const auto black = ReadToolInput(e, command, kind == 3 ? "b\\" + name : name + "_b.bmp");
-    if (!black) return;
+    const std::string blackName = kind == 3 ? "b\\" + name : name + "_b.bmp";
+    const std::string whiteName = kind == 3 ? "w\\" + name : name + "_w.bmp";
+    // Only 24-bit pictures are read; say which one is not.
+    auto full = [&](const Surface& s, const std::string& file) {
+        if (s.bitsPerPixel == 24) return true;
+        ToolLog(command, name,
+                "not written: " + SjisToUtf8(file) + " is a " + std::to_string(s.bitsPerPixel) +
+                    "-bit picture, not a 24-bit one");
+        return false;
+    };
+    const auto black = ReadToolInput(e, command, blackName);
+    if (!black || !full(*black, blackName)) return;
     std::optional<Surface> white;
     if (kind == 2) {
         white.emplace();
         white->Create(black->width, black->height);
         white->Fill(0xFFFFFF);
     } else {
-        white = ReadToolInput(e, command, kind == 3 ? "w\\" + name : name + "_w.bmp");
-        if (!white) return;
+        white = ReadToolInput(e, command, whiteName);
+        if (!white || !full(*white, whiteName)) return;
     }
     const auto alpha = BlackWhiteToAlpha(*black, *white, kind != 3);
     if (!alpha) {

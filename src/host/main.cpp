@@ -149,6 +149,7 @@ fs::path RegistryFile() {
 int ExitStatus(ExitKind kind) {
     switch (kind) {
         case ExitKind::Error:
+        case ExitKind::RecordLost:
             return 1;
         case ExitKind::BadEvents:
         case ExitKind::BadBreak:
@@ -218,7 +219,7 @@ void SetUpDebugger(Engine& engine, const Options& o) {
 }
 
 int RunHeadless(const Options& o, const fs::path& folder) {
-    std::vector<ScriptedAction> actions;
+    ScriptedActions actions;
     if (o.events) {
         auto text = ReadWholeFile(*o.events);
         if (!text) return UsageError("cannot read the events file " + *o.events);

@@ -44,7 +44,7 @@ void cmdExecDll(Engine& e) {
             explicit ExternalDrawing(bool& f) : flag(f) { flag = true; }
             ~ExternalDrawing() { flag = false; }
         } external(e.plugins.externalDrawing);
-        result = CallPlugin(e, [&] {
+        result = CallPlugin(e, "TolvPlugInMain", [&] {
             return main(reinterpret_cast<TolvInstance*>(&e),
                         reinterpret_cast<TolvWindow*>(&e.window), t.parameters.c_str(), &ret.value,
                         ret.text);
@@ -89,7 +89,7 @@ void cmdLayermessage(Engine& e) {
         ReportScriptError(e, "エラー", "そのレイヤにはメッセージ関数がありません。");
     ReturnBuffer ret(e.defs.sharedReturn);
     const int result =
-        CallPlugin(e, [&] { return layer.message(text.c_str(), &ret.value, ret.text); });
+        CallPlugin(e, "Message", [&] { return layer.message(text.c_str(), &ret.value, ret.text); });
     ret.StoreInto(e.defs.sharedReturn);
     if (result != 0) e.screen.AddWholeScreen();
 }

@@ -95,8 +95,10 @@ class StateWriter {
                 Int(x);
         }
     }
+    // A text ends at its zero byte, as the reader finds it: one inside a
+    // string would shift every field after it.
     void Text(std::string& s, size_t /*limit*/) {
-        out_.append(s);
+        out_.append(s, 0, s.find('\0'));
         out_.push_back('\0');
     }
     // A count written before as many entries as it says.

@@ -1,6 +1,10 @@
 #include "platform/RecordingPlatform.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/ShiftJis.h"
+#include "platform/RunEnd.h"
 
 namespace tolv {
 namespace {
@@ -51,17 +55,27 @@ RecordingPlatform::~RecordingPlatform() {
 bool RecordingPlatform::Open(const std::filesystem::path& file, std::string_view game) {
     out_ = std::fopen(file.c_str(), "wb");
     if (!out_) return false;
-    Line("# A play of " + std::string(game) + " recorded by tolvarine --record;");
-    Line("# replay it with tolvarine --headless GAME --events THIS_FILE");
-    Line("seed " + std::to_string(seed_));
-    return true;
+    file_ = file;
+    return Write("# A play of " + std::string(game) + " recorded by tolvarine --record;") &&
+           Write("# replay it with tolvarine --headless GAME --events THIS_FILE") &&
+           Write("seed " + std::to_string(seed_));
 }
 
+bool RecordingPlatform::Write(const std::string& line) {
+    if (!out_) return false;
+    const bool written = std::fwrite(line.data(), 1, line.size(), out_) == line.size() &&
+                         std::fputc('\n', out_) != EOF && std::fflush(out_) == 0;
+    if (!written) {
+        std::fprintf(stderr, "tolvarine: the recording %s cannot be written: %s\n", file_.c_str(),
+                     std::strerror(errno));
+    }
+    return written;
+}
+
+// A line the play cannot go on without: a recording that has lost a line
+// would not replay, so the run ends at once.
 void RecordingPlatform::Line(const std::string& line) {
-    if (!out_) return;
-    std::fwrite(line.data(), 1, line.size(), out_);
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    if (!Write(line)) throw RunEnd{ExitKind::RecordLost};
 }
 
 void RecordingPlatform::At(const std::string& action) {

@@ -5,6 +5,7 @@
 // answers to boxes and dialogs, and the run's random seed first. Lines are
 // written as they happen, so a play that ends badly keeps what came before.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,8 @@ namespace tolv {
 
 class RecordingPlatform : public Platform {
   public:
-    // Writes to `file` (false from Open when it cannot be made).
+    // Writes to `file` (false from Open when it cannot be made or written).
+    // A line that cannot be written later ends the run (RunEnd RecordLost).
     RecordingPlatform(std::unique_ptr<Platform> inner, uint32_t seed);
     ~RecordingPlatform() override;
     bool Open(const std::filesystem::path& file, std::string_view game);
@@ -95,6 +97,7 @@ class RecordingPlatform : public Platform {
                          BoxIcon icon) override;
 
   private:
+    bool Write(const std::string& line);
     void Line(const std::string& line);
     void At(const std::string& action);
     void Record(const InputEvent& ev);
@@ -102,6 +105,7 @@ class RecordingPlatform : public Platform {
     std::unique_ptr<Platform> inner_;
     uint32_t seed_;
     std::FILE* out_ = nullptr;
+    std::filesystem::path file_;
     int pointerX_ = -1, pointerY_ = -1;  // where the last recorded move left the pointer
     int typed_ = -1;                     // the character the last recorded key types itself
 };

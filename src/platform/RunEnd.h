@@ -7,7 +7,18 @@ namespace tolv {
 // what the game asked (an answer a box cannot take). Stopped: SIGINT or SIGTERM.
 // Break: a headless run stopped by the debugger with no input left.
 // BadBreak: a breakpoint names no label or line of the script.
-enum class ExitKind { End, Error, InputExhausted, TimeLimit, BadEvents, Stopped, Break, BadBreak };
+// RecordLost: the file a play is recorded into cannot be written.
+enum class ExitKind {
+    End,
+    Error,
+    InputExhausted,
+    TimeLimit,
+    BadEvents,
+    Stopped,
+    Break,
+    BadBreak,
+    RecordLost
+};
 
 struct RunEnd {
     ExitKind kind;

@@ -13,7 +13,8 @@ PluginText SplitPluginText(std::string_view text) {
 
 void InitializeLayers(Engine& e, const LayerTable& table) {
     for (const Layer& layer : table.layers) {
-        if (layer.initialize) CallPlugin(e, [&] { layer.initialize(layer.parameters.c_str()); });
+        if (layer.initialize)
+            CallPlugin(e, "Initialize", [&] { layer.initialize(layer.parameters.c_str()); });
     }
 }
 
@@ -21,7 +22,7 @@ void FinalizeLayers(Engine& e, const LayerTable& table, bool& done) {
     if (done) return;
     done = true;
     for (const Layer& layer : table.layers) {
-        if (layer.finalize) CallPlugin(e, [&] { layer.finalize(); });
+        if (layer.finalize) CallPlugin(e, "Finalize", [&] { layer.finalize(); });
     }
 }
 
@@ -31,13 +32,13 @@ bool TickLayer(Engine& e, Layer& layer, uint32_t now) {
     if (static_cast<int32_t>(now - (layer.lastTick + static_cast<uint32_t>(layer.interval))) <= 0)
         return false;
     layer.lastTick = now;
-    return layer.timer && CallPlugin(e, [&] { return layer.timer(); }) != 0;
+    return layer.timer && CallPlugin(e, "Timer", [&] { return layer.timer(); }) != 0;
 }
 
 void DrawLayer(Engine& e, const Layer& layer, Surface& composition, const Rect& area) {
     if (!layer.draw || composition.Empty()) return;
     const TolvRect r{area.left, area.top, area.right, area.bottom};
-    CallPlugin(e, [&] { layer.draw(composition.pixels.data(), &r); });
+    CallPlugin(e, "Draw", [&] { layer.draw(composition.pixels.data(), &r); });
 }
 
 }  // namespace tolv

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "files/GameFiles.h"
+#include "plugin/SharedObjectCheck.h"
 
 namespace tolv {
 
@@ -31,10 +32,11 @@ PluginCache::Slot PluginCache::Load(const std::string& name) const {
         slot.error = "the name leaves the game folder";
     } else if (auto found = FindGameFile(folder_, fileName)) {
         slot.file = *found;
+        slot.error = WhyNotAPlugin(*found);
         // Every symbol is bound now: a missing one fails here, not later
         // as a crash inside a call.
-        slot.module = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!slot.module) {
+        if (slot.error.empty()) slot.module = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!slot.module && slot.error.empty()) {
             const char* why = ::dlerror();
             slot.error = why ? why : "it cannot be loaded";
         }

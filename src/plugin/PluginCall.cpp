@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "script/ScriptError.h"
+
 namespace tolv {
 namespace {
 
@@ -39,6 +41,10 @@ PluginCallScope::PluginCallScope(Engine& e)
 PluginCallScope::~PluginCallScope() {
     current.engine = outerEngine_;
     current.ending = std::move(outerEnding_);
+}
+
+void PluginThrew(Engine& e, const char* function) {
+    ReportScriptError(e, "エラー", Format("プラグインの関数%sが例外を投げました。", function));
 }
 
 void PluginCallScope::ThrowKept() {

@@ -37,16 +37,30 @@ class PluginCallScope {
     std::exception_ptr outerEnding_;
 };
 
-// Runs `call` (which calls the plug-in) with the engine set for its calls
-// back; returns what it returns.
+// A C++ exception thrown out of a plug-in's function `function`: the
+// script error "プラグインの関数%sが例外を投げました。" (never returns).
+[[noreturn]] void PluginThrew(Engine& e, const char* function);
+
+// Runs `call` (which calls the plug-in's entry point `function`) with the
+// engine set for its calls back; returns what it returns. Whatever the
+// plug-in throws ends the run as a script error; what the engine kept
+// during the call comes first.
 template <class Call>
-auto CallPlugin(Engine& e, Call&& call) {
+auto CallPlugin(Engine& e, const char* function, Call&& call) {
     PluginCallScope scope(e);
+    auto guarded = [&]() -> decltype(call()) {
+        try {
+            return call();
+        } catch (...) {
+            scope.ThrowKept();
+            PluginThrew(e, function);
+        }
+    };
     if constexpr (std::is_void_v<decltype(call())>) {
-        call();
+        guarded();
         scope.ThrowKept();
     } else {
-        auto result = call();
+        auto result = guarded();
         scope.ThrowKept();
         return result;
     }

@@ -43,7 +43,8 @@ std::string ReadProfileString(const std::filesystem::path& file, const std::stri
             value = value.substr(1, value.size() - 2);
         }
         if (value.size() > limit - 1) value.resize(limit - 1);
-        return value;
+        // The value is a C string: it ends at a zero byte.
+        return value.substr(0, value.find('\0'));
     }
     return "";
 }

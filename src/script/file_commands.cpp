@@ -180,7 +180,8 @@ void cmdCsvread(Engine& e) {
                                               "csvreadの指定が間違っています。", "エラー");
         const std::string field = NextCsvField(e);
         if (d.kind == Destination::Kind::String) {
-            e.vars.str[d.number] = Without(field, "\r");
+            const std::string text = Without(field, "\r");
+            e.vars.str[d.number] = text.substr(0, text.find('\0'));  // a C string ends there
         } else {
             e.vars.num[d.number] = Atoi(Without(field, "\t\r "));
         }

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avstring.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -67,6 +68,7 @@ bool SideAllowed(int side) {
 struct Picture {
     AVFrame* frame;
     int64_t time;  // ms from the start
+    size_t bytes;  // what its planes hold
 };
 
 class FfmpegMovie : public MovieDecoder {
@@ -147,7 +149,10 @@ class FfmpegMovie : public MovieDecoder {
     size_t Pictures() const override { return pictures_.size(); }
     int64_t PictureTime(size_t index) const override { return pictures_[index].time; }
 
+    size_t PictureBytes() const override { return pictureBytes_; }
+
     void DropPicture() override {
+        pictureBytes_ -= pictures_.front().bytes;
         av_frame_free(&pictures_.front().frame);
         pictures_.pop_front();
     }
@@ -187,6 +192,7 @@ class FfmpegMovie : public MovieDecoder {
         ended_ = false;
         soundStarted_ = false;
         lastTime_ = -1;
+        restartMs_ = 0;
         return true;
     }
 
@@ -302,17 +308,31 @@ class FfmpegMovie : public MovieDecoder {
         if (!SideAllowed(frame_->width) || !SideAllowed(frame_->height)) return;
         const AVStream* s = format_->streams[videoIndex_];
         // A picture without a time follows the one before it by a frame.
-        int64_t time = lastTime_ < 0 ? 0 : lastTime_ + frameMs_;
+        const int64_t next = lastTime_ < 0 ? 0 : lastTime_ + frameMs_;
+        int64_t time = next;
         if (frame_->best_effort_timestamp != AV_NOPTS_VALUE) {
             const int64_t us =
                 av_rescale_q(frame_->best_effort_timestamp, s->time_base, kMicroseconds);
-            time = std::clamp<int64_t>((us - originUs_) / 1000, 0, lastTime_ + kLongestStill);
+            time = (us - originUs_) / 1000 + restartMs_;
+            // Times that jump back by more than a frame (a stream spliced
+            // or its clock reset) start the clock again: the pictures go on
+            // from the last one as the sound does, instead of all being late.
+            if (lastTime_ >= 0 && time < lastTime_ - frameMs_) {
+                restartMs_ += next - time;
+                time = next;
+            }
+            time = std::clamp<int64_t>(time, std::max<int64_t>(lastTime_, 0),
+                                       std::max<int64_t>(lastTime_, 0) + kLongestStill);
         }
         lastTime_ = time;
         AVFrame* kept = av_frame_alloc();
         if (!kept) return;
         av_frame_move_ref(kept, frame_);
-        pictures_.push_back(Picture{kept, time});
+        const int size = av_image_get_buffer_size(static_cast<AVPixelFormat>(kept->format),
+                                                  kept->width, kept->height, 1);
+        const size_t bytes = static_cast<size_t>(std::max(size, 0));
+        pictures_.push_back(Picture{kept, time, bytes});
+        pictureBytes_ += bytes;
     }
 
     void QueueSound() {
@@ -363,6 +383,8 @@ class FfmpegMovie : public MovieDecoder {
     int audioIndex_ = -1;
     int64_t originUs_ = 0;  // where the movie's times count from
     int64_t lastTime_ = -1;
+    int64_t restartMs_ = 0;  // added to the times after a jump back
+    size_t pictureBytes_ = 0;
     int64_t frameMs_ = 40;  // one frame's time
     // The form of sound the resampler takes.
     int soundFormat_ = -1, soundRate_ = 0, soundChannels_ = 0;

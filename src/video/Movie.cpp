@@ -8,9 +8,17 @@ namespace {
 // half a second of sound, and the sound is ahead once the movie runs.
 constexpr size_t kSoundNeeded = Mixer::kRate / 10;  // 100 ms
 constexpr size_t kSoundAhead = Mixer::kRate / 2;    // 500 ms
-// Pictures decoded ahead of their time, at most (the sound may lie far
-// ahead of them in a badly interleaved file).
+// Pictures decoded ahead of their time, at most, by count and by bytes
+// (the sound may lie far ahead of them in a badly interleaved file).
 constexpr size_t kMostPictures = 64;
+constexpr size_t kMostPictureBytes = size_t{96} << 20;
+// Sound decoded ahead of the output, at most: a movie whose pictures end
+// long before its sound (or a file with no more pictures at all) is read
+// only this far ahead, so its memory stays bounded.
+constexpr size_t kMostSoundAhead = Mixer::kRate * 2;  // 2 s
+// Packets read by one step at most: a step never holds the wait loop for
+// long, whatever the file (a silent run reads sound it throws away).
+constexpr int kMostPacketsAStep = 512;
 
 }  // namespace
 
@@ -68,11 +76,14 @@ void Movie::FeedSound() {
 // Reads on until the picture after `clock` is decoded and the sound is
 // `soundAhead` frames ahead, or the file is read.
 void Movie::Decode(int64_t clock, size_t soundAhead) {
-    while (!readToEnd_) {
+    for (int packets = 0; !readToEnd_ && packets < kMostPacketsAStep; ++packets) {
         const size_t n = decoder_->Pictures();
+        const size_t ahead = mixer_ ? mixer_->StreamAhead(Mixer::kMovieVoice) : 0;
         const bool wantPicture = n == 0 || decoder_->PictureTime(n - 1) <= clock;
-        const bool wantSound = mixer_ && mixer_->StreamAhead(Mixer::kMovieVoice) < soundAhead;
-        if ((!wantPicture && !wantSound) || n >= kMostPictures) break;
+        const bool wantSound = mixer_ && ahead < soundAhead;
+        if ((!wantPicture && !wantSound) || n >= kMostPictures ||
+            decoder_->PictureBytes() >= kMostPictureBytes || ahead >= kMostSoundAhead)
+            break;
         if (!decoder_->Advance()) readToEnd_ = true;
         FeedSound();
     }

@@ -43,6 +43,8 @@ class MovieDecoder {
     // ms from the start of the movie.
     virtual size_t Pictures() const = 0;
     virtual int64_t PictureTime(size_t index) const = 0;
+    // The memory the decoded pictures waiting hold, in bytes.
+    virtual size_t PictureBytes() const = 0;
     virtual void DropPicture() = 0;
     // Scales the oldest picture to width x height into 24-bit blue-green-red
     // rows (`top` is the first byte of the top row, `stride` may be

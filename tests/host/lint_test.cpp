@@ -57,12 +57,26 @@ TEST(Lint, EachFindingOnce) {
           "0.txt:5: file \"gone.wav\" is neither in the game folder nor in its archives"}},
         {Script("", "for %1 = 1 to 3\nwait 1\nend\n"), {"0.txt:4: for without next"}},
         {Script("", "next\nend\n"), {"0.txt:4: next without for"}},
+        // A word the engine plays as a voice is one only when its file is there.
+        {Script("", "vbogus\ndvnone\nmvgone\nend\n"),
+         {"0.txt:4: unknown command \"vbogus\", and no voice file \"voice\\bogus.wav\" for it",
+          "0.txt:5: unknown command \"dvnone\", and no voice file \"voice\\none.wav\" for it",
+          "0.txt:6: unknown command \"mvgone\", and no voice file \"voice\\gone.mp3\" for it"}},
+        // What the lexer refuses when the statement runs.
+        {Script("", "mov $1, \"open\nend\n"), {"0.txt:4: 文字列中に改行が有ります。"}},
+        {Script("", "if $1 == \"open goto *a\n*a\nend\n"), {"0.txt:4: 文字列中に改行が有ります。"}},
+        {Script("", "mov $1, \"" + std::string(2047, 'x') + "\"\nmov $2, \"" +
+                        std::string(2046, 'x') + "\"\nend\n"),
+         {"0.txt:4: 文字列が長すぎます。"}},
+        {Script("", "mov %1, 1\nwait 1" + std::string(1, '\0') + "\nend\n"),
+         {"0.txt:5: ファイルの終端に達しました。"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(c.script.substr(0, 200));
         TestGame game;
         game.File("0.txt", c.script);
         game.RawFile("pic.bmp", "BM");
+        game.RawFile("voice/123.wav", "RIFF");
         EXPECT_EQ(Check(game), c.findings);
     }
 }

@@ -7,11 +7,11 @@
 namespace tolv {
 namespace {
 
-std::vector<ScriptedAction> Parse(const std::string& text) {
+ScriptedActions Parse(const std::string& text) {
     std::string why;
     auto actions = ParseEvents(text, why);
     EXPECT_TRUE(actions) << why;
-    return actions ? *actions : std::vector<ScriptedAction>{};
+    return actions ? *actions : ScriptedActions{};
 }
 
 TEST(ParseEvents, EveryActionAndBadLines) {
@@ -43,11 +43,60 @@ TEST(ParseEvents, EveryActionAndBadLines) {
         EXPECT_FALSE(ParseEvents(bad, why)) << bad;
         EXPECT_NE(why.find("line 1"), std::string::npos);
     }
-    // The whole range of the virtual clock.
-    const auto late = ParseEvents("at 4294967295\nclick\nwait 4294967295\n", why);
+    // The whole range of the virtual clock, and no time past its end: the
+    // times add up from the start (pins set the earliest moment).
+    const auto late = ParseEvents("at 4294967295\nclick\n", why);
     ASSERT_TRUE(late) << why;
     EXPECT_EQ((*late)[0].at, std::optional<uint32_t>(4294967295u));
-    EXPECT_EQ(late->back().waitMs, 4294967295u);
+    EXPECT_EQ((*late)[1].at, std::optional<uint32_t>(4294967295u));
+    const auto longest = ParseEvents("wait 4294967295\nclick\n", why);
+    ASSERT_TRUE(longest) << why;
+    EXPECT_EQ((*longest)[0].waitMs, 4294967295u);
+    for (const char* beyond : {"wait 4294967295\nwait 1\n", "at 4294967295\nclick\nwait 1\n",
+                               "wait 10\nclick\nwait 4294967290\n"}) {
+        EXPECT_FALSE(ParseEvents(beyond, why)) << beyond;
+        EXPECT_NE(why.find("cannot reach"), std::string::npos) << why;
+        EXPECT_EQ(why.rfind("line ", 0), 0u) << why;
+    }
+}
+
+TEST(HeadlessPlatform, AWaitPastTheClocksEndIsAnEventsErrorNotAWrap) {
+    // The game's own waits moved the clock: the player's wait cannot end.
+    HeadlessPlatform p(Parse("wait 4294967295\nclick"));
+    p.Sleep(10);
+    try {
+        p.Pump(WaitAccepts::Player);
+        FAIL() << "the wait ended";
+    } catch (const RunEnd& end) {
+        EXPECT_EQ(end.kind, ExitKind::BadEvents);
+        EXPECT_NE(p.eventsError.find("line 1: the virtual clock"), std::string::npos);
+    }
+    // A sleep of the game past the end ends the run as a time limit.
+    HeadlessPlatform q;
+    q.Sleep(4294967000u);
+    try {
+        q.Sleep(1000);
+        FAIL() << "the clock wrapped";
+    } catch (const RunEnd& end) {
+        EXPECT_EQ(end.kind, ExitKind::TimeLimit);
+    }
+}
+
+TEST(ParseEvents, AMillionClicksAreKeptCompactly) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += i % 1000 == 0 ? "key Return\n" : "click\n";
+    std::string why;
+    const auto actions = ParseEvents(text, why);
+    ASSERT_TRUE(actions) << why;
+    EXPECT_EQ(actions->size(), 100 * 3 + 99900 * 2u);
+    // Read back as written: the key's name is kept once, clicks at the pointer.
+    EXPECT_EQ((*actions)[1].input.kind, InputEvent::Kind::Char);
+    EXPECT_EQ((*actions)[2].input.key, "Return");
+    EXPECT_EQ((*actions)[3].input.kind, InputEvent::Kind::LeftDown);
+    EXPECT_EQ(actions->back().line, 100000);
+    // A few bytes an action: a million clicks take tens of megabytes, not hundreds.
+    EXPECT_LT(actions->MemoryBytes(), actions->size() * 24);
 }
 
 TEST(HeadlessPlatform, InputWaitsAndExhaustion) {

@@ -2,6 +2,7 @@
 // sprites, effect modules, picture, archive and sound-press plug-ins, and
 // the engine's functions they call back, all on the headless engine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -100,7 +101,8 @@ TEST(Plugins, AResultOfOneRepaintsTheWindowFromTheDisplay) {
 
 TEST(Plugins, WhatCannotBeLoadedIsTheScriptError) {
     TestGame game = PluginGame();
-    fs::copy_file(TOLVARINE_TEST_PLUGIN, game.Folder() / "other.so");
+    // A plug-in of another kind: no TolvPlugInMain.
+    fs::copy_file(game.Folder() / "wipe.so", game.Folder() / "other.so");
     game.RawFile("text.so", "not a shared object")
         .RawFile("windows.so", std::string("MZ\x90\0\3\0\0\0", 8) + std::string(200, '\0'));
     // The name is the text up to the first "/".
@@ -318,6 +320,118 @@ TEST(Plugins, PictureArchiveAndSoundPressPlugins) {
     // A header that says more than the plug-in gave is refused.
     game.File("0.txt", Game("spi \"t.dll|tpc\"", "lsp 1, \"bad.tpc\", 0, 0"));
     EXPECT_EQ(game.Run().ErrorMessage(), "ロード失敗!");
+}
+
+// Bytes as the test plug-in's archive keeps them: "hex:" and two digits a byte.
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "hex:";
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string BmpBytes(const fs::path& folder, uint32_t rgb) {
+    const fs::path path = folder / "made.bmp";
+    WritePicture(path, 2, 1, rgb);
+    std::string bytes = ReadText(path);
+    fs::remove(path);
+    return bytes;
+}
+
+TEST(Plugins, AnArchivePluginsCopyIsFoundAndDecodedAsALooseFileWouldBe) {
+    TestGame game = PluginGame();
+    // A 2 x 1 picture for the picture plug-in: green, then green.
+    const std::string tpic =
+        std::string("TPIC\2\1", 6) + std::string("\x01\xFF\x01\x01\xFF\x01", 6);
+    const std::string lines = "inarc.bmp=" + Hex(BmpBytes(game.Folder(), 0x0000FF)) + "\n" +
+                              "inarc2.tpc=" + Hex(tpic) + "\n" + Utf8ToSjis("絵.bmp") + "=" +
+                              Hex(BmpBytes(game.Folder(), 0xFF0000)) + "\n";
+    game.RawFile("data.mya", lines);
+    const struct {
+        const char* tag;
+        uint32_t pixel;
+    } cases[] = {
+        {":c;inarc.bmp", 0x0000FF},
+        // The plug-in matches another case and writes the name it stores.
+        {":c;INARC.BMP", 0x0000FF},
+        // A copy whose extension a picture plug-in reads goes to that plug-in.
+        {":c;inarc2.tpc", 0x01FF01},
+        // A two-byte name reaches the plug-in, and its copy the engine, in Shift-JIS.
+        {":c;絵.bmp", 0xFF0000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        game.File("0.txt", Game("spi \"t.dll|tpc\"\narc \"data.mya|t.dll\"",
+                                std::string("lsp 1, \"") + c.tag + "\", 0, 0\nprint 1"));
+        GameRun run = game.Run();
+        ASSERT_EQ(run.ErrorMessage(), "");
+        EXPECT_EQ(PixelAt(run.engine->screen.display, 0, 0), c.pixel);
+        // No copy and no folder of the plug-in's is left behind.
+        std::error_code ec;
+        EXPECT_TRUE(fs::is_empty(run.engine->tempFolder, ec) || !fs::exists(run.engine->tempFolder))
+            << run.engine->tempFolder;
+    }
+}
+
+TEST(Plugins, FilesThatCannotBeMappedAreRefusedBeforeLoading) {
+    TestGame game = PluginGame();
+    const std::string whole = ReadText(game.Folder() / "t.so");
+    ASSERT_GT(whole.size(), 100u);
+    // The first third, as a download cut short leaves it.
+    game.RawFile("cut.so", whole.substr(0, whole.size() / 3));
+    // The same object said to be for another processor (x86-64 or AArch64).
+    std::string other = whole;
+    other[18] = static_cast<char>(static_cast<unsigned char>(other[18]) == 0xB7 ? 0x3E : 0xB7);
+    other[19] = 0;
+    game.RawFile("other.so", other);
+    ASSERT_EQ(::mkfifo((game.Folder() / "pipe.so").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"cut.dll", "the file is cut short"},
+        {"other.dll", "not a plug-in for this machine"},
+        {"pipe.dll", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& line : {"exec_dll \"" + std::string(c.name) + "\"",
+                                        "print 99, 400, \"" + std::string(c.name) + "\""}) {
+            game.File("0.txt", Game("", line));
+            GameRun run = game.Run();
+            EXPECT_EQ(run.ErrorMessage(), line.starts_with("exec_dll")
+                                              ? "exec_dllへのDLL指定が不正です"
+                                              : "エフェクトに指定したDLLが不正です");
+            ASSERT_EQ(run.engine->plugins.cache.Slots().size(), 1u);
+            EXPECT_EQ(run.engine->plugins.cache.Slots()[0].error, c.why);
+        }
+        // A layer does without the functions it cannot have.
+        game.File("0.txt", Game("setlayer 0, 10, \"" + std::string(c.name) + "\"",
+                                "lsp 10, \"*0\"\nprint 1\nwait 100"));
+        EXPECT_EQ(game.Run().ErrorMessage(), "");
+    }
+}
+
+TEST(Plugins, AnExceptionThrownByAPluginIsTheScriptError) {
+    TestGame game;
+    fs::copy_file(TOLVARINE_TEST_PLUGIN, game.Folder() / "probe.so");
+    const struct {
+        std::string define, start, function;
+    } cases[] = {
+        {"", "exec_dll \"probe.dll\"", "TolvPlugInMain"},
+        {"setlayer 0, 10, \"probe.dll\"", "lsp 10, \"*0\"\nprint 1\nwait 100", "Timer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        game.File("0.txt", Game(c.define, c.start));
+        GameRun run = game.Run();
+        EXPECT_EQ(run.exit, ExitKind::Error);
+        EXPECT_EQ(run.ErrorTitle(), "エラー");
+        EXPECT_EQ(run.ErrorMessage(), "プラグインの関数" + c.function + "が例外を投げました。");
+    }
 }
 
 }  // namespace

@@ -207,7 +207,25 @@ TOLV_ENTRY int expand(const char* source, const char* destination) {
     return 0;
 }
 
-/* ---- Archive plug-in: a text file of lines "name=contents". ---- */
+/* ---- Archive plug-in: a text file of lines "name=contents" (contents
+   beginning "hex:" are bytes in hex). Names are matched without regard to
+   ASCII case, as on Windows; a file is written under the name the archive
+   stores. ---- */
+
+static int SameName(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        const int x = (*a >= 'A' && *a <= 'Z') ? *a + 32 : *a;
+        const int y = (*b >= 'A' && *b <= 'Z') ? *b + 32 : *b;
+        if (x != y) return 0;
+    }
+    return *a == *b;
+}
+
+static int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
 
 static int FindLine(const char* archive, const char* name, long* position, char* contents,
                     size_t size) {
@@ -220,7 +238,7 @@ static int FindLine(const char* archive, const char* name, long* position, char*
         ++number;
         if (!equals) continue;
         *equals = '\0';
-        if ((name && strcmp(line, name) == 0) || (!name && number == *position)) {
+        if ((name && SameName(line, name)) || (!name && number == *position)) {
             equals[1 + strcspn(equals + 1, "\n")] = '\0';
             if (contents) snprintf(contents, size, "%s=%s", line, equals + 1);
             *position = number;
@@ -256,7 +274,13 @@ TOLV_ENTRY int GetFile(const char* archive, long position, const char* destinati
     snprintf(path, sizeof path, "%s/%.*s", destination, (int)(equals - entry), entry);
     out = fopen(path, "wb");
     if (!out) return 1;
-    fputs(equals + 1, out);
+    if (strncmp(equals + 1, "hex:", 4) == 0) {
+        const char* h;
+        for (h = equals + 5; HexValue(h[0]) >= 0 && HexValue(h[1]) >= 0; h += 2)
+            fputc(HexValue(h[0]) * 16 + HexValue(h[1]), out);
+    } else {
+        fputs(equals + 1, out);
+    }
     fclose(out);
     return 0;
 }

@@ -56,14 +56,106 @@ InputEvent Make(InputEvent::Kind kind) {
 
 }  // namespace
 
-std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
-                                                       std::string& error) {
-    std::vector<ScriptedAction> out;
+uint32_t ScriptedActions::TextIndex(const std::string& text) {
+    auto [it, added] = textIndex_.emplace(text, static_cast<uint32_t>(texts_.size()));
+    if (added) texts_.push_back(text);
+    return it->second;
+}
+
+void ScriptedActions::push_back(const ScriptedAction& a) {
+    using K = ScriptedAction::Kind;
+    using I = InputEvent::Kind;
+    Packed p{static_cast<uint8_t>(a.kind),
+             static_cast<uint8_t>(a.input.kind),
+             static_cast<uint8_t>(a.at ? 1 : 0),
+             0,
+             static_cast<uint32_t>(a.line),
+             0,
+             0};
+    switch (a.kind) {
+        case K::Wait:
+        case K::Seed:
+            p.a = static_cast<int32_t>(a.waitMs);
+            break;
+        case K::Answer:
+        case K::Hold:
+        case K::Release:
+            p.a = static_cast<int32_t>(TextIndex(a.answer));
+            break;
+        case K::Input:
+            if (a.input.kind == I::Key || a.input.kind == I::KeyUp) {
+                p.a = static_cast<int32_t>(TextIndex(a.input.key));
+            } else if (a.input.kind == I::Char || a.input.kind == I::Wheel ||
+                       a.input.kind == I::Command) {
+                p.a = a.input.value;
+            } else {
+                p.a = a.input.x;
+                p.b = a.input.y;
+            }
+            break;
+    }
+    if (a.at) pins_.emplace_back(packed_.size(), *a.at);
+    packed_.push_back(p);
+}
+
+size_t ScriptedActions::MemoryBytes() const {
+    size_t bytes = packed_.capacity() * sizeof(Packed) + pins_.capacity() * sizeof(pins_[0]);
+    for (const std::string& t : texts_)
+        bytes += 2 * (sizeof t + t.capacity());  // in the list and in its index
+    return bytes;
+}
+
+ScriptedAction ScriptedActions::operator[](size_t i) const {
+    using K = ScriptedAction::Kind;
+    using I = InputEvent::Kind;
+    const Packed& p = packed_[i];
+    ScriptedAction a;
+    a.kind = static_cast<K>(p.kind);
+    a.line = static_cast<int>(p.line);
+    a.input.kind = static_cast<I>(p.input);
+    switch (a.kind) {
+        case K::Wait:
+        case K::Seed:
+            a.waitMs = static_cast<uint32_t>(p.a);
+            break;
+        case K::Answer:
+        case K::Hold:
+        case K::Release:
+            a.answer = texts_[static_cast<size_t>(p.a)];
+            break;
+        case K::Input:
+            if (a.input.kind == I::Key || a.input.kind == I::KeyUp) {
+                a.input.key = texts_[static_cast<size_t>(p.a)];
+            } else if (a.input.kind == I::Char || a.input.kind == I::Wheel ||
+                       a.input.kind == I::Command) {
+                a.input.value = p.a;
+            } else {
+                a.input.x = p.a;
+                a.input.y = p.b;
+            }
+            break;
+    }
+    if (p.pinned) {
+        const auto pin = std::lower_bound(
+            pins_.begin(), pins_.end(), i,
+            [](const std::pair<size_t, uint32_t>& entry, size_t at) { return entry.first < at; });
+        a.at = pin->second;
+    }
+    return a;
+}
+
+std::optional<ScriptedActions> ParseEvents(const std::string& text, std::string& error) {
+    ScriptedActions out;
     std::istringstream lines(text);
     std::string line;
     int number = 0;
     std::optional<uint32_t> pin;     // from an `at` line, for the actions of the next one
     int pointerX = 0, pointerY = 0;  // clicks land where the last `move` left the pointer
+    // The earliest the clock can stand at each line: waits add to it, pins
+    // set it. A time past the clock's end (it counts 32-bit milliseconds)
+    // could never come.
+    uint64_t earliest = 0;
+    constexpr uint64_t kClockEnd = UINT32_MAX;
     for (;;) {
         if (!std::getline(lines, line)) {
             if (pin) {
@@ -84,9 +176,9 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
             error = "line " + std::to_string(number) + ": " + why + ": " + line;
             return std::nullopt;
         };
-        const size_t firstOfLine = out.size();
         ScriptedAction a;
         a.line = number;
+        a.at = pin;  // every action of the line after an `at`
         // One rule for every action: the fields it takes, and nothing more.
         const bool bare = verb == "click" || verb == "rclick" || verb == "close";
         if (bare && !rest.empty()) return bad("takes nothing after it");
@@ -146,6 +238,9 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
             uint32_t ms = 0;
             if (!ParseMs(rest, ms)) return bad("needs milliseconds (0 to 4294967295)");
             if (pin) return bad("at needs an action after it");
+            earliest = verb == "at" ? std::max<uint64_t>(earliest, ms) : earliest + ms;
+            if (earliest > kClockEnd)
+                return bad("the virtual clock ends at 4294967295 ms and cannot reach this time");
             if (verb == "at") {
                 pin = ms;
                 continue;
@@ -158,17 +253,14 @@ std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text,
             a.kind = ScriptedAction::Kind::Seed;
         } else if (verb == "answer") {
             if (pin) return bad("an answer cannot be pinned with at");
+            if (rest.find('\0') != std::string::npos) return bad("an answer holds a zero byte");
             a.kind = ScriptedAction::Kind::Answer;
             a.answer = rest;
         } else {
             return bad("unknown action");
         }
         out.push_back(a);
-        if (pin) {
-            for (size_t i = firstOfLine; i < out.size(); ++i)
-                out[i].at = pin;
-            pin.reset();
-        }
+        pin.reset();
     }
     return out;
 }
@@ -219,6 +311,9 @@ const Surface& HeadlessPlatform::LastFrame() const {
 }
 
 void HeadlessPlatform::Sleep(uint32_t ms) {
+    // The clock ends at 2^32 - 1 ms (49.7 days of play): a sleep past it
+    // ends the run as a time limit would, never wrapping to the start.
+    if (uint64_t{now_} + ms > UINT32_MAX) throw RunEnd{ExitKind::TimeLimit};
     const uint32_t target = now_ + ms;
     // The sound thread's passes that fall inside the sleep run in order, at
     // their times, with the sound played up to each.
@@ -379,8 +474,8 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
         posted_.pop_front();
         return ev;
     }
-    while (!actions_.empty()) {
-        ScriptedAction& front = actions_.front();
+    while (ActionsLeft()) {
+        const ScriptedAction front = actions_[next_];
         if (front.at) {
             // A pinned action waits for its moment, then reaches whatever pumps.
             if (now_ < *front.at) return std::nullopt;
@@ -390,18 +485,27 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
         }
         switch (front.kind) {
             case ScriptedAction::Kind::Seed:  // taken out when the list was given
-                actions_.pop_front();
+                ++next_;
                 continue;
             case ScriptedAction::Kind::Wait:
-                if (!waitUntil_) waitUntil_ = now_ + front.waitMs;
+                if (!waitUntil_) {
+                    // Past the clock's end the player never acts again.
+                    if (uint64_t{now_} + front.waitMs > UINT32_MAX) {
+                        eventsError = "line " + std::to_string(front.line) +
+                                      ": the virtual clock ends at 4294967295 ms and cannot "
+                                      "reach this time";
+                        throw RunEnd{ExitKind::BadEvents};
+                    }
+                    waitUntil_ = now_ + front.waitMs;
+                }
                 if (now_ < *waitUntil_) return std::nullopt;  // the player does nothing yet
                 waitUntil_.reset();
-                actions_.pop_front();
+                ++next_;
                 continue;
             case ScriptedAction::Kind::Hold:
             case ScriptedAction::Kind::Release:
                 Hold(front.answer, front.kind == ScriptedAction::Kind::Hold);
-                actions_.pop_front();
+                ++next_;
                 continue;
             case ScriptedAction::Kind::Answer: {
                 // An answer belongs to a box, or to an open text field: its
@@ -410,8 +514,8 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
                     if (accepts == WaitAccepts::Player) InputUsedUp();
                     return std::nullopt;
                 }
-                ScriptedAction answer = std::move(front);
-                actions_.pop_front();
+                const ScriptedAction& answer = front;
+                ++next_;
                 std::string sjis = Utf8ToSjis(answer.answer);
                 if (SjisToUtf8(sjis) != answer.answer)
                     BadAnswer(answer, "a text field (no Shift-JIS form)");
@@ -423,7 +527,7 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
             }
             case ScriptedAction::Kind::Input: {
                 InputEvent ev = front.input;
-                actions_.pop_front();
+                ++next_;
                 // A `key` is held from its press to its release, the left
                 // button from a click's press to its release.
                 using K = InputEvent::Kind;
@@ -452,9 +556,9 @@ BoxAnswer HeadlessPlatform::MessageBox(std::string_view boxTitle, std::string_vi
     RunModalTick();
     if (buttons == BoxButtons::Ok) {
         // An OK box needs no answer; it takes an "answer ok" that stands next.
-        if (!actions_.empty() && actions_.front().kind == ScriptedAction::Kind::Answer &&
-            actions_.front().answer == "ok") {
-            actions_.pop_front();
+        if (ActionsLeft()) {
+            const ScriptedAction next = actions_[next_];
+            if (next.kind == ScriptedAction::Kind::Answer && next.answer == "ok") ++next_;
         }
         return BoxAnswer::Ok;
     }
@@ -476,10 +580,10 @@ bool HeadlessPlatform::KeyHeld(std::string_view name) {
 }
 
 std::optional<ScriptedAction> HeadlessPlatform::TakeAnswer() {
-    if (actions_.empty() || actions_.front().kind != ScriptedAction::Kind::Answer)
-        return std::nullopt;
-    ScriptedAction answer = std::move(actions_.front());
-    actions_.pop_front();
+    if (!ActionsLeft()) return std::nullopt;
+    ScriptedAction answer = actions_[next_];
+    if (answer.kind != ScriptedAction::Kind::Answer) return std::nullopt;
+    ++next_;
     return answer;
 }
 

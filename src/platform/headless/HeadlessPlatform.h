@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/BoundedLog.h"
@@ -36,9 +37,41 @@ struct ScriptedAction {
     int line = 0;                // its line in the events list
 };
 
+// An events list as the runner keeps it: 16 bytes an action, each text (a
+// key's name, an answer) once however often it comes, so a list of a
+// million clicks takes a few tens of megabytes. Read back one action at a
+// time.
+class ScriptedActions {
+  public:
+    size_t size() const { return packed_.size(); }
+    bool empty() const { return packed_.empty(); }
+    ScriptedAction operator[](size_t i) const;
+    ScriptedAction back() const { return (*this)[size() - 1]; }
+    void push_back(const ScriptedAction& a);
+    // The memory the list holds, in bytes (the actions and their texts).
+    size_t MemoryBytes() const;
+
+  private:
+    struct Packed {
+        uint8_t kind;   // ScriptedAction::Kind
+        uint8_t input;  // InputEvent::Kind
+        uint8_t pinned;
+        uint8_t unused = 0;
+        uint32_t line;
+        int32_t a;  // x, value, wait, seed, or the text's index
+        int32_t b;  // y
+    };
+    static_assert(sizeof(Packed) == 16);
+    uint32_t TextIndex(const std::string& text);
+    std::vector<Packed> packed_;
+    std::vector<std::string> texts_;
+    std::unordered_map<std::string, uint32_t> textIndex_;
+    std::vector<std::pair<size_t, uint32_t>> pins_;  // action, moment; in action order
+};
+
 // Parses an events list ("click", "key Return", "wait 500", ...). On a bad
 // line returns nullopt and puts the reason in `error`.
-std::optional<std::vector<ScriptedAction>> ParseEvents(const std::string& text, std::string& error);
+std::optional<ScriptedActions> ParseEvents(const std::string& text, std::string& error);
 
 // Reads "YYYY-MM-DD HH:MM:SS" into a local time; false when malformed.
 bool ParseDateTime(const std::string& text, std::tm& out);
@@ -48,14 +81,12 @@ extern const char* const kHeadlessFontFile;
 
 class HeadlessPlatform : public Platform {
   public:
-    explicit HeadlessPlatform(std::vector<ScriptedAction> actions = {}, int depth = 24)
-        : depth_(depth) {
-        for (ScriptedAction& a : actions) {
-            if (a.kind == ScriptedAction::Kind::Seed) {
-                seed = a.waitMs;
-            } else {
-                actions_.push_back(std::move(a));
-            }
+    explicit HeadlessPlatform(ScriptedActions actions = {}, int depth = 24)
+        : actions_(std::move(actions)), depth_(depth) {
+        // The seed is taken out now; the list passes over it later.
+        for (size_t i = 0; i < actions_.size(); ++i) {
+            const ScriptedAction a = actions_[i];
+            if (a.kind == ScriptedAction::Kind::Seed) seed = a.waitMs;
         }
     }
 
@@ -156,7 +187,9 @@ class HeadlessPlatform : public Platform {
     const Surface* shown_ = nullptr;
     [[noreturn]] void InputUsedUp();
     [[noreturn]] void BadAnswer(const ScriptedAction& answer, const char* box);
-    std::deque<ScriptedAction> actions_;
+    ScriptedActions actions_;
+    size_t next_ = 0;  // the first action not yet taken
+    bool ActionsLeft() const { return next_ < actions_.size(); }
     int depth_;
     uint32_t now_ = 0;
     std::optional<uint32_t> timeLimit_;
