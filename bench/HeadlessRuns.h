@@ -1,10 +1,13 @@
 #pragma once
 // Whole headless runs of a game folder, each in a process of its own, timed
-// by the benchmark's loop: what a game's CI pays for every run.
+// by the benchmark's loop: what a game's CI pays for every run. The counter
+// peak_MiB is the most memory one run held (its peak resident set).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +18,7 @@ namespace tolv::bench {
 inline void TimeHeadlessRuns(benchmark::State& state, const std::filesystem::path& folder) {
     std::string binary = TOLVARINE_BINARY, headless = "--headless", game = folder.string();
     char* argv[] = {binary.data(), headless.data(), game.data(), nullptr};
+    long peakKiB = 0;
     for (auto _ : state) {
         pid_t pid = 0;
         if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
@@ -22,12 +26,15 @@ inline void TimeHeadlessRuns(benchmark::State& state, const std::filesystem::pat
             break;
         }
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
+        peakKiB = std::max(peakKiB, usage.ru_maxrss);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the run failed");
             break;
         }
     }
+    state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024;
 }
 
 }  // namespace tolv::bench

@@ -182,4 +182,49 @@ void BM_RunWithAndWithoutMovie(benchmark::State& state) {
 }
 BENCHMARK(BM_RunWithAndWithoutMovie)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The most memory a whole headless run holds while a movie plays: arg 0
+// one second of pictures and ten minutes of sound after them (the sound is
+// read only a little ahead of the output), 1 a 2048 x 2048 MJPEG at 1000
+// pictures a second (the pictures waiting are bounded in bytes), 2 two
+// transport streams spliced, the second's times starting again at zero.
+void BM_MoviePeakMemory(benchmark::State& state) {
+    fs::path movie;
+    std::string name = "m.mpg", play = "mpegplay \"m.mpg\", 0";
+    switch (state.range(0)) {
+        case 0:
+            movie =
+                Movie("longsound.mpg", "--video mpeg1 --audio mp2 --frames 25 --sound-seconds 600");
+            break;
+        case 1:
+            movie = Movie("fast.avi", "--video mjpeg --size 2048x2048 --fps 1000 --frames 120");
+            name = "m.avi";
+            play = "avi \"m.avi\", 0";
+            break;
+        default: {
+            const fs::path a =
+                Movie("red.ts", "--video mpeg2 --audio mp2 --frames 250 --colours ff0000");
+            const fs::path b =
+                Movie("green.ts", "--video mpeg2 --audio mp2 --frames 250 --colours 00ff00");
+            movie = MovieFolder() / "spliced.ts";
+            std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+            std::ofstream joined(movie, std::ios::binary);
+            joined << first.rdbuf() << second.rdbuf();
+            name = "m.ts";
+            play = "mpegplay \"m.ts\", 0";
+        }
+    }
+    if (movie.empty()) {
+        state.SkipWithError("no movie");
+        return;
+    }
+    const fs::path folder = Game("peak" + std::to_string(state.range(0)), play);
+    fs::copy_file(movie, folder / name, fs::copy_options::overwrite_existing);
+    bench::TimeHeadlessRuns(state, folder);
+}
+BENCHMARK(BM_MoviePeakMemory)
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace

@@ -2,12 +2,15 @@
 // layer: the index, lookups, the leading bytes, extraction and the file
 // commands that reach archived files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "TestArchive.h"
 #include "TestGame.h"
 #include "files/Archive.h"
 #include "files/CryptHandle.h"
 #include "files/GameFiles.h"
+#include "host/Lint.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 namespace tolv::test {
 namespace {
@@ -246,6 +249,32 @@ TEST(PackTool, ArchivesThatTheEngineReads) {
         EXPECT_EQ(RunPackTool("list " + (game.Folder() / "arc.tva").string() + flags), 0);
     }
     EXPECT_NE(RunPackTool("archive /nonexistent/folder /tmp/x.tva"), 0);
+}
+
+// A FIFO where a game file is looked for (an archive, a loose SPB picture)
+// is refused at once like any other file that cannot be read: opening it
+// would wait for a writer for ever.
+TEST(Archives, NamedPipesAreRefusedNotWaitedFor) {
+    const struct {
+        const char* fifo;
+        std::string script;
+        std::string message;
+    } cases[] = {
+        {"arc.tva", Game("tva", "bg \"a.bmp\", 1"),
+         "TVAアーカイブからファイルa.bmpがみつかりません"},
+        {"x.spb", Game("", "bg \"x.spb\", 1"), "ロード失敗!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fifo);
+        TestGame game;
+        game.File("0.txt", c.script);
+        ASSERT_EQ(::mkfifo((game.Folder() / c.fifo).c_str(), 0600), 0);
+        EXPECT_EQ(game.Run().ErrorMessage(), c.message);
+        // The lint reads the archives as the engine does.
+        HeadlessPlatform platform;
+        const auto findings = CheckGame(platform, game.Folder(), DefaultDataKey());
+        EXPECT_EQ(findings.empty(), std::string(c.fifo) == "x.spb");
+    }
 }
 
 }  // namespace

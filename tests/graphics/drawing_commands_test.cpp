@@ -185,6 +185,22 @@ TEST(PictureTools, BlackAndWhiteRenderingsBecomeAlphaPictures) {
     game.File("0.txt", Game("", "bw2a \"odd\""));
     EXPECT_EQ(game.Run().ErrorMessage(), "");
     EXPECT_FALSE(fs::exists(game.Folder() / "out" / "odd.bmp"));
+    // A picture of another depth is named as such, not as another size.
+    for (int bits : {8, 32}) {
+        SCOPED_TRACE(bits);
+        Surface deep;
+        deep.Create(4, 3, bits);
+        ASSERT_TRUE(deep.WriteBmp(game.Folder() / "deep_b.bmp"));
+        game.File("0.txt", Game("", "bw2a2 \"deep\""));
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(game.Run().ErrorMessage(), "");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(
+            said.find("deep_b.bmp is a " + std::to_string(bits) + "-bit picture, not a 24-bit one"),
+            std::string::npos)
+            << said;
+        EXPECT_FALSE(fs::exists(game.Folder() / "out" / "deep.bmp"));
+    }
 }
 
 TEST(PictureTools, CutChainAndFontFiles) {

@@ -116,6 +116,20 @@ TEST(Cli, BadOptionsAndEventsAreRefusedBeforeTheRun) {
     }
 }
 
+TEST(Cli, ARecordingThatCannotBeWrittenIsSaidAtOnce) {
+    TestGame game;
+    game.File("0.txt", Game("", "wait 100000"));
+    const std::string log = (game.Folder() / "err.txt").string();
+    const int status = std::system(("QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy " +
+                                    std::string(TOLVARINE_BINARY) + " --record /dev/full " +
+                                    game.Folder().string() + " 2>" + log + " >/dev/null")
+                                       .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(Slurp(log).find("the recording /dev/full cannot be written"), std::string::npos)
+        << Slurp(log);
+}
+
 TEST(Cli, TwoRunsGiveTheSameReportAndPicture) {
     // The same game and events under another HOME and font configuration.
     TestGame game;

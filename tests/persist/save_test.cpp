@@ -100,6 +100,26 @@ TEST(SaveFile, ALoadGoesBackToTheTopOfItsPage) {
     EXPECT_EQ(run.Text().size(), 2u);
 }
 
+TEST(SaveFile, AZeroByteReadFromAFileEndsTheStringAndTheSlotReadsBack) {
+    // An .ini value holding a zero byte: a C string ends there, so the
+    // variable holds what comes before it and every field after it in the
+    // slot stays in its place.
+    TestGame game;
+    game.RawFile("game.ini", std::string("[s]\nk=ab\0cd\n", 13));
+    game.File("0.txt", Game("",
+                            "getini $1, \"game.ini\", \"s\", \"k\"\nmov $2, \"second\"\n"
+                            "mov %3, 5\nあ@\nmov $5, $1\nmov $6, $2\nmov %7, %3\n"
+                            "savegame 1\ninc %300\nif %300 == 1 loadgame 1\nend"));
+    GameRun run = game.Run("click\nclick\nclick\nclick\n");
+    ASSERT_EQ(run.ErrorMessage(), "");
+    EXPECT_EQ(run.exit, ExitKind::End);
+    EXPECT_EQ(run.Num(300), 2);
+    EXPECT_EQ(run.Str(5), "ab");
+    EXPECT_EQ(run.Str(6), "second");
+    EXPECT_EQ(run.Num(7), 5);
+    EXPECT_TRUE(run.platform->boxes.empty());
+}
+
 TEST(SaveFile, SaveoffKeepsTheLastSavePoint) {
     GameRun run =
         RunScript(";mode320\n*define\ngame\n*start\n" + std::string(kWindow) +

@@ -43,6 +43,9 @@ TEST(ParseEvents, EveryActionAndBadLines) {
         EXPECT_FALSE(ParseEvents(bad, why)) << bad;
         EXPECT_NE(why.find("line 1"), std::string::npos);
     }
+    // An answer is a C string to the game: a zero byte cannot be in it.
+    EXPECT_FALSE(ParseEvents(std::string("answer a\0b\n", 11), why));
+    EXPECT_NE(why.find("line 1: an answer holds a zero byte"), std::string::npos) << why;
     // The whole range of the virtual clock, and no time past its end: the
     // times add up from the start (pins set the earliest moment).
     const auto late = ParseEvents("at 4294967295\nclick\n", why);

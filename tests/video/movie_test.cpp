@@ -3,14 +3,21 @@
 // command at exact virtual times.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "TestArchive.h"
 #include "TestGame.h"
 #include "files/Codecs.h"
 #include "graphics/Pixels.h"
 #include "host/StateReport.h"
+#include "platform/Modules.h"
+#include "sound/Mixer.h"
+#include "video/Movie.h"
+#include "video/MovieInput.h"
 
 namespace tolv::test {
 namespace {
@@ -350,6 +357,130 @@ TEST(Movies, SoundFollowsTheMusicVolumeIntoTheMix) {
     EXPECT_NEAR(peak(start, start + 50), 0.25f, 0.01f);  // the tone from its first ms
     EXPECT_EQ(peak(start + 520, start + 980), 0.0f);     // volume 0: silent
     EXPECT_NEAR(peak(start + 1020, start + 1480), 0.25f * std::pow(10.0f, -0.5f), 0.01f);
+}
+
+// A movie's decoder from the engine's video module, as the player opens it.
+std::unique_ptr<MovieDecoder> OpenDecoder(const std::filesystem::path& file) {
+    static VideoBackend* backend = [] {
+        std::string why;
+        auto create =
+            reinterpret_cast<VideoBackendFactory>(ModuleEntry(kVideoModule, kVideoEntry, why));
+        return create ? create() : nullptr;
+    }();
+    std::string why;
+    return backend ? backend->Open(OpenMovieFile(file), why) : nullptr;
+}
+
+// One second of pictures and two minutes of sound: after the last picture
+// the sound is read as it plays, never far ahead of the output.
+TEST(Movies, SoundLongAfterThePicturesIsReadOnlyALittleAhead) {
+    TestGame game;
+    MakeMovie(game, "long.mpg", "--video mpeg1 --audio mp2 --frames 25 --sound-seconds 120");
+    auto decoder = OpenDecoder(game.Folder() / "long.mpg");
+    ASSERT_TRUE(decoder);
+    Mixer mixer;
+    Movie movie(std::move(decoder), &mixer, 160, 120, 0);
+    std::vector<float> out(2 * 441);
+    size_t most = 0;
+    for (uint32_t now = 0; now < 8000; now += 10) {
+        movie.Step(now);
+        most = std::max(most, mixer.StreamAhead(Mixer::kMovieVoice));
+        mixer.Render(out.data(), 441);
+    }
+    EXPECT_GE(movie.FramesShown(), 20);  // a late picture may be passed over
+    EXPECT_FALSE(movie.Ended());
+    EXPECT_GT(most, size_t{Mixer::kRate} / 10);
+    EXPECT_LE(most, size_t{Mixer::kRate} * 3);
+}
+
+// A run limited to 2 s of real time holds during a long movie: every step
+// of the movie is short, so the wait loop turns and sees the limit.
+TEST(Movies, TheWallLimitHoldsDuringALongMovie) {
+    TestGame game;
+    MakeMovie(game, "m.mpg", "--video mpeg1 --audio mp2 --frames 25 --sound-seconds 600");
+    game.File("0.txt", Game("", "mpegplay \"m.mpg\", 0\nmov %1, 1"));
+    const auto report = game.Folder() / "state.json";
+    const auto started = std::chrono::steady_clock::now();
+    const int status =
+        std::system((std::string(TOLVARINE_BINARY) + " --headless " + game.Folder().string() +
+                     " --wall-limit 1 --state-out " + report.string() + " >/dev/null 2>&1")
+                        .c_str());
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(status, 0);
+    std::ifstream in(report);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Either the movie played out within the second or the limit ended it.
+    EXPECT_TRUE(json.find("\"exit\": \"time-limit\"") != std::string::npos ||
+                json.find("\"end 56 m.mpg\"") == std::string::npos)
+        << json;
+    EXPECT_LT(took, std::chrono::seconds(8));
+}
+
+// Two transport streams one after the other (as a spliced file is): the
+// second one's times start again from zero. Its pictures follow the first's
+// on the clock instead of all being late.
+TEST(Movies, TimesThatJumpBackStartTheClockAgain) {
+    TestGame game;
+    MakeMovie(game, "a.ts", "--video mpeg2 --frames 25 --colours ff0000");
+    MakeMovie(game, "b.ts", "--video mpeg2 --frames 25 --colours 00ff00");
+    std::ifstream a(game.Folder() / "a.ts", std::ios::binary),
+        b(game.Folder() / "b.ts", std::ios::binary);
+    std::ofstream joined(game.Folder() / "m.ts", std::ios::binary);
+    joined << a.rdbuf() << b.rdbuf();
+    joined.close();
+    auto decoder = OpenDecoder(game.Folder() / "m.ts");
+    ASSERT_TRUE(decoder);
+    Movie movie(std::move(decoder), nullptr, 160, 120, 0);
+    Rgb at1500{}, at500{};
+    uint32_t now = 0;
+    for (; now < 4000 && !movie.Ended(); now += 10) {
+        movie.Step(now);
+        if (now == 500) at500 = At(movie.Picture(), 80, 60);
+        if (now == 1500) at1500 = At(movie.Picture(), 80, 60);
+    }
+    EXPECT_TRUE(Near(at500, Rgb{255, 0, 0})) << at500;
+    EXPECT_TRUE(Near(at1500, Rgb{0, 255, 0})) << at1500;
+    // Both halves shown at their pace: nearly every picture, ending near 2 s.
+    EXPECT_GE(movie.FramesShown(), 45);
+    EXPECT_GE(now, 1900u);
+    EXPECT_LE(now, 2300u);
+}
+
+// A decoder whose every picture is due at once and holds 25 MB (a 4096 x
+// 4096 picture), as a movie of 10,000 pictures a second gives them.
+class HugePictures : public MovieDecoder {
+  public:
+    explicit HugePictures(int& advances) : advances_(advances) {}
+    int Width() const override { return 4096; }
+    int Height() const override { return 4096; }
+    bool HasSound() const override { return false; }
+    bool Advance() override {
+        ++advances_;
+        ++waiting_;
+        return true;
+    }
+    size_t Pictures() const override { return waiting_; }
+    int64_t PictureTime(size_t) const override { return 0; }
+    size_t PictureBytes() const override { return waiting_ * kBytes; }
+    void DropPicture() override { --waiting_; }
+    void TakePicture(uint8_t*, int, int, int) override { --waiting_; }
+    void TakeSound(std::vector<float>&) override {}
+    bool Rewind() override { return true; }
+
+  private:
+    static constexpr size_t kBytes = size_t{4096} * 4096 * 3 / 2;
+    int& advances_;
+    size_t waiting_ = 0;
+};
+
+TEST(Movies, PicturesWaitingAreBoundedInBytes) {
+    int advances = 0;
+    Movie movie(std::make_unique<HugePictures>(advances), nullptr, 64, 48, 0);
+    movie.Step(0);
+    // 96 MB of pictures at most: four of these, not sixty-four.
+    EXPECT_LE(advances, 4);
+    EXPECT_GE(advances, 1);
+    EXPECT_EQ(movie.FramesShown(), 1);
 }
 
 }  // namespace

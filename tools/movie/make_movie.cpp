@@ -4,7 +4,8 @@
 //            colour held for --hold frames (tests read frame k back)
 //   sunrise  a sky that brightens while a sun rises (the demo's opening)
 //   pulse    a ring that breathes in changing colours (the demo's corner)
-// The sound, when asked for, is a 440 Hz tone at a quarter of full scale.
+// The sound, when asked for, is a 440 Hz tone at a quarter of full scale, as
+// long as the pictures or, with --sound-seconds, longer.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -24,13 +25,14 @@ namespace {
 constexpr const char* kUsage =
     "Usage: tolvarine-make-movie OUT --video mpeg1|mpeg2|mjpeg [--audio mp2|pcm|none]\n"
     "         [--size WxH] [--fps N] [--frames N] [--pattern flat|sunrise|pulse]\n"
-    "         [--colours RRGGBB,...] [--hold N]\n"
+    "         [--colours RRGGBB,...] [--hold N] [--sound-seconds N]\n"
     "  mpeg1 goes into an MPEG program stream, mpeg2 into a transport stream,\n"
     "  mjpeg into an AVI.\n";
 
 struct Options {
     std::string out, video, audio = "none", pattern = "flat";
     int width = 160, height = 120, fps = 25, frames = 25, hold = 1;
+    int soundSeconds = 0;  // 0: as long as the pictures
     std::vector<uint32_t> colours{0xff0000, 0x00ff00, 0x0000ff};
 };
 
@@ -184,14 +186,9 @@ bool Write(const Options& o) {
         ok = av_frame_get_buffer(sound, 0) >= 0;
     }
     int64_t samples = 0;
-    for (int k = 0; ok && k < o.frames; ++k) {
-        ok = av_frame_make_writable(picture) >= 0;
-        DrawFrame(o, k, picture, mjpeg);
-        picture->pts = k;
-        picture->quality = FF_QP2LAMBDA * 2;
-        ok = ok && Send(out, video, picture);
-        // The sound up to the end of this picture.
-        while (ok && audioCodec && samples * o.fps < int64_t{k + 1} * 44100) {
+    // The sound up to `end` samples.
+    auto soundUpTo = [&](int64_t end) {
+        while (ok && audioCodec && samples < end) {
             ok = av_frame_make_writable(sound) >= 0;
             auto* s = reinterpret_cast<int16_t*>(sound->data[0]);
             for (int i = 0; i < soundFrame; ++i) {
@@ -203,7 +200,16 @@ bool Write(const Options& o) {
             samples += soundFrame;
             ok = ok && Send(out, audio, sound);
         }
+    };
+    for (int k = 0; ok && k < o.frames; ++k) {
+        ok = av_frame_make_writable(picture) >= 0;
+        DrawFrame(o, k, picture, mjpeg);
+        picture->pts = k;
+        picture->quality = FF_QP2LAMBDA * 2;
+        ok = ok && Send(out, video, picture);
+        soundUpTo((int64_t{k + 1} * 44100 + o.fps - 1) / o.fps);  // to the end of this picture
     }
+    soundUpTo(int64_t{o.soundSeconds} * 44100);
     ok = ok && Send(out, video, nullptr) && (!audioCodec || Send(out, audio, nullptr)) &&
          av_write_trailer(out) >= 0;
     av_frame_free(&picture);
@@ -232,6 +238,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.fps = std::atoi(value.c_str());
         } else if (key == "--frames") {
             o.frames = std::atoi(value.c_str());
+        } else if (key == "--sound-seconds") {
+            o.soundSeconds = std::atoi(value.c_str());
         } else if (key == "--hold") {
             o.hold = std::atoi(value.c_str());
         } else if (key == "--colours") {
