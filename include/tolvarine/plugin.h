@@ -1,11 +1,19 @@
 /*
  * Tolvarine plug-ins: what a game's shared object may call in the engine,
- * and the entry points the engine looks for in it.
+ * and the entry points the engine looks for in it. The guide, with an
+ * example of each kind, is docs/plugins.md.
  *
  * A game names its plug-ins as the DLLs it was written for ("clock.dll");
- * the engine loads "clock.so" from the game folder instead. Build one with
+ * the engine loads "clock.so" from the game folder instead: the last
+ * extension becomes ".so" (a name without one gains it), folders may be
+ * named with "\" or "/", every part is matched without regard to case, and
+ * a name that leaves the game folder (absolute, a drive, "..") is refused.
+ * Build one with
  *     cc -std=c99 -shared -fPIC -fvisibility=hidden -o clock.so clock.c
- * and mark each entry point with TOLV_ENTRY.
+ * and mark each entry point with TOLV_ENTRY: only those are looked up. The
+ * file must be a whole ELF shared object for the player's machine; one cut
+ * short, for another processor, or not a regular file is refused before it
+ * is mapped.
  *
  * Rules every call follows:
  * - Texts from the script (parameters, messages, returned texts) are
@@ -17,7 +25,11 @@
  * - Rectangles are inclusive: right and bottom are the last column and line.
  * - Everything runs on the engine's main thread. The engine's functions
  *   work only while the engine is calling the plug-in; outside such a call
- *   they do nothing and return 0.
+ *   they do nothing and return 0. Once TolvDoEvents has returned non-zero
+ *   they all do nothing until the plug-in returns: return at once.
+ * - Bad arguments are ignored: null pointers, sprite numbers outside 0-999.
+ * - An entry point must not throw a C++ exception: one that does ends the
+ *   game with a script error naming the function.
  * - Memory the engine frees (GetPicture's blocks) comes from malloc.
  */
 #ifndef TOLVARINE_PLUGIN_H
@@ -141,26 +153,42 @@ typedef int (*TolvPlugInMainFn)(TolvInstance* program, TolvWindow* window, const
 typedef void (*TolvInitializeFn)(const char* parameters);
 typedef void (*TolvFinalizeFn)(void);
 typedef int (*TolvTimerFn)(void);
+/* pixels: the picture being composed, ScreenWidth x ScreenHeight, 24-bit,
+   bottom line first; its stride is TolvGetSrcDC()->stride (the same
+   picture). Draw only inside `area`. */
 typedef void (*TolvDrawFn)(unsigned char* pixels, const TolvRect* area);
 typedef int (*TolvMessageFn)(const char* text, int* returnValue, char* returnText);
-/* Effect type 99: animate the window over `area` for `duration` ms, from
-   what it shows (dest) to the composed picture (src). */
+/* Effect type 99 (print 99, ms, "name.dll/parameters", or any command's
+   effect in that three-argument form): animate the window over `area` for
+   `duration` ms, from what it shows (dest) to the composed picture (src).
+   The result is not read; afterwards the engine copies src over the area. */
 typedef int (*TolvEffectFn)(TolvDC* window, TolvDC* dest, TolvDC* src, unsigned char* destPixels,
                             unsigned char* srcPixels, const TolvRect* area, const char* parameters,
                             int duration);
-/* Picture plug-ins (spi): source is a path (flag 0) or length bytes in
-   memory (flag 1). On success (0) *info holds a BMP info header and its
-   palette, *pixels the pixels, both from malloc. */
+/* Picture plug-ins (spi "name.dll|ext"): source is a path (flag 0) or
+   length bytes in memory (flag 1, an archived file). On success (0) *info
+   holds a BMP info header (biSize >= 40, biHeight > 0: bottom line first, a
+   top-down picture is refused; biCompression 0; 1, 4, 8, 16, 24 or 32 bits)
+   and its palette (biClrUsed entries, or all of them when 0), *pixels the
+   rows, each ((width * bits + 31) / 32) * 4 bytes. Both blocks come from
+   malloc; the engine frees them whatever the result. */
 typedef int (*TolvGetPictureFn)(const char* source, long length, unsigned int flag, void** info,
                                 void** pixels, void* progress, long data);
-/* Archive plug-ins (arc): 0 when found, with info->position non-zero. */
+/* Archive plug-ins (arc "archive|name.dll"): name is the file the game asks
+   for (Shift-JIS, \ between folders, in the script's case: match it as
+   Windows would), flag 128, info zeroed. Return 0 when found, with
+   info->position non-zero; no other field is read. */
 typedef int (*TolvGetFileInfoFn)(const char* archive, long offset, const char* name,
                                  unsigned int flag, TolvFileInfo* info);
-/* Writes the entry at `position` into the folder `destination` under its
-   own name; 0 on success. */
+/* Writes the entry at `position` into the folder `destination` (empty for
+   this call) under the name the archive stores, Shift-JIS or UTF-8, in any
+   case: the engine takes the file it finds there. 0 on success. */
 typedef int (*TolvGetFileFn)(const char* archive, long position, const char* destination,
                              unsigned int flag, void* progress, long data);
-/* Sound-press plug-ins: write `source` as a WAV file at `destination`. */
+/* Sound-press plug-ins (soundpressplgin "name.dll|ext"): the entry point is
+   named "expand", in lower case ("Expand" is not looked up). Write `source`
+   as a WAV file (a Standard MIDI file for MIDI songs) at `destination`; the
+   result is not read: the engine plays what the destination holds. */
 typedef int (*TolvExpandFn)(const char* source, const char* destination);
 
 #ifdef __cplusplus

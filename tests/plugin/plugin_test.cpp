@@ -434,5 +434,58 @@ TEST(Plugins, AnExceptionThrownByAPluginIsTheScriptError) {
     }
 }
 
+// A "PAK" archive as examples/plugins/pak_archive.c reads it.
+std::string PakBytes(const std::vector<std::pair<std::string, std::string>>& entries) {
+    auto put32 = [](std::string& out, size_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+    };
+    std::string head = "TPAK", data;
+    put32(head, entries.size());
+    size_t indexSize = 8;
+    for (const auto& [name, bytes] : entries)
+        indexSize += name.size() + 1 + 8;
+    for (const auto& [name, bytes] : entries) {
+        head += name;
+        head.push_back('\0');
+        put32(head, indexSize + data.size());
+        put32(head, bytes.size());
+        data += bytes;
+    }
+    return head + data;
+}
+
+// The guide's examples of the three file kinds, together: a PPM picture
+// loose and inside a PAK archive (named in another case), and a raw sound
+// expanded into a WAV file.
+TEST(Plugins, TheGuidesPictureArchiveAndSoundPressExamples) {
+    TestGame game;
+    const fs::path examples = TOLVARINE_EXAMPLE_PLUGINS;
+    for (const char* name : {"ppm_picture", "pak_archive", "raw_soundpress"})
+        fs::copy_file(examples / (std::string(name) + ".so"),
+                      game.Folder() / (std::string(name) + ".so"));
+    // Two pixels, top line first, red-green-blue: blue then yellow.
+    const std::string ppm =
+        std::string("P6\n# made by hand\n2 1\n255\n") + std::string("\0\0\xFF\xFF\xFF\0", 6);
+    game.RawFile("loose.ppm", ppm);
+    game.RawFile("data.pak", PakBytes({{"other.txt", "x"}, {"sky.ppm", ppm}}));
+    game.RawFile("beep.u8", std::string(2205, '\x80'));
+    const char* define =
+        "spi \"ppm_picture.dll|ppm\"\narc \"data.pak|pak_archive.dll\"\n"
+        "soundpressplgin \"raw_soundpress|u8\"";
+    for (const char* picture : {"loose.ppm", "Sky.PPM"}) {
+        SCOPED_TRACE(picture);
+        game.File("0.txt", Game(define, std::string("lsp 1, \":c;") + picture +
+                                            "\", 0, 0\nprint 1\ndwave 1, \"beep.u8\"\nwait 50"));
+        GameRun run = game.Run();
+        ASSERT_EQ(run.ErrorMessage(), "");
+        EXPECT_EQ(PixelAt(run.engine->screen.display, 0, 0), 0x0000FFu);
+        EXPECT_EQ(PixelAt(run.engine->screen.display, 1, 0), 0xFFFF00u);
+        const std::vector<std::string> log = SoundLog(*run.engine);
+        EXPECT_NE(std::find(log.begin(), log.end(), "load 1 beep.u8"), log.end())
+            << ::testing::PrintToString(log);
+    }
+}
+
 }  // namespace
 }  // namespace tolv::test
