@@ -27,7 +27,38 @@ cleanup() {
   rm -rf "$fresh"
 }
 trap cleanup EXIT
-if ! debootstrap --variant=minbase bookworm "$fresh" http://deb.debian.org/debian >/dev/null; then
+# The Debian archive this machine's apt already uses: the first source that
+# serves bookworm itself (not its security or update suites).
+debian_mirror() {
+  local f line uri suites types
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    # deb [options] URI SUITE COMPONENTS...
+    sed -E 's/\[[^]]*\]//' "$f" | awk '$1 == "deb" && $3 == "bookworm" { print $2 }'
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    uri="" suites="" types=""
+    while IFS= read -r line || [ -n "$line" ]; do
+      case "$line" in
+        URIs:*) uri="$(echo "${line#URIs:}" | awk '{print $1}')" ;;
+        Suites:*) suites=" ${line#Suites:} " ;;
+        Types:*) types=" ${line#Types:} " ;;
+        "")
+          case "$types$suites" in *" deb "*" bookworm "*) [ -n "$uri" ] && echo "$uri" ;; esac
+          uri="" suites="" types=""
+          ;;
+      esac
+    done <"$f"
+    case "$types$suites" in *" deb "*" bookworm "*) [ -n "$uri" ] && echo "$uri" ;; esac
+  done
+}
+mirror="$(debian_mirror | head -n 1)"
+if [ -z "$mirror" ]; then
+  echo "package check skipped: no Debian 12 archive in this machine's apt sources"
+  exit 0
+fi
+if ! debootstrap --variant=minbase bookworm "$fresh" "$mirror" >/dev/null; then
   echo "package check skipped: no Debian 12 root could be made (network?)"
   exit 0
 fi
