@@ -9,6 +9,7 @@
 #include "host/Engine.h"
 #include "host/MenuCommands.h"
 #include "host/PluginCalls.h"
+#include "host/StopSignals.h"
 #include "host/WindowProcedure.h"
 #include "persist/PersistentData.h"
 #include "script/ScriptLoader.h"
@@ -95,7 +96,10 @@ static void FinalizeAtEnd(Engine& e) {
 
 ExitKind RunEngine(Engine& e) {
     // While a modal box is open, WindowTimer goes on ticking behind it.
-    e.platform.SetModalTick([&e] { TickWindowTimer(e); });
+    e.platform.SetModalTick([&e] {
+        TickWindowTimer(e);
+        return StopSignal() != 0;
+    });
     // The timer ends with the run, as it does with the window.
     struct StopTicks {
         Engine& e;

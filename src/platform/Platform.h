@@ -204,7 +204,10 @@ class Platform {
 
     // Runs while a modal box or dialog is open, about every 30 ms, so that
     // the game's timer keeps ticking behind it (looping music, animations).
-    virtual void SetModalTick(std::function<void()> tick) { modalTick_ = std::move(tick); }
+    // It returns true when the run must end now (SIGTERM, SIGINT): a backend
+    // then closes the box and throws RunEnd{ExitKind::Stopped} from the call
+    // that opened it.
+    virtual void SetModalTick(std::function<bool()> tick) { modalTick_ = std::move(tick); }
 
     // Opens a file or an address with the desktop's usual program; no wait.
     virtual void OpenWithDesktop(std::string_view utf8) = 0;
@@ -241,12 +244,11 @@ class Platform {
                                  BoxIcon icon) = 0;
 
   protected:
-    void RunModalTick() {
-        if (modalTick_) modalTick_();
-    }
+    // True when the run must end (see SetModalTick).
+    bool RunModalTick() { return modalTick_ && modalTick_(); }
 
   private:
-    std::function<void()> modalTick_;
+    std::function<bool()> modalTick_;
 };
 
 }  // namespace tolv

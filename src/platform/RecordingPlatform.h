@@ -78,7 +78,7 @@ class RecordingPlatform : public Platform {
     std::vector<std::string> FontFaces() override { return inner_->FontFaces(); }
     std::string FontFile(std::string_view sjisFace) override { return inner_->FontFile(sjisFace); }
     std::vector<std::string> CdDrives() override { return inner_->CdDrives(); }
-    void SetModalTick(std::function<void()> tick) override {
+    void SetModalTick(std::function<bool()> tick) override {
         inner_->SetModalTick(std::move(tick));
     }
     void OpenWithDesktop(std::string_view utf8) override { inner_->OpenWithDesktop(utf8); }

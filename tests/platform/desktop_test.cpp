@@ -45,6 +45,13 @@ int argc = 1;
 char arg0[] = "desktop_test";
 char* argv[] = {arg0, nullptr};
 
+// The window's settings (its place, size and scaling) go to a folder of
+// this run's own: no run sees what another left.
+[[maybe_unused]] const bool kOwnSettings = [] {
+    char pattern[] = "/tmp/tolvconfig-XXXXXX";
+    return ::mkdtemp(pattern) && ::setenv("XDG_CONFIG_HOME", pattern, 1) == 0;
+}();
+
 QMainWindow* MainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* main = qobject_cast<QMainWindow*>(w)) return main;
@@ -239,7 +246,10 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     // The box closes once four ticks have come, or after five seconds (a
     // slow sanitizer build must not decide the outcome).
     int ticks = 0;
-    platform->SetModalTick([&ticks] { ++ticks; });
+    platform->SetModalTick([&ticks] {
+        ++ticks;
+        return false;
+    });
     QElapsedTimer open;
     open.start();
     QTimer closer;

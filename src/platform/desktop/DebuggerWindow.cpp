@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,11 +23,22 @@ QString FromUtf8(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
 }
 
+// One fixed-width face that has the Japanese glyphs too (IPAGothic gives
+// every character one or two columns), so that the columns of the source,
+// the call stack, the watches and the log line up whatever a line holds.
+QFont SourceFont() {
+    QFont font("IPAGothic");
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    if (!QFontInfo(font).fixedPitch()) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return font;
+}
+
 QPlainTextEdit* TextPane(QWidget* parent, int lines) {
     auto* pane = new QPlainTextEdit(parent);
     pane->setReadOnly(true);
     pane->setLineWrapMode(QPlainTextEdit::NoWrap);
-    pane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    pane->setFont(SourceFont());
     pane->setMinimumHeight(pane->fontMetrics().lineSpacing() * lines + 8);
     return pane;
 }

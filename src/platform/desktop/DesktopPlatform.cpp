@@ -1,14 +1,19 @@
 // The desktop backend on Qt Widgets: a main window whose central area shows
-// the game picture 1:1 (scaled with black borders in full screen), the menu
-// bar built from the engine's model, real message boxes and dialogs, and
-// input queued until a wait loop pumps it.
+// the game picture scaled to fit with its aspect kept (black outside it), in
+// a window of 1, 2 or 3 times the game's size, resized, maximised or in full
+// screen alike; the menu bar built from the engine's model, real message
+// boxes and dialogs, and input queued until a wait loop pumps it. The
+// window's place, size and scaling are kept per game in the player's
+// settings file.
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/DebuggerWindow.h"
 #include "platform/desktop/SdlAudio.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
@@ -28,6 +33,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSlider>
 #include <QThread>
 #include <QTimer>
@@ -36,6 +42,7 @@
 #include <QValidator>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -45,6 +52,7 @@
 #include "core/ShiftJis.h"
 #include "core/Surface.h"
 #include "platform/KeyNames.h"
+#include "platform/RunEnd.h"
 #include "platform/desktop/Fonts.h"
 
 namespace tolv {
@@ -111,31 +119,67 @@ class FieldKeys : public QObject {
     std::deque<InputEvent>& queue_;
 };
 
-// The game picture. Mouse positions are given in picture pixels.
+// The game picture, scaled into the widget: the one place that maps the
+// game's pixels to the screen and back (drawing, the pointer, the text
+// field). Mouse positions are given in picture pixels.
 class GameWidget : public QWidget {
   public:
     explicit GameWidget(std::deque<InputEvent>& queue) : queue_(queue) {
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
+        setMinimumSize(1, 1);
     }
     QImage frame;
+    QSize picture{640, 480};  // the game's size, before the first frame
+    int scale = 1;            // the window size asked for, in times the game's size
+    // Sharp: the nearest pixel at whole factors only (the rest black);
+    // otherwise smooth filtering to fill the area.
+    bool sharp = false;
+    // In full screen the menu bar lies over the top of the picture: the
+    // picture keeps its place under it.
+    int overlayTop = 0;
+    std::function<void()> resized;
     // The keys and the left button held as the widget last saw them (KeyHeld).
     std::set<int> held;
     bool leftHeld = false;
+
+    QSize sizeHint() const override { return picture * scale; }
     // Where a picture position lies in the widget, for moving the pointer.
     QPoint ToWidget(int x, int y) const {
-        const QRect t = Target();
-        if (frame.isNull() || frame.width() == 0 || frame.height() == 0) return QPoint(x, y);
-        return QPoint(t.x() + x * t.width() / frame.width(),
-                      t.y() + y * t.height() / frame.height());
+        const QRectF t = Target();
+        const QSize size = PictureSize();
+        return QPoint(static_cast<int>(std::floor(t.x() + x * t.width() / size.width())),
+                      static_cast<int>(std::floor(t.y() + y * t.height() / size.height())));
+    }
+    // Where the picture is drawn, in widget coordinates (logical pixels).
+    QRectF Target() const {
+        const QSize size = PictureSize();
+        const QRectF area(0, -overlayTop, width(), height() + overlayTop);
+        QSizeF shown = QSizeF(size).scaled(area.size(), Qt::KeepAspectRatio);
+        if (sharp) {
+            // Whole factors of device pixels: every game pixel the same square.
+            const qreal ratio = devicePixelRatioF();
+            const int factor = static_cast<int>(std::floor(std::min(
+                area.width() * ratio / size.width(), area.height() * ratio / size.height())));
+            if (factor >= 1) shown = QSizeF(size) * factor / ratio;
+        }
+        return QRectF(area.x() + (area.width() - shown.width()) / 2,
+                      area.y() + (area.height() - shown.height()) / 2, shown.width(),
+                      shown.height());
     }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
-        if (!frame.isNull()) p.drawImage(Target(), frame);
+        if (frame.isNull()) return;
+        p.setRenderHint(QPainter::SmoothPixmapTransform, !sharp);
+        p.drawImage(Target(), frame);
+    }
+    void resizeEvent(QResizeEvent* ev) override {
+        QWidget::resizeEvent(ev);
+        if (resized) resized();
     }
     void mouseMoveEvent(QMouseEvent* ev) override { Push(InputEvent::Kind::Move, ev->position()); }
     void mousePressEvent(QMouseEvent* ev) override {
@@ -214,24 +258,21 @@ class GameWidget : public QWidget {
         }
         return e;
     }
-    // Where the picture goes: 1:1 in a window, scaled to fit in full screen.
-    QRect Target() const {
-        if (frame.isNull()) return rect();
-        const QSize scaled = frame.size().scaled(size(), Qt::KeepAspectRatio);
-        return QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
-                     scaled);
+    QSize PictureSize() const {
+        return frame.isNull() || frame.width() == 0 || frame.height() == 0 ? picture : frame.size();
     }
     std::deque<InputEvent>& queue_;
 
   public:
     // Queues a pointer event at a widget position, in picture pixels.
     void Push(InputEvent::Kind kind, QPointF at) {
-        const QRect t = Target();
+        const QRectF t = Target();
+        const QSize size = PictureSize();
         InputEvent e;
         e.kind = kind;
-        if (!frame.isNull() && t.width() > 0 && t.height() > 0) {
-            e.x = static_cast<int>((at.x() - t.x()) * frame.width() / t.width());
-            e.y = static_cast<int>((at.y() - t.y()) * frame.height() / t.height());
+        if (t.width() > 0 && t.height() > 0) {
+            e.x = static_cast<int>(std::floor((at.x() - t.x()) * size.width() / t.width()));
+            e.y = static_cast<int>(std::floor((at.y() - t.y()) * size.height() / t.height()));
         } else {
             e.x = static_cast<int>(at.x());
             e.y = static_cast<int>(at.y());
@@ -262,8 +303,15 @@ class DesktopPlatform : public Platform {
     DesktopPlatform(int& argc, char** argv) : app_(argc, argv) {
         QApplication::setApplicationName("Tolvarine");
         clock_.start();
+        // This game's group of the settings file: the game folder (the
+        // current directory) names it.
+        const QByteArray folder = QDir::currentPath().toUtf8();
+        group_ = "game-" +
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(16));
     }
     ~DesktopPlatform() override {
+        SaveWindowSettings();
         delete debugger_;
         delete window_;
     }
@@ -278,14 +326,35 @@ class DesktopPlatform : public Platform {
         window_->setCentralWidget(widget_);
         window_->setWindowTitle(QString());
         window_->menuBar()->hide();
-        Place(width, height);
+        const QSettings settings("Tolvarine", "Tolvarine");
+        widget_->scale = std::clamp(settings.value(Key("scale"), 1).toInt(), 1, 3);
+        widget_->sharp = settings.value(Key("sharp"), false).toBool();
+        widget_->resized = [this] { PlaceTextField(); };
+        widget_->picture = QSize(width, height);
+        SizeToPicture();
     }
     void ResizeMainWindow(int width, int height) override {
-        if (window_) Place(width, height);
+        if (!window_) return;
+        widget_->picture = QSize(width, height);
+        SizeToPicture();
     }
+    // The first show: where the window was last time (when that place is on
+    // one of today's screens), else the centre of the screen.
     void ShowMainWindow() override {
+        if (!shownOnce_) {
+            shownOnce_ = true;
+            const QByteArray saved =
+                QSettings("Tolvarine", "Tolvarine").value(Key("geometry")).toByteArray();
+            if (saved.isEmpty() || !window_->restoreGeometry(saved) || !OnAScreen()) {
+                SizeToPicture();
+                if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                    const QRect desk = screen->availableGeometry();
+                    window_->move(desk.center() -
+                                  QPoint(window_->width() / 2, window_->height() / 2));
+                }
+            }
+        }
         window_->show();
-        Place(width_, height_);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     bool HasDebuggerWindow() override { return true; }
@@ -340,9 +409,14 @@ class DesktopPlatform : public Platform {
         QDesktopServices::openUrl(
             QUrl::fromUserInput(FromUtf8(utf8), QDir::currentPath(), QUrl::AssumeLocalFile));
     }
+    // A new menu (or its ticks) never moves the window: only when the bar
+    // comes or goes does the window grow or shrink by it, so that the
+    // picture keeps its size; in full screen the bar lies over the picture.
     void SetMenuBar(const MenuDescription& menu) override {
         if (!window_) return;
         QMenuBar* bar = window_->menuBar();
+        const bool wasShown = !bar->isHidden();
+        if (menu.entries) lastMenu_ = menu.entries;
         if (!menu.entries) {
             bar->hide();
         } else {
@@ -355,16 +429,31 @@ class DesktopPlatform : public Platform {
             }
             bar->show();
         }
-        if (!fullScreen_) Place(width_, height_);
+        if (bar->isHidden() != !wasShown) {
+            if (fullScreen_) {
+                widget_->overlayTop = bar->isHidden() ? 0 : bar->sizeHint().height();
+                widget_->update();
+            } else if (!window_->isMaximized()) {
+                const int change = bar->sizeHint().height();
+                window_->resize(window_->width(),
+                                window_->height() + (bar->isHidden() ? -change : change));
+            }
+        }
     }
     bool SetFullScreen(bool on) override {
         if (!window_) return false;
+        if (on == fullScreen_) return true;
         fullScreen_ = on;
         if (on) {
+            // Where the window stands, to come back to it.
+            normalGeometry_ = window_->saveGeometry();
             window_->showFullScreen();
+            const QMenuBar* bar = window_->menuBar();
+            widget_->overlayTop = bar->isHidden() ? 0 : bar->sizeHint().height();
         } else {
+            widget_->overlayTop = 0;
             window_->showNormal();
-            Place(width_, height_);
+            if (!normalGeometry_.isEmpty()) window_->restoreGeometry(normalGeometry_);
         }
         widget_->update();
         return true;
@@ -421,7 +510,7 @@ class DesktopPlatform : public Platform {
         list->setCurrentIndex(selected);
         auto* buttons = new QDialogButtonBox(&dialog);
         buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-        buttons->addButton("ｷｬﾝｾﾙ", QDialogButtonBox::RejectRole);
+        buttons->addButton("キャンセル", QDialogButtonBox::RejectRole);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
         auto* layout = new QVBoxLayout(&dialog);
@@ -540,6 +629,16 @@ class DesktopPlatform : public Platform {
         field_->setValidator(new SjisValidator(field_));
         field_->setText(FromUtf8(SjisToUtf8(request.text)));
         field_->installEventFilter(new FieldKeys(field_, queue_));
+        fieldPlace_ = request;
+        PlaceTextField();
+        field_->show();
+        field_->setFocus();
+    }
+    // The field over its rectangle of the picture, wherever the picture is
+    // drawn now.
+    void PlaceTextField() {
+        if (!field_ || !fieldPlace_) return;
+        const TextFieldRequest& request = *fieldPlace_;
         const QPoint topLeft = widget_->ToWidget(request.left, request.top);
         const QPoint end = widget_->ToWidget(request.right + 1, request.bottom + 1);
         field_->setGeometry(QRect(topLeft, end - QPoint(1, 1)));
@@ -552,8 +651,6 @@ class DesktopPlatform : public Platform {
         if (request.fontWidth > 0 && request.fontHeight > 0)
             font.setStretch(std::clamp(request.fontWidth * 200 / request.fontHeight, 1, 4000));
         field_->setFont(font);
-        field_->show();
-        field_->setFocus();
     }
     std::string TextFieldText() override {
         return field_ ? CutSjis(Utf8ToSjis(field_->text().toStdString()), 255) : std::string();
@@ -569,6 +666,7 @@ class DesktopPlatform : public Platform {
         field_->hide();
         field_->deleteLater();
         field_ = nullptr;
+        fieldPlace_.reset();
         widget_->setFocus();
     }
     bool OpenAudio(AudioPull pull) override { return audio_.Open(std::move(pull)); }
@@ -660,6 +758,15 @@ class DesktopPlatform : public Platform {
                 box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
                 break;
         }
+        // The buttons as the Japanese system these games were written for
+        // names them, whatever the process's locale.
+        const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+            {QMessageBox::Ok, "OK"},
+            {QMessageBox::Cancel, "キャンセル"},
+            {QMessageBox::Yes, "はい"},
+            {QMessageBox::No, "いいえ"}};
+        for (const auto& [which, caption] : captions)
+            if (QAbstractButton* button = box.button(which)) button->setText(caption);
         switch (ExecModal(box)) {
             case QMessageBox::Cancel:
                 return BoxAnswer::Cancel;
@@ -673,20 +780,39 @@ class DesktopPlatform : public Platform {
     }
 
   private:
-    // Runs a modal dialog with the game's timer ticking behind it.
+    // Runs a modal dialog with the game's timer ticking behind it: a dialog
+    // of the game, with no minimise or maximise box, laid out before it is
+    // shown. When the run must end (a stop signal) the dialog closes and the
+    // run ends through its usual path.
     int ExecModal(QDialog& dialog) {
+        dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint);
+        dialog.ensurePolished();
+        dialog.adjustSize();
+        bool stopping = false;
         QTimer tick;
         tick.setInterval(30);
-        QObject::connect(&tick, &QTimer::timeout, [this] { RunModalTick(); });
+        QObject::connect(&tick, &QTimer::timeout, [this, &dialog, &stopping] {
+            if (!stopping && RunModalTick()) {
+                stopping = true;
+                dialog.done(QDialog::Rejected);
+            }
+        });
         tick.start();
-        return dialog.exec();
+        const int result = dialog.exec();
+        if (stopping) throw RunEnd{ExitKind::Stopped};
+        return result;
     }
     void AddItem(QMenuBar* bar, QMenu* into, const MenuItem& item) {
         const QString caption = FromUtf8(SjisToUtf8(item.caption));
         if (item.isPopup) {
             QMenu* menu = into ? into->addMenu(caption) : bar->addMenu(caption);
-            for (const MenuItem& inner : item.popup)
+            bool screenMenu = false;
+            for (const MenuItem& inner : item.popup) {
                 AddItem(bar, menu, inner);
+                screenMenu = screenMenu || (!inner.isPopup && inner.id == kFullScreenCommand);
+            }
+            if (screenMenu) AddWindowItems(menu);
             return;
         }
         QAction* action = into ? into->addAction(caption) : bar->addAction(caption);
@@ -700,18 +826,89 @@ class DesktopPlatform : public Platform {
             queue_.push_back(e);
         });
     }
-    // A picture area of exactly width x height, the window centred on the desktop.
-    void Place(int width, int height) {
-        width_ = width;
-        height_ = height;
-        if (fullScreen_) return;
-        widget_->setFixedSize(width, height);
-        window_->adjustSize();
-        QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen) return;
-        const QRect desk = screen->geometry();
-        window_->move(desk.width() / 2 - window_->width() / 2,
-                      desk.height() / 2 - window_->height() / 2);
+    // A key of this game's group in the player's settings file.
+    QString Key(const char* name) const { return group_ + "/" + name; }
+    void SaveWindowSettings() {
+        if (!window_ || !shownOnce_) return;
+        QSettings settings("Tolvarine", "Tolvarine");
+        settings.setValue(Key("geometry"), fullScreen_ ? normalGeometry_ : window_->saveGeometry());
+        settings.setValue(Key("scale"), widget_->scale);
+        settings.setValue(Key("sharp"), widget_->sharp);
+    }
+    // Whether the window's middle lies on one of the screens there are now.
+    bool OnAScreen() const {
+        const QPoint middle = window_->geometry().center();
+        for (const QScreen* screen : QGuiApplication::screens())
+            if (screen->availableGeometry().contains(middle)) return true;
+        return false;
+    }
+    // The picture area at the chosen size (the window keeps its place);
+    // nothing in full screen or maximised, where the picture fills the area.
+    void SizeToPicture() {
+        if (fullScreen_ || window_->isMaximized() || window_->isFullScreen()) return;
+        const QMenuBar* bar = window_->menuBar();
+        const QSize area = widget_->sizeHint();
+        window_->resize(area.width(),
+                        area.height() + (bar->isHidden() ? 0 : bar->sizeHint().height()));
+    }
+    // The sizes a window may have: 1, 2 or 3 times the game's, as many as fit
+    // the screen (the first always).
+    int LargestScale() const {
+        const QScreen* screen = window_ ? window_->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return 1;
+        const QSize room = screen->availableGeometry().size();
+        int most = 1;
+        for (int k = 2; k <= 3; ++k) {
+            if (widget_->picture.width() * k <= room.width() &&
+                widget_->picture.height() * k + 60 <= room.height())
+                most = k;
+        }
+        return most;
+    }
+    void SetScale(int k) {
+        widget_->scale = k;
+        if (window_->isMaximized()) window_->showNormal();
+        SizeToPicture();
+        SaveWindowSettings();
+        RebuildMenu();
+    }
+    void SetSharp(bool sharp) {
+        widget_->sharp = sharp;
+        widget_->update();
+        PlaceTextField();
+        SaveWindowSettings();
+        RebuildMenu();
+    }
+    // The bar again from the engine's last menu, with this window's entries as they are now.
+    void RebuildMenu() {
+        if (!shownMenu_) return;
+        const int version = shownVersion_;
+        shownMenu_ = nullptr;
+        SetMenuBar(MenuDescription{lastMenu_, version});
+    }
+    // The player's own entries of the screen menu: the window's size and the
+    // way the picture is scaled. They belong to this window, not the game.
+    void AddWindowItems(QMenu* screenMenu) {
+        screenMenu->addSeparator();
+        QMenu* size = screenMenu->addMenu("ウィンドウの大きさ");
+        for (int k = 1; k <= LargestScale(); ++k) {
+            QAction* action = size->addAction(
+                QString::number(k) + "倍（" + QString::number(widget_->picture.width() * k) + "×" +
+                QString::number(widget_->picture.height() * k) + "）");
+            action->setCheckable(true);
+            action->setChecked(widget_->scale == k);
+            QObject::connect(action, &QAction::triggered, [this, k] { SetScale(k); });
+        }
+        QMenu* filter = screenMenu->addMenu("拡大の方法");
+        const std::pair<const char*, bool> kinds[] = {{"なめらか", false},
+                                                      {"くっきり（整数倍）", true}};
+        for (const auto& [caption, sharp] : kinds) {
+            QAction* action = filter->addAction(caption);
+            action->setCheckable(true);
+            action->setChecked(widget_->sharp == sharp);
+            QObject::connect(action, &QAction::triggered,
+                             [this, sharp = sharp] { SetSharp(sharp); });
+        }
     }
 
     QApplication app_;
@@ -728,10 +925,16 @@ class DesktopPlatform : public Platform {
     std::optional<std::vector<std::string>> faces_;
     std::map<std::string, std::string> files_;  // face -> font file, asked once each
     const std::vector<MenuItem>* shownMenu_ = nullptr;
+    const std::vector<MenuItem>* lastMenu_ = nullptr;
     int shownVersion_ = -1;
     bool fullScreen_ = false;
-    int width_ = 640;
-    int height_ = 480;
+    bool shownOnce_ = false;
+    QByteArray normalGeometry_;  // the window's place before full screen
+    QString group_;              // this game's settings
+    std::optional<TextFieldRequest> fieldPlace_;
+    // The menu command of the screen menu's full-screen item, which marks the
+    // popup the window's own entries join.
+    static constexpr int kFullScreenCommand = 40002;
 };
 
 }  // namespace
