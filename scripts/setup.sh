@@ -10,7 +10,9 @@ packages=(build-essential dpkg-dev cmake ninja-build pkg-config
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libgif-dev libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(clang libclang-rt-14-dev)
+  # clang for the fuzzers; an X server, a window manager and xdotool for the
+  # window tests.
+  packages+=(clang libclang-rt-14-dev xvfb openbox xdotool)
 fi
 
 missing=()

@@ -9,11 +9,32 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
+x_pids=()
+trap 'rm -f "$log"; kill "${x_pids[@]}" 2>/dev/null || true' EXIT
+
+# A real X server (1600 x 900) with a window manager for the window tests of
+# the normal build; they are skipped where none can be started.
+x_display=""
+if command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1600x900x24 -nolisten tcp >/dev/null 2>&1 &
+    x_pids+=($!)
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    if [ -e "/tmp/.X11-unix/X$n" ]; then
+      DISPLAY=":$n" openbox >/dev/null 2>&1 &
+      x_pids+=($!)
+      sleep 1
+      x_display=":$n"
+    fi
+    break
+  done
+fi
 
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
-ctest --test-dir "$root/build/test" -j "$jobs" --output-on-failure | tee -a "$log"
+TOLVARINE_X11_DISPLAY="$x_display" \
+  ctest --test-dir "$root/build/test" -j "$jobs" --output-on-failure | tee -a "$log"
 
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTOLVARINE_SANITIZE=ON -DTOLVARINE_BENCH=OFF >/dev/null
