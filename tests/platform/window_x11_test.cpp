@@ -243,5 +243,54 @@ TEST(DesktopWindow, AStopSignalWithABoxOpenEndsTheRunAndWritesWhatOutlivesIt) {
     EXPECT_TRUE(std::filesystem::exists(folder / "envdata"));
 }
 
+// The program on a game of the test's own under the test's display; its id.
+pid_t StartGame(const std::filesystem::path& folder) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DISPLAY", Display(), 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::unsetenv("QT_QPA_PLATFORM");
+        ::execl(TOLVARINE_BINARY, TOLVARINE_BINARY, folder.c_str(), nullptr);
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Whether a window of that exact title comes up within 3 s.
+bool WindowComesUp(const std::string& title) {
+    for (int i = 0; i < 30; ++i) {
+        if (X("xdotool search --name '^" + title + "$'") == 0) return true;
+        ::usleep(100 * 1000);
+    }
+    return false;
+}
+
+// A press of the Down key, short or held for 0.1 s, moves the selection by
+// one choice (held keys repeat every 125 ms, so a normal press is one).
+TEST(DesktopWindow, APressOfAnArrowKeyMovesOneChoice) {
+    if (!Display()) GTEST_SKIP() << "no X display for window tests";
+    char pattern[] = "/tmp/tolvx11select-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::filesystem::path folder = pattern;
+    std::ofstream(folder / "0.txt")
+        << "*define\ngame\n*start\nselect \"one\", *a, \"two\", *b, \"three\", *c\n"
+           "*a\nmesbox \"1\", \"picked1\"\nend\n*b\nmesbox \"2\", \"picked2\"\nend\n"
+           "*c\nmesbox \"3\", \"picked3\"\nend\n";
+    for (const char* press : {"keydown Down keyup Down", "keydown Down sleep 0.1 keyup Down"}) {
+        SCOPED_TRACE(press);
+        X("xdotool mousemove 5 5");  // away from where the window comes
+        const pid_t pid = StartGame(folder);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WindowComesUp("Tolvarine"));
+        ::usleep(1500 * 1000);  // the selection is up
+        X(std::string("xdotool ") + press);
+        ::usleep(400 * 1000);
+        X("xdotool click 1");  // where the key moved the pointer: the chosen line
+        EXPECT_TRUE(WindowComesUp("picked1"));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
 }  // namespace
 }  // namespace tolv

@@ -140,8 +140,11 @@ class GameWidget : public QWidget {
     // picture keeps its place under it.
     int overlayTop = 0;
     std::function<void()> resized;
-    // The keys and the left button held as the widget last saw them (KeyHeld).
+    // The keys and the left button held as the widget last saw them (KeyHeld),
+    // and the keys pressed since KeyHeld last looked at them: a tap shorter
+    // than the time between two looks still counts once.
     std::set<int> held;
+    std::set<int> pressed;
     bool leftHeld = false;
 
     QSize sizeHint() const override { return picture * scale; }
@@ -200,11 +203,15 @@ class GameWidget : public QWidget {
     }
     void focusOutEvent(QFocusEvent* ev) override {
         held.clear();
+        pressed.clear();
         leftHeld = false;
         QWidget::focusOutEvent(ev);
     }
     void keyPressEvent(QKeyEvent* ev) override {
-        if (!ev->isAutoRepeat()) held.insert(ev->key());
+        if (!ev->isAutoRepeat()) {
+            held.insert(ev->key());
+            pressed.insert(ev->key());
+        }
         if (ev->isAutoRepeat() && ev->text().isEmpty()) return;
         // The accelerator: Alt+Enter sends menu command 40029.
         if ((ev->key() == Qt::Key_Return || ev->key() == Qt::Key_Enter) &&
@@ -470,11 +477,16 @@ class DesktopPlatform : public Platform {
         if (name == kLeftButton) {
             return widget_->leftHeld || (QGuiApplication::mouseButtons() & Qt::LeftButton);
         }
+        // Held now, or pressed since the last look (then seen once).
+        auto down = [this](int key) {
+            return widget_->held.count(key) > 0 || widget_->pressed.erase(key) > 0;
+        };
         if (name == "Return" || name == "Enter") {
-            return widget_->held.count(Qt::Key_Return) + widget_->held.count(Qt::Key_Enter) > 0;
+            const bool returnKey = down(Qt::Key_Return);
+            return down(Qt::Key_Enter) || returnKey;
         }
         const int key = GameWidget::QtKey(name);
-        return key != 0 && widget_->held.count(key) > 0;
+        return key != 0 && down(key);
     }
     bool SetPointerFile(const std::filesystem::path* file) override {
         if (!widget_) return false;
