@@ -469,7 +469,10 @@ class DesktopPlatform : public Platform {
         if (window_) window_->showMinimized();
     }
     bool KeyHeld(std::string_view name) override {
-        if (!window_ || !window_->isActiveWindow()) return false;
+        if (!window_ || !window_->isActiveWindow()) {
+            if (widget_) widget_->pressed.clear();  // what was pressed elsewhere does not count
+            return false;
+        }
         const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
         if (name == "Ctrl") return mods & Qt::ControlModifier;
         if (name == "Alt") return mods & Qt::AltModifier;
@@ -479,7 +482,8 @@ class DesktopPlatform : public Platform {
         }
         // Held now, or pressed since the last look (then seen once).
         auto down = [this](int key) {
-            return widget_->held.count(key) > 0 || widget_->pressed.erase(key) > 0;
+            const bool pressed = widget_->pressed.erase(key) > 0;
+            return widget_->held.count(key) > 0 || pressed;
         };
         if (name == "Return" || name == "Enter") {
             const bool returnKey = down(Qt::Key_Return);
