@@ -316,11 +316,13 @@ void Hold(Engine& e, int d) {
 
 void ShowOnWindow(Engine& e, const Surface& from, const Rect& r) {
     // While a plug-in or a movie draws on the window itself, the engine
-    // leaves it alone; an asynchronous movie is drawn over what it shows.
+    // leaves it alone; an asynchronous movie is drawn over what it shows,
+    // except under the system menu, which is drawn over the movie's picture
+    // as over the rest of the screen.
     const bool asyncMovie = e.movieHooks.asyncShowing(e);
     if (e.plugins.externalDrawing && !asyncMovie) return;
     CopyRect(e.screen.window, from, r);
-    if (asyncMovie) e.movieHooks.paintOver(e, e.screen.window);
+    if (asyncMovie && !e.defs.systemMenu.active) e.movieHooks.paintOver(e, e.screen.window);
     e.platform.Present(e.screen.window);
 }
 

@@ -256,7 +256,9 @@ bool StopMovies(Engine& e) {
 
 void StepAsyncMovie(Engine& e) {
     const MovieState& m = e.movie;
-    if (m.playing && m.async && !m.ended) Step(e);
+    // Under the system menu the movie stands still, darkened with the rest
+    // of the screen; it goes on when the menu closes.
+    if (m.playing && m.async && !m.ended && !e.defs.systemMenu.active) Step(e);
 }
 
 void SetMovieHooks(MovieHooks& hooks) {

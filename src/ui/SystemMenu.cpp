@@ -54,6 +54,8 @@ void EnsureMenuBackground(Engine& e) {
     sm.backgroundDrawn = true;
     e.play.textWindow.composed = false;
     ComposeScreen(e, nullptr);
+    // A movie playing in a corner is part of the screen the menu darkens.
+    if (e.movieHooks.asyncShowing(e)) e.movieHooks.paintOver(e, e.screen.composition);
     const int tint = sm.style.tint;
     const uint8_t by[3] = {static_cast<uint8_t>(tint & 0xFF),
                            static_cast<uint8_t>(tint >> 8 & 0xFF),

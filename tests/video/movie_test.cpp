@@ -202,6 +202,33 @@ TEST(Movies, AsyncPictureStaysOverTheGamesPaint) {
     EXPECT_TRUE(run.engine->movie.playing);
 }
 
+// The system menu darkens a movie in the corner as it darkens the rest of
+// the screen, and its items are drawn over it; the movie stands still under
+// the menu and goes on after it.
+TEST(Movies, TheSystemMenuIsDrawnOverAnAsyncMovie) {
+    TestGame game;
+    MakeMovie(game, "m.mpg", "--video mpeg1 --frames 50 --colours ff0000");
+    game.File("0.txt", Game("rmenu \"セーブ\", save, \"終了\", end",
+                            "bg #ffffff, 1\nmovie \"m.mpg\", pos, 0, 0, 320, 240, async\n"
+                            "wait 100\nあ@\nend"));
+    // What the window shows while the menu is up.
+    Surface underMenu;
+    game.Before([&underMenu](Engine& e) {
+        static_cast<HeadlessPlatform&>(e.platform).onPresent = [&e, &underMenu](const Surface& f) {
+            if (e.defs.systemMenu.active) underMenu = f;
+        };
+    });
+    GameRun run = game.Run("wait 300\nrclick\nwait 500\n");
+    ASSERT_EQ(run.ErrorMessage(), "");
+    EXPECT_EQ(run.exit, ExitKind::InputExhausted);  // in the menu
+    ASSERT_FALSE(underMenu.Empty());
+    // The movie's red and the white around it, both times the menu's tint
+    // (0x99); the items drawn over the middle.
+    EXPECT_TRUE(Near(At(underMenu, 5, 5), Rgb{153, 0, 0})) << At(underMenu, 5, 5);
+    EXPECT_TRUE(Near(At(underMenu, 310, 200), Rgb{153, 0, 0})) << At(underMenu, 310, 200);
+    EXPECT_TRUE(Near(At(underMenu, 500, 400), Rgb{153, 153, 153})) << At(underMenu, 500, 400);
+}
+
 TEST(Movies, ArchivedMoviesAndTheirCopies) {
     std::string bytes;
     {
