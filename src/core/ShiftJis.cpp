@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -16,6 +17,8 @@ std::string Convert(const char* to, const char* from, std::string_view in,
                     std::string_view replacement) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert");
+    // Closed however the conversion ends (a string that cannot grow throws).
+    const std::unique_ptr<void, int (*)(iconv_t)> closeAtEnd(cd, iconv_close);
     std::string out;
     out.resize(in.size() * 4 + 16);
     char* src = const_cast<char*>(in.data());
@@ -46,7 +49,6 @@ std::string Convert(const char* to, const char* from, std::string_view in,
         dstLeft -= replacement.size();
     }
     out.resize(static_cast<size_t>(dst - out.data()));
-    iconv_close(cd);
     return out;
 }
 

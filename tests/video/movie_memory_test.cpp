@@ -8,11 +8,21 @@
 
 #include "TestGame.h"
 
+// The program's allocations go through here, so that the test can make
+// them fail. Under AddressSanitizer, whose own allocator checks every new
+// against its delete, the test is left out instead.
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLV_ALLOCATIONS_REPLACED 0
+#else
+#define TOLV_ALLOCATIONS_REPLACED 1
+#endif
+
 namespace {
 
 // Allocations to refuse from now on (armed by the test, one at a time).
 int refuseNext = 0;
 
+#if TOLV_ALLOCATIONS_REPLACED
 void* Allocate(std::size_t size) {
     if (refuseNext > 0) {
         --refuseNext;
@@ -21,14 +31,30 @@ void* Allocate(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
+#endif
 
 }  // namespace
 
+#if TOLV_ALLOCATIONS_REPLACED
 void* operator new(std::size_t size) {
     return Allocate(size);
 }
 void* operator new[](std::size_t size) {
     return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 void operator delete(void* p) noexcept {
     std::free(p);
@@ -42,11 +68,19 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+#endif
 
 namespace tolv::test {
 namespace {
 
 TEST(Movies, RunningOutOfMemoryDuringAMovieIsTheOutOfMemoryError) {
+    if (!TOLV_ALLOCATIONS_REPLACED) GTEST_SKIP() << "the sanitizer's allocator stays in place";
     TestGame game;
     const std::string command = std::string(TOLVARINE_MAKE_MOVIE) + " " +
                                 (game.Folder() / "m.mpg").string() +
