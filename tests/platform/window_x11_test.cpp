@@ -113,6 +113,28 @@ std::optional<QPoint> PressedAt(Platform& p) {
     return at;
 }
 
+// The program on a game of the test's own under the test's display; its id.
+pid_t StartGame(const std::filesystem::path& folder) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DISPLAY", Display(), 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::unsetenv("QT_QPA_PLATFORM");
+        ::execl(TOLVARINE_BINARY, TOLVARINE_BINARY, folder.c_str(), nullptr);
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Whether a window of that exact title comes up within 10 s.
+bool WindowComesUp(const std::string& title) {
+    for (int i = 0; i < 100; ++i) {
+        if (X("xdotool search --name '^" + title + "$'") == 0) return true;
+        ::usleep(100 * 1000);
+    }
+    return false;
+}
+
 TEST(DesktopWindow, FullScreenAndAResizedWindowScaleThePicture) {
     if (!Display()) GTEST_SKIP() << "no X display for window tests";
     auto p = XPlatform();
@@ -208,22 +230,10 @@ TEST(DesktopWindow, AStopSignalWithABoxOpenEndsTheRunAndWritesWhatOutlivesIt) {
     ASSERT_TRUE(::mkdtemp(pattern));
     const std::filesystem::path folder = pattern;
     std::ofstream(folder / "0.txt") << "*define\ngame\n*start\nmesbox \"hello\", \"box\"\nend\n";
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::setenv("DISPLAY", Display(), 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::unsetenv("QT_QPA_PLATFORM");
-        ::execl(TOLVARINE_BINARY, TOLVARINE_BINARY, folder.c_str(), nullptr);
-        ::_exit(127);
-    }
+    const pid_t pid = StartGame(folder);
+    ASSERT_GT(pid, 0);
     // The box is up once its window is.
-    bool boxShown = false;
-    for (int i = 0; i < 100 && !boxShown; ++i) {
-        ::usleep(100 * 1000);
-        boxShown = X("xdotool search --name '^box$'") == 0;
-    }
-    EXPECT_TRUE(boxShown);
+    EXPECT_TRUE(WindowComesUp("box"));
     const auto sent = std::chrono::steady_clock::now();
     ::kill(pid, SIGTERM);
     int status = 0;
@@ -241,28 +251,6 @@ TEST(DesktopWindow, AStopSignalWithABoxOpenEndsTheRunAndWritesWhatOutlivesIt) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     // The quit path wrote the player's settings.
     EXPECT_TRUE(std::filesystem::exists(folder / "envdata"));
-}
-
-// The program on a game of the test's own under the test's display; its id.
-pid_t StartGame(const std::filesystem::path& folder) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("DISPLAY", Display(), 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::unsetenv("QT_QPA_PLATFORM");
-        ::execl(TOLVARINE_BINARY, TOLVARINE_BINARY, folder.c_str(), nullptr);
-        ::_exit(127);
-    }
-    return pid;
-}
-
-// Whether a window of that exact title comes up within 3 s.
-bool WindowComesUp(const std::string& title) {
-    for (int i = 0; i < 30; ++i) {
-        if (X("xdotool search --name '^" + title + "$'") == 0) return true;
-        ::usleep(100 * 1000);
-    }
-    return false;
 }
 
 // A press of the Down key, short or held for 0.1 s, moves the selection by
