@@ -147,11 +147,22 @@ TEST(DesktopWindow, FullScreenAndAResizedWindowScaleThePicture) {
     ASSERT_TRUE(WaitFor([&] { return window->isVisible(); }));
     Settle(300);
     const QPoint placed = window->geometry().topLeft();
+    // The game's own cursor, 16 x 16 at the game's size.
+    char cursorName[] = "/tmp/tolvx11cursor-XXXXXX.png";
+    ASSERT_GE(::mkstemps(cursorName, 4), 0);
+    QImage arrow(16, 16, QImage::Format_RGB32);
+    arrow.fill(Qt::white);
+    ASSERT_TRUE(arrow.save(cursorName));
+    const std::filesystem::path cursorFile = cursorName;
+    ASSERT_TRUE(p->SetPointerFile(&cursorFile));
+    EXPECT_EQ(window->centralWidget()->cursor().pixmap().size(), QSize(16, 16));
 
     // Full screen on 1600 x 900: 1200 x 900 at x = 200, black beside it.
     ASSERT_TRUE(p->SetFullScreen(true));
     ASSERT_TRUE(WaitFor([&] { return window->geometry().width() == 1600; }));
     Settle(500);
+    // The cursor grows with the picture (900 / 480).
+    EXPECT_EQ(window->centralWidget()->cursor().pixmap().size(), QSize(30, 30));
     QImage screen = GrabScreen();
     ASSERT_EQ(screen.width(), 1600);
     for (int y : {0, 450, 899}) {

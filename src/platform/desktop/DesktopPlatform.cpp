@@ -265,12 +265,13 @@ class GameWidget : public QWidget {
         }
         return e;
     }
-    QSize PictureSize() const {
-        return frame.isNull() || frame.width() == 0 || frame.height() == 0 ? picture : frame.size();
-    }
     std::deque<InputEvent>& queue_;
 
   public:
+    // The game's picture size: the last frame's, else the size asked for.
+    QSize PictureSize() const {
+        return frame.isNull() || frame.width() == 0 || frame.height() == 0 ? picture : frame.size();
+    }
     // Queues a pointer event at a widget position, in picture pixels.
     void Push(InputEvent::Kind kind, QPointF at) {
         const QRectF t = Target();
@@ -336,7 +337,10 @@ class DesktopPlatform : public Platform {
         const QSettings settings("Tolvarine", "Tolvarine");
         widget_->scale = std::clamp(settings.value(Key("scale"), 1).toInt(), 1, 3);
         widget_->sharp = settings.value(Key("sharp"), false).toBool();
-        widget_->resized = [this] { PlaceTextField(); };
+        widget_->resized = [this] {
+            PlaceTextField();
+            ScaleCursor();
+        };
         widget_->picture = QSize(width, height);
         SizeToPicture();
     }
@@ -495,6 +499,7 @@ class DesktopPlatform : public Platform {
     bool SetPointerFile(const std::filesystem::path* file) override {
         if (!widget_) return false;
         if (!file) {
+            cursorPicture_ = QPixmap();
             widget_->unsetCursor();
             return true;
         }
@@ -502,8 +507,24 @@ class DesktopPlatform : public Platform {
         QPixmap picture(QString::fromStdString(file->string()), "CUR");
         if (picture.isNull()) picture.load(QString::fromStdString(file->string()));
         if (picture.isNull()) return false;
-        widget_->setCursor(QCursor(picture, 0, 0));
+        cursorPicture_ = picture;
+        ScaleCursor();
         return true;
+    }
+    // The game's cursor picture at the scale the picture is drawn at.
+    void ScaleCursor() {
+        if (!widget_ || cursorPicture_.isNull()) return;
+        const double scale = widget_->Target().width() / widget_->PictureSize().width();
+        const QSize size(
+            std::max(1, static_cast<int>(std::lround(cursorPicture_.width() * scale))),
+            std::max(1, static_cast<int>(std::lround(cursorPicture_.height() * scale))));
+        widget_->setCursor(
+            QCursor(size == cursorPicture_.size()
+                        ? cursorPicture_
+                        : cursorPicture_.scaled(
+                              size, Qt::IgnoreAspectRatio,
+                              widget_->sharp ? Qt::FastTransformation : Qt::SmoothTransformation),
+                    0, 0));
     }
     void MovePointer(int x, int y) override {
         if (widget_ && window_ && window_->isActiveWindow()) {
@@ -892,6 +913,7 @@ class DesktopPlatform : public Platform {
         widget_->sharp = sharp;
         widget_->update();
         PlaceTextField();
+        ScaleCursor();
         SaveWindowSettings();
         RebuildMenu();
     }
@@ -948,6 +970,7 @@ class DesktopPlatform : public Platform {
     QByteArray normalGeometry_;  // the window's place before full screen
     QString group_;              // this game's settings
     std::optional<TextFieldRequest> fieldPlace_;
+    QPixmap cursorPicture_;  // the game's cursor as its file holds it
     // The menu command of the screen menu's full-screen item, which marks the
     // popup the window's own entries join.
     static constexpr int kFullScreenCommand = 40002;
