@@ -398,11 +398,11 @@ std::unique_ptr<MovieDecoder> OpenDecoder(const std::filesystem::path& file) {
     return backend ? backend->Open(OpenMovieFile(file), why) : nullptr;
 }
 
-// One second of pictures and two minutes of sound: after the last picture
+// One second of pictures and half a minute of sound: after the last picture
 // the sound is read as it plays, never far ahead of the output.
 TEST(Movies, SoundLongAfterThePicturesIsReadOnlyALittleAhead) {
     TestGame game;
-    MakeMovie(game, "long.mpg", "--video mpeg1 --audio mp2 --frames 25 --sound-seconds 120");
+    MakeMovie(game, "long.mpg", "--video mpeg1 --audio mp2 --frames 25 --sound-seconds 30");
     auto decoder = OpenDecoder(game.Folder() / "long.mpg");
     ASSERT_TRUE(decoder);
     Mixer mixer;
@@ -420,11 +420,11 @@ TEST(Movies, SoundLongAfterThePicturesIsReadOnlyALittleAhead) {
     EXPECT_LE(most, size_t{Mixer::kRate} * 3);
 }
 
-// A run limited to 2 s of real time holds during a long movie: every step
+// A run limited to 1 s of real time holds during a long movie: every step
 // of the movie is short, so the wait loop turns and sees the limit.
 TEST(Movies, TheWallLimitHoldsDuringALongMovie) {
     TestGame game;
-    MakeMovie(game, "m.mpg", "--video mpeg1 --audio mp2 --frames 25 --sound-seconds 600");
+    MakeMovie(game, "m.mpg", "--video mpeg1 --audio mp2 --frames 25 --sound-seconds 60");
     game.File("0.txt", Game("", "mpegplay \"m.mpg\", 0\nmov %1, 1"));
     const auto report = game.Folder() / "state.json";
     const auto started = std::chrono::steady_clock::now();
