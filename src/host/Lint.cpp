@@ -16,6 +16,7 @@
 #include "host/TempFolder.h"
 #include "script/Labels.h"
 #include "script/ScriptLoader.h"
+#include "script/ScriptLoop.h"
 #include "script/Variables.h"
 
 namespace tolv {
@@ -292,12 +293,12 @@ class Checker {
         if (!entry && !user) {
             // A word the engine does not know plays a voice file, when it
             // begins with v, dv or mv: that file must be there.
-            const std::string voice = VoiceFile(bare);
-            if (voice.empty()) {
+            const std::optional<VoiceWord> voice = VoiceOfWord(bare);
+            if (!voice) {
                 Add(st.pos, "unknown command \"" + SjisToUtf8(st.word) + "\"");
-            } else if (!KnownFile(st.pos, voice)) {
+            } else if (!KnownFile(st.pos, voice->file)) {
                 Add(st.pos, "unknown command \"" + SjisToUtf8(st.word) +
-                                "\", and no voice file \"" + SjisToUtf8(voice) + "\" for it");
+                                "\", and no voice file \"" + SjisToUtf8(voice->file) + "\" for it");
             }
             return;
         }
@@ -369,15 +370,6 @@ class Checker {
         }
         if (tag.placeholder || tag.stringPicture || tag.file.empty()) return;
         CheckFile(pos, tag.file);
-    }
-
-    // The voice file an unknown word plays, as the engine reads the word;
-    // empty for a word that is no voice.
-    static std::string VoiceFile(const std::string& word) {
-        if (word.size() > 1 && word[0] == 'v') return "voice\\" + word.substr(1) + ".wav";
-        if (word.size() > 2 && word.rfind("dv", 0) == 0) return "voice\\" + word.substr(2) + ".wav";
-        if (word.size() > 2 && word.rfind("mv", 0) == 0) return "voice\\" + word.substr(2) + ".mp3";
-        return {};
     }
 
     bool KnownFile(int32_t pos, const std::string& name) {

@@ -33,12 +33,14 @@ PluginCache::Slot PluginCache::Load(const std::string& name) const {
     } else if (auto found = FindGameFile(folder_, fileName)) {
         slot.file = *found;
         slot.error = WhyNotAPlugin(*found);
-        // Every symbol is bound now: a missing one fails here, not later
-        // as a crash inside a call.
-        if (slot.error.empty()) slot.module = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!slot.module && slot.error.empty()) {
-            const char* why = ::dlerror();
-            slot.error = why ? why : "it cannot be loaded";
+        if (slot.error.empty()) {
+            // Every symbol is bound now: a missing one fails here, not later
+            // as a crash inside a call.
+            slot.module = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!slot.module) {
+                const char* why = ::dlerror();
+                slot.error = why ? why : "it cannot be loaded";
+            }
         }
     } else {
         slot.error = "no file " + fileName + " in the game folder";

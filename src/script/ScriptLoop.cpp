@@ -279,18 +279,35 @@ void DispatchCommand(Engine& e, const std::string& name) {
         entry->handler(e);
         return;
     }
-    if (!bare.empty() && bare[0] == 'v') {
-        // The next left click stops this voice.
-        e.input.clickStopsVoice = true;
-        StartWave(e, "voice\\" + bare.substr(1) + ".wav", false);
-    } else if (bare.size() >= 2 && bare[0] == 'd' && bare[1] == 'v') {
-        StartDwave(e, 0, "voice\\" + bare.substr(2) + ".wav", false);
-    } else if (bare.size() >= 2 && bare[0] == 'm' && bare[1] == 'v') {
-        PlayMusicVoice(e, "voice\\" + bare.substr(2) + ".mp3");
-    } else {
+    const std::optional<VoiceWord> voice = VoiceOfWord(bare);
+    if (!voice) {
         ReportScriptError(e, "構文エラー",
                           Format("不正な命令\"%s\"です。", SjisToUtf8(bare).c_str()));
     }
+    switch (voice->kind) {
+        case VoiceWord::Kind::Wave:
+            // The next left click stops this voice.
+            e.input.clickStopsVoice = true;
+            StartWave(e, voice->file, false);
+            break;
+        case VoiceWord::Kind::Channel:
+            StartDwave(e, 0, voice->file, false);
+            break;
+        case VoiceWord::Kind::Music:
+            PlayMusicVoice(e, voice->file);
+            break;
+    }
+}
+
+std::optional<VoiceWord> VoiceOfWord(std::string_view bare) {
+    const std::string folder = "voice\\";
+    if (!bare.empty() && bare[0] == 'v')
+        return VoiceWord{VoiceWord::Kind::Wave, folder + std::string(bare.substr(1)) + ".wav"};
+    if (bare.starts_with("dv"))
+        return VoiceWord{VoiceWord::Kind::Channel, folder + std::string(bare.substr(2)) + ".wav"};
+    if (bare.starts_with("mv"))
+        return VoiceWord{VoiceWord::Kind::Music, folder + std::string(bare.substr(2)) + ".mp3"};
+    return std::nullopt;
 }
 
 void ScriptLoop(Engine& e, bool defineMode) {

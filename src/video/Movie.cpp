@@ -74,7 +74,7 @@ void Movie::FeedSound() {
 }
 
 // Reads on until the picture after `clock` is decoded and the sound is
-// `soundAhead` frames ahead, or the file is read.
+// `soundAhead` frames ahead, or the file is read, within the bounds above.
 void Movie::Decode(int64_t clock, size_t soundAhead) {
     for (int packets = 0; !readToEnd_ && packets < kMostPacketsAStep; ++packets) {
         const size_t n = decoder_->Pictures();

@@ -63,6 +63,17 @@ TEST(ParseEvents, EveryActionAndBadLines) {
     }
 }
 
+TEST(HeadlessPlatform, ASeedLineHoldsNothingBackBehindIt) {
+    // A recorded play starts with its seed: the pins and holds after it
+    // reach an effect's pump as they would without it.
+    HeadlessPlatform p(Parse("seed 7\nhold Ctrl\nat 0\nmenu 40002\n"));
+    EXPECT_EQ(p.seed, std::optional<uint32_t>(7u));
+    auto ev = p.Pump(WaitAccepts::Nothing);
+    EXPECT_TRUE(p.KeyHeld("Ctrl"));
+    ASSERT_TRUE(ev);
+    EXPECT_EQ(ev->kind, InputEvent::Kind::Command);
+}
+
 TEST(HeadlessPlatform, AWaitPastTheClocksEndIsAnEventsErrorNotAWrap) {
     // The game's own waits moved the clock: the player's wait cannot end.
     HeadlessPlatform p(Parse("wait 4294967295\nclick"));

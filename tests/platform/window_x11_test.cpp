@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -233,6 +234,51 @@ TEST(DesktopWindow, TheMenuBarAndItsChangesNeverMoveTheWindow) {
     Settle(300);
     EXPECT_EQ(window->geometry().topLeft(), placed);
     EXPECT_EQ(window->centralWidget()->size(), picture);
+}
+
+// The window's own entries of the screen menu: the sizes that fit (only
+// 1x on 1600 x 900) and sharp scaling, which draws the picture at whole
+// factors only: 640 x 480 in the middle of the full screen, black around.
+TEST(DesktopWindow, TheScreenMenuOffersTheSizesThatFitAndSharpScaling) {
+    if (!Display()) GTEST_SKIP() << "no X display for window tests";
+    auto p = XPlatform();
+    p->CreateMainWindow(640, 480);
+    p->ShowMainWindow();
+    p->Present(Solid(0x0000FF));
+    QMainWindow* window = MainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->isVisible(); }));
+    std::vector<MenuItem> menu = {
+        MenuItem{Utf8ToSjis("画面"),
+                 0,
+                 false,
+                 {MenuItem{Utf8ToSjis("フルスクリーン"), 40002, false, {}, false},
+                  MenuItem{Utf8ToSjis("ウィンドウ"), 40003, true, {}, false}},
+                 true}};
+    p->SetMenuBar(MenuDescription{&menu, 1});
+    Settle(200);
+    QAction* sharp = nullptr;
+    QStringList sizes;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
+        if (action->text() == QString::fromUtf8("くっきり（整数倍）")) sharp = action;
+        if (action->text().contains(QString::fromUtf8("倍（"))) sizes << action->text();
+    }
+    EXPECT_EQ(sizes, QStringList{QString::fromUtf8("1倍（640×480）")});
+    ASSERT_NE(sharp, nullptr);
+    sharp->trigger();
+    ASSERT_TRUE(p->SetFullScreen(true));
+    ASSERT_TRUE(WaitFor([&] { return window->geometry().width() == 1600; }));
+    Settle(500);
+    const QImage screen = GrabScreen();
+    // The bar lies over the top of the screen; the picture starts at 210.
+    EXPECT_EQ(At(screen, 479, 450), 0x000000u);
+    EXPECT_EQ(At(screen, 480, 450), 0x0000FFu);
+    EXPECT_EQ(At(screen, 1119, 450), 0x0000FFu);
+    EXPECT_EQ(At(screen, 1120, 450), 0x000000u);
+    EXPECT_EQ(At(screen, 800, 209), 0x000000u);
+    EXPECT_EQ(At(screen, 800, 210), 0x0000FFu);
+    EXPECT_EQ(At(screen, 800, 689), 0x0000FFu);
+    EXPECT_EQ(At(screen, 800, 690), 0x000000u);
 }
 
 TEST(DesktopWindow, AStopSignalWithABoxOpenEndsTheRunAndWritesWhatOutlivesIt) {

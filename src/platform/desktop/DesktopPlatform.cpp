@@ -46,6 +46,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -427,7 +428,6 @@ class DesktopPlatform : public Platform {
         if (!window_) return;
         QMenuBar* bar = window_->menuBar();
         const bool wasShown = !bar->isHidden();
-        if (menu.entries) lastMenu_ = menu.entries;
         if (!menu.entries) {
             bar->hide();
         } else {
@@ -894,10 +894,11 @@ class DesktopPlatform : public Platform {
         const QScreen* screen = window_ ? window_->screen() : QGuiApplication::primaryScreen();
         if (!screen) return 1;
         const QSize room = screen->availableGeometry().size();
+        constexpr int kFrameAndBar = 60;  // the window's title, frame and menu bar, about
         int most = 1;
         for (int k = 2; k <= 3; ++k) {
             if (widget_->picture.width() * k <= room.width() &&
-                widget_->picture.height() * k + 60 <= room.height())
+                widget_->picture.height() * k + kFrameAndBar <= room.height())
                 most = k;
         }
         return most;
@@ -917,12 +918,13 @@ class DesktopPlatform : public Platform {
         SaveWindowSettings();
         RebuildMenu();
     }
-    // The bar again from the engine's last menu, with this window's entries as they are now.
+    // The bar built again with this window's entries as they are now: at
+    // once when it is shown, else when it next shows.
     void RebuildMenu() {
-        if (!shownMenu_) return;
         const int version = shownVersion_;
-        shownMenu_ = nullptr;
-        SetMenuBar(MenuDescription{lastMenu_, version});
+        shownVersion_ = std::numeric_limits<int>::min();  // no version the engine gives
+        if (shownMenu_ && !window_->menuBar()->isHidden())
+            SetMenuBar(MenuDescription{shownMenu_, version});
     }
     // The player's own entries of the screen menu: the window's size and the
     // way the picture is scaled. They belong to this window, not the game.
@@ -963,7 +965,6 @@ class DesktopPlatform : public Platform {
     std::optional<std::vector<std::string>> faces_;
     std::map<std::string, std::string> files_;  // face -> font file, asked once each
     const std::vector<MenuItem>* shownMenu_ = nullptr;
-    const std::vector<MenuItem>* lastMenu_ = nullptr;
     int shownVersion_ = -1;
     bool fullScreen_ = false;
     bool shownOnce_ = false;

@@ -62,9 +62,26 @@ uint32_t ScriptedActions::TextIndex(const std::string& text) {
     return it->second;
 }
 
-void ScriptedActions::push_back(const ScriptedAction& a) {
+namespace {
+
+// What an action keeps of itself in its packed form: a number (a wait, a
+// seed, a character, a wheel turn, a menu command), a text (a key's name,
+// an answer) or a point of the window.
+enum class Holds { Number, Text, Point };
+
+Holds WhatItHolds(ScriptedAction::Kind kind, InputEvent::Kind input) {
     using K = ScriptedAction::Kind;
     using I = InputEvent::Kind;
+    if (kind == K::Wait || kind == K::Seed) return Holds::Number;
+    if (kind != K::Input || input == I::Key || input == I::KeyUp) return Holds::Text;
+    if (input == I::Char || input == I::Wheel || input == I::Command) return Holds::Number;
+    return Holds::Point;
+}
+
+}  // namespace
+
+void ScriptedActions::push_back(const ScriptedAction& a) {
+    const bool input = a.kind == ScriptedAction::Kind::Input;
     Packed p{static_cast<uint8_t>(a.kind),
              static_cast<uint8_t>(a.input.kind),
              static_cast<uint8_t>(a.at ? 1 : 0),
@@ -72,26 +89,16 @@ void ScriptedActions::push_back(const ScriptedAction& a) {
              static_cast<uint32_t>(a.line),
              0,
              0};
-    switch (a.kind) {
-        case K::Wait:
-        case K::Seed:
-            p.a = static_cast<int32_t>(a.waitMs);
+    switch (WhatItHolds(a.kind, a.input.kind)) {
+        case Holds::Number:
+            p.a = input ? a.input.value : static_cast<int32_t>(a.waitMs);
             break;
-        case K::Answer:
-        case K::Hold:
-        case K::Release:
-            p.a = static_cast<int32_t>(TextIndex(a.answer));
+        case Holds::Text:
+            p.a = static_cast<int32_t>(TextIndex(input ? a.input.key : a.answer));
             break;
-        case K::Input:
-            if (a.input.kind == I::Key || a.input.kind == I::KeyUp) {
-                p.a = static_cast<int32_t>(TextIndex(a.input.key));
-            } else if (a.input.kind == I::Char || a.input.kind == I::Wheel ||
-                       a.input.kind == I::Command) {
-                p.a = a.input.value;
-            } else {
-                p.a = a.input.x;
-                p.b = a.input.y;
-            }
+        case Holds::Point:
+            p.a = a.input.x;
+            p.b = a.input.y;
             break;
     }
     if (a.at) pins_.emplace_back(packed_.size(), *a.at);
@@ -106,33 +113,26 @@ size_t ScriptedActions::MemoryBytes() const {
 }
 
 ScriptedAction ScriptedActions::operator[](size_t i) const {
-    using K = ScriptedAction::Kind;
-    using I = InputEvent::Kind;
     const Packed& p = packed_[i];
     ScriptedAction a;
-    a.kind = static_cast<K>(p.kind);
+    a.kind = static_cast<ScriptedAction::Kind>(p.kind);
     a.line = static_cast<int>(p.line);
-    a.input.kind = static_cast<I>(p.input);
-    switch (a.kind) {
-        case K::Wait:
-        case K::Seed:
-            a.waitMs = static_cast<uint32_t>(p.a);
-            break;
-        case K::Answer:
-        case K::Hold:
-        case K::Release:
-            a.answer = texts_[static_cast<size_t>(p.a)];
-            break;
-        case K::Input:
-            if (a.input.kind == I::Key || a.input.kind == I::KeyUp) {
-                a.input.key = texts_[static_cast<size_t>(p.a)];
-            } else if (a.input.kind == I::Char || a.input.kind == I::Wheel ||
-                       a.input.kind == I::Command) {
+    a.input.kind = static_cast<InputEvent::Kind>(p.input);
+    const bool input = a.kind == ScriptedAction::Kind::Input;
+    switch (WhatItHolds(a.kind, a.input.kind)) {
+        case Holds::Number:
+            if (input) {
                 a.input.value = p.a;
             } else {
-                a.input.x = p.a;
-                a.input.y = p.b;
+                a.waitMs = static_cast<uint32_t>(p.a);
             }
+            break;
+        case Holds::Text:
+            (input ? a.input.key : a.answer) = texts_[static_cast<size_t>(p.a)];
+            break;
+        case Holds::Point:
+            a.input.x = p.a;
+            a.input.y = p.b;
             break;
     }
     if (p.pinned) {
@@ -143,6 +143,11 @@ ScriptedAction ScriptedActions::operator[](size_t i) const {
     }
     return a;
 }
+
+// A time in the events that the virtual clock, counting 32-bit
+// milliseconds, can never come to.
+constexpr const char* kPastTheClock =
+    "the virtual clock ends at 4294967295 ms and cannot reach this time";
 
 std::optional<ScriptedActions> ParseEvents(const std::string& text, std::string& error) {
     ScriptedActions out;
@@ -155,7 +160,6 @@ std::optional<ScriptedActions> ParseEvents(const std::string& text, std::string&
     // set it. A time past the clock's end (it counts 32-bit milliseconds)
     // could never come.
     uint64_t earliest = 0;
-    constexpr uint64_t kClockEnd = UINT32_MAX;
     for (;;) {
         if (!std::getline(lines, line)) {
             if (pin) {
@@ -239,8 +243,7 @@ std::optional<ScriptedActions> ParseEvents(const std::string& text, std::string&
             if (!ParseMs(rest, ms)) return bad("needs milliseconds (0 to 4294967295)");
             if (pin) return bad("at needs an action after it");
             earliest = verb == "at" ? std::max<uint64_t>(earliest, ms) : earliest + ms;
-            if (earliest > kClockEnd)
-                return bad("the virtual clock ends at 4294967295 ms and cannot reach this time");
+            if (earliest > UINT32_MAX) return bad(kPastTheClock);
             if (verb == "at") {
                 pin = ms;
                 continue;
@@ -476,6 +479,10 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
     }
     while (ActionsLeft()) {
         const ScriptedAction front = actions_[next_];
+        if (front.kind == ScriptedAction::Kind::Seed) {  // taken when the list was given
+            ++next_;
+            continue;
+        }
         if (front.at) {
             // A pinned action waits for its moment, then reaches whatever pumps.
             if (now_ < *front.at) return std::nullopt;
@@ -484,16 +491,13 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
             return std::nullopt;  // kept for the next wait that takes input
         }
         switch (front.kind) {
-            case ScriptedAction::Kind::Seed:  // taken out when the list was given
-                ++next_;
+            case ScriptedAction::Kind::Seed:  // passed over above
                 continue;
             case ScriptedAction::Kind::Wait:
                 if (!waitUntil_) {
                     // Past the clock's end the player never acts again.
                     if (uint64_t{now_} + front.waitMs > UINT32_MAX) {
-                        eventsError = "line " + std::to_string(front.line) +
-                                      ": the virtual clock ends at 4294967295 ms and cannot "
-                                      "reach this time";
+                        eventsError = "line " + std::to_string(front.line) + ": " + kPastTheClock;
                         throw RunEnd{ExitKind::BadEvents};
                     }
                     waitUntil_ = now_ + front.waitMs;
