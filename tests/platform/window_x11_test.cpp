@@ -96,6 +96,27 @@ Surface Solid(uint32_t rgb) {
     return s;
 }
 
+// The main window made, shown and painted one colour; null when it does
+// not come up.
+QMainWindow* ShowWindow(Platform& p, uint32_t rgb) {
+    p.CreateMainWindow(640, 480);
+    p.ShowMainWindow();
+    p.Present(Solid(rgb));
+    QMainWindow* window = MainWindow();
+    if (!window || !WaitFor([&] { return window->isVisible(); })) return nullptr;
+    return window;
+}
+
+// The engine's screen menu as the resource has it.
+MenuItem ScreenPopup() {
+    return MenuItem{Utf8ToSjis("画面"),
+                    0,
+                    false,
+                    {MenuItem{Utf8ToSjis("フルスクリーン"), 40002, false, {}, false},
+                     MenuItem{Utf8ToSjis("ウィンドウ"), 40003, true, {}, false}},
+                    true};
+}
+
 // Runs an X client command on the test's display.
 int X(const std::string& command) {
     return std::system(
@@ -139,13 +160,8 @@ bool WindowComesUp(const std::string& title) {
 TEST(DesktopWindow, FullScreenAndAResizedWindowScaleThePicture) {
     if (!Display()) GTEST_SKIP() << "no X display for window tests";
     auto p = XPlatform();
-    p->CreateMainWindow(640, 480);
-    p->ShowMainWindow();
-    const Surface red = Solid(0xFF0000);
-    p->Present(red);
-    QMainWindow* window = MainWindow();
+    QMainWindow* window = ShowWindow(*p, 0xFF0000);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return window->isVisible(); }));
     Settle(300);
     const QPoint placed = window->geometry().topLeft();
     // The game's own cursor, 16 x 16 at the game's size.
@@ -203,25 +219,15 @@ TEST(DesktopWindow, FullScreenAndAResizedWindowScaleThePicture) {
 TEST(DesktopWindow, TheMenuBarAndItsChangesNeverMoveTheWindow) {
     if (!Display()) GTEST_SKIP() << "no X display for window tests";
     auto p = XPlatform();
-    p->CreateMainWindow(640, 480);
-    p->ShowMainWindow();
-    p->Present(Solid(0x0000FF));
-    QMainWindow* window = MainWindow();
+    QMainWindow* window = ShowWindow(*p, 0x0000FF);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return window->isVisible(); }));
     Settle(300);
     window->move(100, 120);
     Settle(500);
     const QPoint placed = window->geometry().topLeft();
     const QSize picture = window->centralWidget()->size();
-    std::vector<MenuItem> menu = {
-        MenuItem{Utf8ToSjis("画面"),
-                 0,
-                 false,
-                 {MenuItem{Utf8ToSjis("フルスクリーン"), 40002, false, {}, false},
-                  MenuItem{Utf8ToSjis("ウィンドウ"), 40003, true, {}, false}},
-                 true},
-        MenuItem{Utf8ToSjis("終了"), 40001, false, {}, false}};
+    std::vector<MenuItem> menu = {ScreenPopup(),
+                                  MenuItem{Utf8ToSjis("終了"), 40001, false, {}, false}};
     for (int version = 1; version <= 3; ++version) {
         menu[0].popup[0].checked = version % 2 == 0;  // a tick moved, as a setting does
         p->SetMenuBar(MenuDescription{&menu, version});
@@ -242,19 +248,9 @@ TEST(DesktopWindow, TheMenuBarAndItsChangesNeverMoveTheWindow) {
 TEST(DesktopWindow, TheScreenMenuOffersTheSizesThatFitAndSharpScaling) {
     if (!Display()) GTEST_SKIP() << "no X display for window tests";
     auto p = XPlatform();
-    p->CreateMainWindow(640, 480);
-    p->ShowMainWindow();
-    p->Present(Solid(0x0000FF));
-    QMainWindow* window = MainWindow();
+    QMainWindow* window = ShowWindow(*p, 0x0000FF);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return window->isVisible(); }));
-    std::vector<MenuItem> menu = {
-        MenuItem{Utf8ToSjis("画面"),
-                 0,
-                 false,
-                 {MenuItem{Utf8ToSjis("フルスクリーン"), 40002, false, {}, false},
-                  MenuItem{Utf8ToSjis("ウィンドウ"), 40003, true, {}, false}},
-                 true}};
+    std::vector<MenuItem> menu = {ScreenPopup()};
     p->SetMenuBar(MenuDescription{&menu, 1});
     Settle(200);
     QAction* sharp = nullptr;
