@@ -3,6 +3,7 @@
 // the sound output.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -18,12 +19,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/ShiftJis.h"
 #include "core/WholeFiles.h"
@@ -292,6 +295,96 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
 }
 
 // The sound thread lowers the music under voices while the script plays
+// A controller plugged in while the game runs (an SDL virtual one): its
+// buttons reach the game as clicks, keys and the wheel, held ones count as
+// held keys, the stick moves the pointer, and unplugging it lets go.
+TEST(DesktopPlatform, GameControllerActsAsTheMouseAndKeys) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    auto platform = CreateDesktopPlatform(argc, argv);
+    platform->CreateMainWindow(640, 480);
+    platform->ShowMainWindow();
+    QMainWindow* window = MainWindow();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    platform->MovePointer(100, 200);
+    while (platform->Pump(WaitAccepts::Input)) {
+    }
+
+    const int device = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    // What the platform sends for one change of the controller.
+    auto after = [&](const std::function<void()>& change) {
+        change();
+        std::vector<InputEvent> sent;
+        for (int i = 0; i < 3; ++i) {
+            while (auto ev = platform->Pump(WaitAccepts::Input))
+                sent.push_back(*ev);
+            QThread::msleep(20);
+        }
+        return sent;
+    };
+    after([] {});  // the controller is opened as it arrives
+    auto button = [&](SDL_GameControllerButton b, bool down) {
+        return after([&] { SDL_JoystickSetVirtualButton(pad, b, down ? 1 : 0); });
+    };
+    using K = InputEvent::Kind;
+    auto kinds = [](const std::vector<InputEvent>& sent) {
+        std::vector<K> out;
+        for (const InputEvent& ev : sent)
+            if (ev.kind != K::Move) out.push_back(ev.kind);
+        return out;
+    };
+
+    std::vector<InputEvent> sent = button(SDL_CONTROLLER_BUTTON_A, true);
+    ASSERT_EQ(kinds(sent), std::vector<K>{K::LeftDown});
+    EXPECT_TRUE(platform->KeyHeld(kLeftButton));
+    sent = button(SDL_CONTROLLER_BUTTON_A, false);
+    ASSERT_EQ(kinds(sent), std::vector<K>{K::LeftUp});
+    EXPECT_EQ(sent.back().x, 100);  // where the pointer is
+    EXPECT_EQ(sent.back().y, 200);
+    EXPECT_FALSE(platform->KeyHeld(kLeftButton));
+    EXPECT_EQ(kinds(button(SDL_CONTROLLER_BUTTON_B, true)), std::vector<K>{K::RightDown});
+    button(SDL_CONTROLLER_BUTTON_B, false);
+    sent = button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+    ASSERT_EQ(kinds(sent), std::vector<K>{K::Wheel});
+    EXPECT_EQ(sent[0].value, 1);
+    button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
+    sent = button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    ASSERT_EQ(kinds(sent), std::vector<K>{K::Key});
+    EXPECT_EQ(sent[0].key, "Down");
+    EXPECT_TRUE(platform->KeyHeld("Down"));
+    button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    EXPECT_FALSE(platform->KeyHeld("Down"));
+
+    // The stick tilted right moves the pointer right, and it stays in the picture.
+    sent = after([&] { SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767); });
+    for (int i = 0; i < 10; ++i) {
+        std::vector<InputEvent> more = after([] {});
+        sent.insert(sent.end(), more.begin(), more.end());
+    }
+    after([&] { SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0); });
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().kind, K::Move);
+    EXPECT_GT(sent.back().x, 110);
+    EXPECT_LE(sent.back().x, 639);
+    EXPECT_EQ(sent.back().y, 200);
+
+    // The skip shoulder held is Ctrl held; unplugging the controller lets go.
+    sent = button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+    ASSERT_EQ(kinds(sent), std::vector<K>{K::Key});
+    EXPECT_EQ(sent[0].key, "Ctrl");
+    EXPECT_TRUE(platform->KeyHeld("Ctrl"));
+    SDL_JoystickClose(pad);
+    sent = after([&] { SDL_JoystickDetachVirtual(device); });
+    ASSERT_EQ(kinds(sent), std::vector<K>{K::KeyUp});
+    EXPECT_FALSE(platform->KeyHeld("Ctrl"));
+}
+
 // voice after voice over intro-and-loop music and changes the volumes: the
 // thread shares only the music level with the game (the ThreadSanitizer
 // build runs this test), and the level ends where the script left it.

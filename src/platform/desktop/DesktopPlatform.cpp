@@ -8,6 +8,7 @@
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/DebuggerWindow.h"
 #include "platform/desktop/SdlAudio.h"
+#include "platform/desktop/SdlGamePads.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -149,12 +150,21 @@ class GameWidget : public QWidget {
     bool leftHeld = false;
 
     QSize sizeHint() const override { return picture * scale; }
-    // Where a picture position lies in the widget, for moving the pointer.
+    // Where a picture position lies in the widget (the text field's edges).
     QPoint ToWidget(int x, int y) const {
         const QRectF t = Target();
         const QSize size = PictureSize();
         return QPoint(static_cast<int>(std::floor(t.x() + x * t.width() / size.width())),
                       static_cast<int>(std::floor(t.y() + y * t.height() / size.height())));
+    }
+    // The middle of a picture pixel in the widget: where the pointer is put,
+    // so that reading it back gives that pixel again (its corner may round
+    // to the pixel before at a scale that is not whole).
+    QPoint CentreOf(int x, int y) const {
+        const QRectF t = Target();
+        const QSize size = PictureSize();
+        return QPoint(static_cast<int>(std::floor(t.x() + (x + 0.5) * t.width() / size.width())),
+                      static_cast<int>(std::floor(t.y() + (y + 0.5) * t.height() / size.height())));
     }
     // Where the picture is drawn, in widget coordinates (logical pixels).
     QRectF Target() const {
@@ -273,19 +283,21 @@ class GameWidget : public QWidget {
     QSize PictureSize() const {
         return frame.isNull() || frame.width() == 0 || frame.height() == 0 ? picture : frame.size();
     }
-    // Queues a pointer event at a widget position, in picture pixels.
-    void Push(InputEvent::Kind kind, QPointF at) {
+    // The picture pixel under a widget position.
+    QPoint PicturePoint(QPointF at) const {
         const QRectF t = Target();
         const QSize size = PictureSize();
+        if (t.width() <= 0 || t.height() <= 0) return at.toPoint();
+        return QPoint(static_cast<int>(std::floor((at.x() - t.x()) * size.width() / t.width())),
+                      static_cast<int>(std::floor((at.y() - t.y()) * size.height() / t.height())));
+    }
+    // Queues a pointer event at a widget position, in picture pixels.
+    void Push(InputEvent::Kind kind, QPointF at) {
         InputEvent e;
         e.kind = kind;
-        if (t.width() > 0 && t.height() > 0) {
-            e.x = static_cast<int>(std::floor((at.x() - t.x()) * size.width() / t.width()));
-            e.y = static_cast<int>(std::floor((at.y() - t.y()) * size.height() / t.height()));
-        } else {
-            e.x = static_cast<int>(at.x());
-            e.y = static_cast<int>(at.y());
-        }
+        const QPoint p = PicturePoint(at);
+        e.x = p.x();
+        e.y = p.y();
         queue_.push_back(e);
     }
 };
@@ -477,6 +489,7 @@ class DesktopPlatform : public Platform {
             if (widget_) widget_->pressed.clear();  // what was pressed elsewhere does not count
             return false;
         }
+        if (padHeld_.count(std::string(name))) return true;  // a controller's button
         const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
         if (name == "Ctrl") return mods & Qt::ControlModifier;
         if (name == "Alt") return mods & Qt::AltModifier;
@@ -528,7 +541,7 @@ class DesktopPlatform : public Platform {
     }
     void MovePointer(int x, int y) override {
         if (widget_ && window_ && window_->isActiveWindow()) {
-            QCursor::setPos(widget_->mapToGlobal(widget_->ToWidget(x, y)));
+            QCursor::setPos(widget_->mapToGlobal(widget_->CentreOf(x, y)));
             // The move reaches the game at once, whatever the window system
             // makes of the jump.
             InputEvent move;
@@ -760,6 +773,7 @@ class DesktopPlatform : public Platform {
         return true;
     }
     std::optional<InputEvent> Pump(WaitAccepts) override {
+        ReadPads();
         if (queue_.empty()) QApplication::processEvents();
         if (queue_.empty()) return std::nullopt;
         InputEvent ev = queue_.front();
@@ -817,6 +831,45 @@ class DesktopPlatform : public Platform {
     }
 
   private:
+    // The controllers' buttons as the mouse and keys, and the left stick
+    // moving the pointer, while the window has the focus (as keys reach
+    // only the window that has it).
+    void ReadPads() {
+        const std::vector<SdlGamePads::Change> changes = pads_.Poll();
+        const uint32_t now = Now();
+        // A long stretch without a pump (a busy script) moves no farther
+        // than a short one.
+        const uint32_t ms = std::min<uint32_t>(now - lastPadRead_, 50);
+        lastPadRead_ = now;
+        if (!widget_ || !window_->isActiveWindow()) {
+            padHeld_.clear();
+            return;
+        }
+        // The stick goes on from the picture pixel it last put the pointer
+        // at, unless the mouse has moved it since: a widget position read
+        // back at a scale that is not whole may round to the pixel before.
+        const QPoint cursor = QCursor::pos();
+        QPoint at = padPoint_ && cursor == padCursor_
+                        ? *padPoint_
+                        : widget_->PicturePoint(widget_->mapFromGlobal(QPointF(cursor)));
+        const auto [tiltX, tiltY] = pads_.Stick();
+        const auto [dx, dy] = stick_.Step(tiltX, tiltY, ms);
+        if (dx != 0 || dy != 0) {
+            const QSize size = widget_->PictureSize();
+            at = QPoint(std::clamp(at.x() + dx, 0, size.width() - 1),
+                        std::clamp(at.y() + dy, 0, size.height() - 1));
+            MovePointer(at.x(), at.y());
+            padPoint_ = at;
+            padCursor_ = QCursor::pos();
+        }
+        for (const SdlGamePads::Change& change : changes) {
+            const std::string key(PadHeldKey(change.button));
+            if (!key.empty() && change.down) padHeld_.insert(key);
+            if (!key.empty() && !change.down) padHeld_.erase(key);
+            for (const InputEvent& ev : PadButtonEvents(change.button, change.down, at.x(), at.y()))
+                queue_.push_back(ev);
+        }
+    }
     // Runs a modal dialog with the game's timer ticking behind it: a dialog
     // of the game, with no minimise or maximise box, laid out before it is
     // shown. When the run must end (a stop signal) the dialog closes and the
@@ -953,6 +1006,12 @@ class DesktopPlatform : public Platform {
 
     QApplication app_;
     QElapsedTimer clock_;
+    SdlGamePads pads_;
+    StickPointer stick_;
+    uint32_t lastPadRead_ = 0;
+    std::set<std::string> padHeld_;   // the keys the controllers' buttons hold (KeyHeld)
+    std::optional<QPoint> padPoint_;  // the picture pixel the stick last put the pointer at
+    QPoint padCursor_;                // and the cursor's place then
     // The sound thread stops before the output closes (members go in reverse).
     SdlAudio audio_;
     SoundThreadRunner soundThread_;

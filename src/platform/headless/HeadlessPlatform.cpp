@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/ShiftJis.h"
+#include "platform/GamePad.h"
 #include "platform/KeyNames.h"
 #include "platform/RunEnd.h"
 
@@ -73,6 +74,7 @@ Holds WhatItHolds(ScriptedAction::Kind kind, InputEvent::Kind input) {
     using K = ScriptedAction::Kind;
     using I = InputEvent::Kind;
     if (kind == K::Wait || kind == K::Seed) return Holds::Number;
+    if (kind == K::Pad || kind == K::Stick) return Holds::Point;
     if (kind != K::Input || input == I::Key || input == I::KeyUp) return Holds::Text;
     if (input == I::Char || input == I::Wheel || input == I::Command) return Holds::Number;
     return Holds::Point;
@@ -235,6 +237,26 @@ std::optional<ScriptedActions> ParseEvents(const std::string& text, std::string&
             }
             pointerX = a.input.x;
             pointerY = a.input.y;
+        } else if (verb == "pad") {
+            std::istringstream words(rest);
+            std::string name, second, third, extra;
+            words >> name >> second >> third >> extra;
+            if (name == "stick") {
+                // The pointer moved by DX, DY from where it is when the wait takes it.
+                a.kind = ScriptedAction::Kind::Stick;
+                if (!ParseInt(second, a.input.x) || !ParseInt(third, a.input.y) || !extra.empty())
+                    return bad("pad stick needs DX DY");
+            } else {
+                const std::optional<PadButton> button = PadButtonNamed(name);
+                if (!button) return bad("unknown controller button");
+                if (!third.empty() || (!second.empty() && second != "hold" && second != "release"))
+                    return bad("pad needs a button, then nothing, hold or release");
+                a.kind = ScriptedAction::Kind::Pad;
+                a.input.x = static_cast<int>(*button);
+                a.input.y = static_cast<int>(second == "hold"      ? PadPhase::Hold
+                                             : second == "release" ? PadPhase::Release
+                                                                   : PadPhase::Tap);
+            }
         } else if (verb == "wheel") {
             a.input = Make(InputEvent::Kind::Wheel);
             if (!ParseInt(rest, a.input.value)) return bad("wheel needs a number");
@@ -477,6 +499,12 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
         posted_.pop_front();
         return ev;
     }
+    // The rest of a controller's button goes to the next wait that takes input.
+    while (!padEvents_.empty() && accepts != WaitAccepts::Nothing) {
+        const InputEvent ev = padEvents_.front();
+        padEvents_.pop_front();
+        if (std::optional<InputEvent> taken = Deliver(ev)) return taken;
+    }
     while (ActionsLeft()) {
         const ScriptedAction front = actions_[next_];
         if (front.kind == ScriptedAction::Kind::Seed) {  // taken when the list was given
@@ -529,29 +557,67 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
                 enter.key = "Return";
                 return enter;
             }
-            case ScriptedAction::Kind::Input: {
-                InputEvent ev = front.input;
+            case ScriptedAction::Kind::Pad:
+            case ScriptedAction::Kind::Stick:
                 ++next_;
-                // A `key` is held from its press to its release, the left
-                // button from a click's press to its release.
-                using K = InputEvent::Kind;
-                if (ev.kind == K::Key || ev.kind == K::KeyUp) Hold(ev.key, ev.kind == K::Key);
-                if (ev.kind == K::LeftDown || ev.kind == K::LeftUp) {
-                    Hold(std::string(kLeftButton), ev.kind == K::LeftDown);
+                Press(front);
+                while (!padEvents_.empty()) {
+                    const InputEvent ev = padEvents_.front();
+                    padEvents_.pop_front();
+                    if (std::optional<InputEvent> taken = Deliver(ev)) return taken;
                 }
-                if (ev.kind == K::Move || ev.kind == K::LeftDown || ev.kind == K::LeftUp ||
-                    ev.kind == K::RightDown || ev.kind == K::RightUp) {
-                    pointerPlaced_ = true;
-                    pointerX_ = ev.x;
-                    pointerY_ = ev.y;
-                }
-                if (field_ && FieldTakes(ev)) continue;
-                return ev;
+                continue;
+            case ScriptedAction::Kind::Input: {
+                ++next_;
+                if (std::optional<InputEvent> taken = Deliver(front.input)) return taken;
+                continue;
             }
         }
     }
     if (accepts == WaitAccepts::Player) InputUsedUp();
     return std::nullopt;
+}
+
+std::optional<InputEvent> HeadlessPlatform::Deliver(const InputEvent& ev) {
+    // A `key` is held from its press to its release, the left button from a
+    // click's press to its release.
+    using K = InputEvent::Kind;
+    if (ev.kind == K::Key || ev.kind == K::KeyUp) Hold(ev.key, ev.kind == K::Key);
+    if (ev.kind == K::LeftDown || ev.kind == K::LeftUp) {
+        Hold(std::string(kLeftButton), ev.kind == K::LeftDown);
+    }
+    if (ev.kind == K::Move || ev.kind == K::LeftDown || ev.kind == K::LeftUp ||
+        ev.kind == K::RightDown || ev.kind == K::RightUp) {
+        pointerPlaced_ = true;
+        pointerX_ = ev.x;
+        pointerY_ = ev.y;
+    }
+    if (field_ && FieldTakes(ev)) return std::nullopt;
+    return ev;
+}
+
+// A controller acts where the pointer is now, wherever the engine or the
+// stick has put it.
+void HeadlessPlatform::Press(const ScriptedAction& pad) {
+    if (pad.kind == ScriptedAction::Kind::Stick) {
+        InputEvent move = Make(InputEvent::Kind::Move);
+        // The stick brings a pointer from outside the picture in at the nearest edge.
+        move.x = static_cast<int>(
+            std::clamp<int64_t>(int64_t{pointerX_} + pad.input.x, 0, std::max(0, clientWidth - 1)));
+        move.y = static_cast<int>(std::clamp<int64_t>(int64_t{pointerY_} + pad.input.y, 0,
+                                                      std::max(0, clientHeight - 1)));
+        padEvents_.push_back(move);
+        return;
+    }
+    const auto button = static_cast<PadButton>(pad.input.x);
+    const auto phase = static_cast<PadPhase>(pad.input.y);
+    // Clicks with no pointer placed yet land at the corner, as the list's own do.
+    const int x = pointerPlaced_ ? pointerX_ : 0, y = pointerPlaced_ ? pointerY_ : 0;
+    for (const bool down : {true, false}) {
+        if ((down && phase == PadPhase::Release) || (!down && phase == PadPhase::Hold)) continue;
+        for (const InputEvent& ev : PadButtonEvents(button, down, x, y))
+            padEvents_.push_back(ev);
+    }
 }
 
 BoxAnswer HeadlessPlatform::MessageBox(std::string_view boxTitle, std::string_view text,

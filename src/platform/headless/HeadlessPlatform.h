@@ -27,9 +27,11 @@ namespace tolv {
 
 // One line of an events list.
 struct ScriptedAction {
-    enum class Kind { Input, Wait, Answer, Hold, Release, Seed };
+    enum class Kind { Input, Wait, Answer, Hold, Release, Seed, Pad, Stick };
     Kind kind = Kind::Input;
-    InputEvent input;     // Input
+    // Input: the event. Pad: x the PadButton, y a PadPhase. Stick: x and y
+    // how far the pointer moves.
+    InputEvent input;
     uint32_t waitMs = 0;  // Wait; Seed: the seed
     std::string
         answer;  // Answer: "yes", "no", "ok", "cancel" or a text (UTF-8); Hold, Release: the key
@@ -68,6 +70,9 @@ class ScriptedActions {
     std::unordered_map<std::string, uint32_t> textIndex_;
     std::vector<std::pair<size_t, uint32_t>> pins_;  // action, moment; in action order
 };
+
+// What a `pad` line does with its button.
+enum class PadPhase { Tap, Hold, Release };
 
 // Parses an events list ("click", "key Return", "wait 500", ...). On a bad
 // line returns nullopt and puts the reason in `error`.
@@ -196,6 +201,12 @@ class HeadlessPlatform : public Platform {
     std::optional<uint32_t> waitUntil_;  // end of the `wait` at the front of the list
     std::vector<std::string> held_;      // keys (and kLeftButton) held down now
     std::deque<InputEvent> posted_;      // pointer moves the engine made, served first
+    std::deque<InputEvent> padEvents_;   // what a controller's button sent, not yet taken
+    // Queues what a `pad` or `pad stick` line sends where the pointer is now.
+    void Press(const ScriptedAction& pad);
+    // An input of the list or of a controller as the wait receives it: the
+    // keys and the pointer it moves, and the text field taking its share.
+    std::optional<InputEvent> Deliver(const InputEvent& ev);
     // The pointer is away from the window until the list (or the engine) moves it.
     bool pointerPlaced_ = false;
     int pointerX_ = -1, pointerY_ = -1;
