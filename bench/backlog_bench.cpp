@@ -101,6 +101,9 @@ void BM_ViewerToTheWait(benchmark::State& state) {
         try {
             BacklogViewer(t.e);
         } catch (const RunEnd&) {
+        } catch (const ScriptFault& fault) {
+            state.SkipWithError(fault.message.c_str());
+            break;
         }
     }
     if (t.e.error) state.SkipWithError(t.e.error->message.c_str());

@@ -122,6 +122,9 @@ void BM_SelectFiveChoices(benchmark::State& state) {
             t.e.commands.Find("select")->handler(t.e);
         } catch (const RunEnd&) {
             // the headless player has no input: the wait ends the run
+        } catch (const ScriptFault& fault) {
+            state.SkipWithError(fault.message.c_str());
+            break;
         }
     }
     state.counters["frames"] = t.platform.framesPresented - drawn;

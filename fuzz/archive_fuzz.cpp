@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 LoadArchivePicture(e.ArchiveFiles(), *found, picture);
                 ExtractToTemp(e.ArchiveFiles(), name);
             }
-        } catch (const RunEnd&) {
+        } catch (const ScriptFault&) {
             // A stored BMP or an SPB copied out: the script error, as it should be.
         }
     }

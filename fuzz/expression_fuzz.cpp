@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 e.lexer.ReadArrayRef(ArrayCheck::Full);
                 break;
         }
+    } catch (const ScriptFault&) {  // the expression's script error
     } catch (const RunEnd&) {
     }
     return 0;

@@ -40,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e.screen.updateRect = Rect{};
     try {
         RunExtendedString(e, std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const RunEnd&) {
+    } catch (const ScriptFault&) {
         // the string's script error
+    } catch (const RunEnd&) {
     }
     return 0;
 }

@@ -122,6 +122,15 @@ GameRun RunScript(const std::string& utf8Script, const std::string& events) {
     return game.Run(events);
 }
 
+ScriptFault FaultOf(const std::function<void()>& code) {
+    try {
+        code();
+    } catch (const ScriptFault& fault) {
+        return fault;
+    }
+    return {};
+}
+
 int RunPackTool(const std::string& args) {
     const int status =
         std::system((std::string(TOLVARINE_PACK_BINARY) + " " + args + " >/dev/null 2>&1").c_str());

@@ -60,6 +60,10 @@ std::vector<std::string> SoundLog(const Engine& e);
 // interleaved stereo; empty when it cannot be read.
 std::vector<float> ReadMix(const std::filesystem::path& path);
 
+// The script fault `code` throws; an empty one (no title, no message) when
+// it throws none.
+ScriptFault FaultOf(const std::function<void()>& code);
+
 // Runs tolvarine-pack with the arguments (output dropped); its exit status.
 int RunPackTool(const std::string& args);
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/Ascii.h"
+#include "core/ScriptFault.h"
 #include "core/ShiftJis.h"
 #include "core/Surface.h"
 #include "files/Codecs.h"
@@ -332,7 +333,7 @@ std::optional<std::string> ReadEntry(const ArchiveAccess& a, const FoundEntry& f
 }
 
 bool LoadArchivePicture(const ArchiveAccess& a, const FoundEntry& found, Surface& out) {
-    if (found.entry.type == 0) a.fail("エラー", "BMPが圧縮されていません");
+    if (found.entry.type == 0) ThrowScriptFault("エラー", "BMPが圧縮されていません");
     auto stored = ReadStored(a, found);
     if (!stored) return false;
     if (found.entry.type == 1) return SpbDecode(*stored, out);
@@ -345,7 +346,7 @@ std::optional<std::filesystem::path> ExtractToTemp(const ArchiveAccess& a,
         if (auto found = FindEntry(a, sjisName)) {
             const ArchiveEntry& entry = found->entry;
             if (entry.type == 1) {
-                a.fail("エラー", SjisToUtf8(sjisName) + "が開けませんでした。");
+                ThrowScriptFault("エラー", SjisToUtf8(sjisName) + "が開けませんでした。");
             }
             const std::filesystem::path copy = CopyPath(a, sjisName);
             if (entry.type == 0) {

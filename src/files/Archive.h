@@ -58,8 +58,6 @@ struct ArchiveAccess {
     const ArchiveSettings& settings;
     ArchiveIndex& index;
     int& extractedCopies;  // numbers each copy's name
-    // Ends the run with a script error (title and message in UTF-8).
-    std::function<void(const char* title, const std::string& message)> fail;
     // An archive plug-in writing `sjisName` out of `archive` into the empty
     // folder `destination`; false when it has no such file (or cannot be
     // loaded).

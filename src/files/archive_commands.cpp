@@ -31,7 +31,7 @@ void cmdArc(Engine& e) {
     std::string registration = FoldArchiveName(e.lexer.ReadStringExpr());
     auto& list = e.defs.archives.plugins;
     if (list.size() >= ArchiveSettings::kMaxPlugins) {
-        ReportScriptError(e, "エラー", "SPI設定が多すぎます。");
+        ThrowScriptFault("エラー", "SPI設定が多すぎます。");
     }
     list.push_back(std::move(registration));
 }

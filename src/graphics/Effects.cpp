@@ -199,8 +199,8 @@ void TileRulePicture(Engine& e, const std::string& name) {
     Surface rule;
     LoadPicture(e, name, rule);
     if (rule.Empty() || rule.bitsPerPixel != 24) {
-        ReportScriptError(e, "ロードエラー",
-                          Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
+        ThrowScriptFault("ロードエラー",
+                         Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
     }
     rule.mode = TransparencyMode::Copy;
     Surface& snap = e.screen.snapshot;
@@ -336,7 +336,7 @@ void RunEffect(Engine& e, int type, int duration, const std::string& picture, co
     // An effect module runs unless the player wants no effects or skips
     // past them; then it is a plain copy.
     if (type == 99 && (fx.speed == 2 || (fx.cut && skipping))) type = 1;
-    if (type == -1) ReportScriptError(e, "エラー", "未定義のエフェクトを使いました");
+    if (type == -1) ThrowScriptFault("エラー", "未定義のエフェクトを使いました");
     if (type == 0) return;
     Rect r = rect ? *rect : WholeScreen(e);
     e.screen.updateRect = Rect{};
@@ -407,8 +407,8 @@ void RunEffect(Engine& e, int type, int duration, const std::string& picture, co
             e.pluginHooks.runEffect(e, picture, d, r);
             break;
         default:
-            ReportScriptError(e, "エラー",
-                              "不正なエフェクト番号です。EFFECT命令をチェックしてください。");
+            ThrowScriptFault("エラー",
+                             "不正なエフェクト番号です。EFFECT命令をチェックしてください。");
     }
     CopyRect(e.screen.display, e.screen.composition, r);
     RepaintWindow(e);

@@ -151,7 +151,7 @@ bool RenderStringPicture(Engine& e, std::string_view description, Surface& s) {
         colours.push_back(rgb);
     }
     if (colours.empty()) {
-        ReportScriptError(e, "エラー", "画像タグ:sの次は色指定#rrggbbです。");
+        ThrowScriptFault("エラー", "画像タグ:sの次は色指定#rrggbbです。");
     }
     std::string text(r.Rest());
     if (text.size() > 1 && text[0] == '$') {
@@ -188,8 +188,8 @@ bool RenderStringPicture(Engine& e, std::string_view description, Surface& s) {
 // The mask file's visible part beside the picture: twice as wide, alpha.
 void MergeMask(Engine& e, const std::string& maskTag, Surface& s) {
     if (s.cellCount > 1) {
-        ReportScriptError(e, "エラー",
-                          "画像指定タグ:mファイル名のときは複数セル画像はサポートしていません。");
+        ThrowScriptFault("エラー",
+                         "画像指定タグ:mファイル名のときは複数セル画像はサポートしていません。");
     }
     Surface mask;
     LoadPicture(e, maskTag, mask);
@@ -238,7 +238,7 @@ void Tint(Engine& e, const ImageTag& t, Surface& s) {
     }
     if (t.factors[0] >= 0) {
         if (s.bitsPerPixel != 24) {
-            ReportScriptError(e, "エラー", "フルカラー画像以外ではフィルタはかけられません");
+            ThrowScriptFault("エラー", "フルカラー画像以外ではフィルタはかけられません");
         }
         for (int y = 0; y < s.height; ++y) {
             uint8_t* p = s.Row(y);
@@ -361,11 +361,11 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
     s.name = tag;
     s.mode = e.defs.pictures.defaultTransparency;
     ImageTag t;
-    if (!ParseImageTag(tag, t)) ReportScriptError(e, "タグエラー", "タグの指定がおかしいです。");
+    if (!ParseImageTag(tag, t)) ThrowScriptFault("タグエラー", "タグの指定がおかしいです。");
     s.animationClock = e.platform.Now();
     if (t.stringPicture) {
         if (!RenderStringPicture(e, t.file, s)) {
-            ReportScriptError(e, "タグエラー", "タグの指定がおかしいです。");
+            ThrowScriptFault("タグエラー", "タグの指定がおかしいです。");
         }
         s.name = tag;
         return;
@@ -384,7 +384,7 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
     const bool missing = result != PictureLoad::Loaded && result != PictureLoad::Undecodable;
     const std::string extension = PictureExtension(t.file);
     if (result == PictureLoad::Undecodable && (extension == "jpg" || extension == "jpeg")) {
-        ReportScriptError(e, "エラー", "JPEGがロード出来ません。OLEが使えません");
+        ThrowScriptFault("エラー", "JPEGがロード出来ません。OLEが使えません");
     }
     if (missing) {
         s.Release();
@@ -392,11 +392,10 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
             s.Create(2, 2);
         } else if (!Suppressed(e)) {
             if (result == PictureLoad::MissingInTva) {
-                ReportScriptError(
-                    e, "エラー",
-                    Format("TVAアーカイブからファイル%sがみつかりません", shown.c_str()));
+                ThrowScriptFault(
+                    "エラー", Format("TVAアーカイブからファイル%sがみつかりません", shown.c_str()));
             }
-            ReportScriptError(e, "ロードエラー", Format("ファイル%sを開けません。", shown.c_str()));
+            ThrowScriptFault("ロードエラー", Format("ファイル%sを開けません。", shown.c_str()));
         }
     }
     s.name = tag;
@@ -424,7 +423,7 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
         // A missing file under noloaderror or jpegmode leaves nothing to draw
         // and the game goes on; a file that is there but unreadable does not.
         if (e.defs.pictures.jpegMode || (missing && e.defs.pictures.noLoadError)) return;
-        ReportScriptError(e, "エラー", "ロード失敗!");
+        ThrowScriptFault("エラー", "ロード失敗!");
     }
     Tint(e, t, s);
 }
@@ -442,7 +441,7 @@ void LoadPicture(Engine& e, const std::string& tag, Surface& s, bool quiet) {
             if (retry[dot + 1 + k] == from[k]) retry[dot + 1 + k] = to[k];
     }
     LoadTaggedPicture(e, retry, s, quiet);
-    if (s.Empty()) ReportScriptError(e, "ロードエラー(JPEGMODE)", SjisToUtf8(retry));
+    if (s.Empty()) ThrowScriptFault("ロードエラー(JPEGMODE)", SjisToUtf8(retry));
 }
 
 }  // namespace tolv

@@ -7,7 +7,7 @@ namespace tolv {
 
 int CheckSpriteNumber(Engine& e, int32_t n) {
     if (n < 0 || n >= Scene::kSprites) {
-        ReportScriptError(e, "エラー", Format("スプライト番号%dは0～999です。", n));
+        ThrowScriptFault("エラー", Format("スプライト番号%dは0～999です。", n));
     }
     return n;
 }

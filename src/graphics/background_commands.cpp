@@ -150,7 +150,7 @@ void cmdTal(Engine& e) {
 
 void cmdHumanz(Engine& e) {
     const int32_t z = e.lexer.ReadExpr();
-    if (z < 0 || z >= Scene::kSprites) ReportScriptError(e, "エラー", "humanz指定が範囲外です。");
+    if (z < 0 || z >= Scene::kSprites) ThrowScriptFault("エラー", "humanz指定が範囲外です。");
     e.defs.scene.humanz = z;
 }
 
@@ -192,7 +192,7 @@ void cmdBgalia(Engine& e) {
 
 // A bar or number display number outside 0-99 is a script error.
 size_t OverlayNumber(Engine& e, int32_t n, const char* what) {
-    if (n < 0 || n > 99) ReportScriptError(e, "エラー", Format("%s番号%dは0～99です。", what, n));
+    if (n < 0 || n > 99) ThrowScriptFault("エラー", Format("%s番号%dは0～99です。", what, n));
     return static_cast<size_t>(n);
 }
 
@@ -265,8 +265,8 @@ void cmdCreatedummy(Engine& e) {
         });
     }
     if (!dummy.WriteBmp(PathForWriting(e.writes, name))) {
-        ReportScriptError(e, "エラー",
-                          Format("ファイル%sを作成できません。", SjisToUtf8(name).c_str()));
+        ThrowScriptFault("エラー",
+                         Format("ファイル%sを作成できません。", SjisToUtf8(name).c_str()));
     }
 }
 

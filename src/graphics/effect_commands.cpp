@@ -29,7 +29,7 @@ void ReadEffectDefinition(Engine& e, EffectEntry& entry) {
 void cmdEffect(Engine& e) {
     const int32_t n = e.lexer.ReadExpr();
     if (n < 2 || n > 255) {
-        ReportScriptError(e, "パラメータエラー", "effect命令の第一パラメータは2～255です。");
+        ThrowScriptFault("パラメータエラー", "effect命令の第一パラメータは2～255です。");
     }
     e.lexer.ExpectComma();
     ReadEffectDefinition(e, e.defs.effects.table[n]);
@@ -47,7 +47,7 @@ void ReadEffectAndShow(Engine& e) {
     e.lexer.SkipBlanks();
     if (e.defs.script.Cur() != ',') {
         if (n == 0) return;  // UpdateRect keeps growing
-        if (n < 0 || n > 255) ReportScriptError(e, "エラー", "未定義のエフェクトを使いました");
+        if (n < 0 || n > 255) ThrowScriptFault("エラー", "未定義のエフェクトを使いました");
         const EffectEntry entry = e.defs.effects.table[n];
         Rect r = e.screen.updateRect;
         ComposeScreen(e, &r);

@@ -20,7 +20,7 @@ void cmdSpi(Engine& e) {
     const std::string registration = AsciiLower(e.lexer.ReadStringExpr());
     auto& plugins = e.defs.pictures.plugins;
     if (plugins.size() >= PictureSettings::kMaxPlugins) {
-        ReportScriptError(e, "エラー", "SPI設定が多すぎます。");
+        ThrowScriptFault("エラー", "SPI設定が多すぎます。");
     }
     plugins.push_back(registration);
 }

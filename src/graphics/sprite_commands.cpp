@@ -116,8 +116,7 @@ void MoveSprite(Engine& e, bool relative) {
     const int32_t alpha = alphaGiven ? e.lexer.ReadExpr() : 0;
     SpriteSlot& s = Sprite(e, n);
     if (s.name.empty()) {
-        ReportScriptError(e, "エラー",
-                          Format("定義されていないスプライト%dを使おうとしました。", n));
+        ThrowScriptFault("エラー", Format("定義されていないスプライト%dを使おうとしました。", n));
     }
     if (s.visible) AddSpriteRect(e, n);
     // Held in the int range, however far a script moves it.
@@ -183,7 +182,7 @@ void TextSprite(Engine& e, bool visible) {
     s.y = y;
     s.picture.Reset();
     if (!RenderTextPage(e, text, g, colours, s.picture)) {
-        ReportScriptError(e, "エラー", "strspの文字の大きさか桁数・行数が範囲外です。");
+        ThrowScriptFault("エラー", "strspの文字の大きさか桁数・行数が範囲外です。");
     }
     s.name = "bklg";
     s.visible = visible;
@@ -263,7 +262,7 @@ void cmdAllspresume(Engine& e) {
 void cmdTestfunc(Engine& e) {
     const SpriteSlot& s = Sprite(e, 1);
     const std::string text = Format("%d %d", s.x, s.y);
-    ReportScriptError(e, text, text);
+    ThrowScriptFault(text, text);
 }
 
 }  // namespace

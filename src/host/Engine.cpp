@@ -63,9 +63,6 @@ ArchiveAccess Engine::ArchiveFiles() {
         defs.archives,
         archiveIndex,
         extractedCopies,
-        [this](const char* title, const std::string& message) {
-            ReportScriptError(*this, title, message);
-        },
         [this](const std::string& plugin, const std::filesystem::path& archive,
                std::string_view sjisName, const std::filesystem::path& destination) {
             return ExtractWithPlugin(*this, plugin, archive, sjisName, destination);

@@ -394,8 +394,8 @@ class Checker {
         if (GameFileExists(e_.gameFolder, name)) return true;
         if (!archivesOn_) return false;
         if (!archives_.plugins.empty() || archiveBroken_) return true;
-        ArchiveAccess access{e_.gameFolder, e_.tempFolder, e_.dataKey, e_.blockKeys, archives_,
-                             archiveIndex_, copies_,       nullptr,    nullptr};
+        ArchiveAccess access{e_.gameFolder, e_.tempFolder, e_.dataKey, e_.blockKeys,
+                             archives_,     archiveIndex_, copies_,    nullptr};
         try {
             BuildArchiveIndex(access);
             return FindEntry(access, name).has_value();
@@ -436,12 +436,13 @@ std::vector<LintFinding> CheckGame(Platform& platform, const std::filesystem::pa
     try {
         LoadScript(e);
         BuildLabelTable(e);
+    } catch (const ScriptFault& fault) {
+        // The script's own error, at its place in the script.
+        const ScriptErrorInfo error = BuildScriptError(e, fault.title, fault.message);
+        return {LintFinding{error.file.empty() ? folder.filename().string() : error.file,
+                            error.line, error.message}};
     } catch (const RunEnd&) {
-        LintFinding f;
-        f.file = e.error && !e.error->file.empty() ? e.error->file : folder.filename().string();
-        f.line = e.error ? e.error->line : 0;
-        f.message = e.error ? e.error->message : "the script cannot be read";
-        return {f};
+        return {LintFinding{folder.filename().string(), 0, "the script cannot be read"}};
     }
     Checker checker(e);
     checker.Run();

@@ -53,8 +53,8 @@ std::optional<LocatedMovie> Locate(Engine& e, const std::string& name) {
         return found;
     }
     if (!e.defs.pictures.noLoadError) {
-        ReportScriptError(e, "ロードエラー",
-                          Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
+        ThrowScriptFault("ロードエラー",
+                         Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
     }
     return std::nullopt;
 }
@@ -210,7 +210,7 @@ void PlayAvi(Engine& e, const std::string& file, bool clickable) {
     std::string why;
     if (!Build(e, file, r, why)) {
         if (why.empty()) return;  // missing under noloaderror
-        ReportScriptError(e, "AVI Error 1", why);
+        ThrowScriptFault("AVI Error 1", why);
     }
     {
         BlockingMovie blocking(e);

@@ -34,7 +34,7 @@ bool TickLayerHook(Engine& e, int n, uint32_t now) {
 void RunEffectModule(Engine& e, const std::string& text, int duration, const Rect& area) {
     const PluginText t = SplitPluginText(text);
     auto effect = Entry<TolvEffectFn>(e, t.name, "Effect");
-    if (!effect) ReportScriptError(e, "エラー", "エフェクトに指定したDLLが不正です");
+    if (!effect) ThrowScriptFault("エラー", "エフェクトに指定したDLLが不正です");
     TolvDC window = DescribeForPlugins(e.screen.window),
            display = DescribeForPlugins(e.screen.display);
     TolvDC composition = DescribeForPlugins(e.screen.composition);

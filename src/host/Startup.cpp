@@ -90,7 +90,29 @@ void ShowResourceMenu(Engine& e) {
 static void FinalizeAtEnd(Engine& e) {
     try {
         FinalizePlugins(e);
+    } catch (const ScriptFault& fault) {
+        try {
+            ReportScriptError(e, fault);  // its box, as any fault has
+        } catch (...) {                   // the run is over already
+        }
     } catch (...) {  // the run is over already
+    }
+}
+
+// Every end of a run after start-up lets the layers finish and takes what
+// outlives it along.
+static ExitKind Ended(Engine& e, const RunEnd& end) {
+    FinalizeAtEnd(e);
+    WritePersistentData(e);
+    return end.kind;
+}
+
+// A fault of the script, shown once here, ends the run as an error.
+static ExitKind Ended(Engine& e, const ScriptFault& fault) {
+    try {
+        ReportScriptError(e, fault);
+    } catch (const RunEnd& end) {
+        return Ended(e, end);
     }
 }
 
@@ -120,21 +142,13 @@ ExitKind RunEngine(Engine& e) {
         e.platform.CreateMainWindow(e.screen.width, e.screen.height);
         InitSequence(e);
     } catch (const RunEnd& end) {
-        // Every end of a run after start-up lets the layers finish and takes
-        // what outlives it along.
-        FinalizeAtEnd(e);
-        WritePersistentData(e);
-        return end.kind;
+        return Ended(e, end);
+    } catch (const ScriptFault& fault) {
+        return Ended(e, fault);
     } catch (const std::bad_alloc&) {
         // Memory that could not be had ends the game as a script error does:
         // the box, the report, what outlives the run.
-        try {
-            ReportScriptError(e, "エラー", "メモリが足りません。");
-        } catch (const RunEnd& end) {
-            FinalizeAtEnd(e);
-            WritePersistentData(e);
-            return end.kind;
-        }
+        return Ended(e, ScriptFault{"エラー", "メモリが足りません。"});
     }
     return ExitKind::Error;
 }

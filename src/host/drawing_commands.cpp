@@ -64,7 +64,7 @@ void cmdMonocro(Engine& e) {
     } else if (text == "off" || text == "OFF") {
         scene.monocro = false;
     } else {
-        ReportScriptError(e, "構文エラー", kMessage);
+        ThrowScriptFault("構文エラー", kMessage);
     }
     e.screen.AddWholeScreen();
 }
@@ -226,9 +226,8 @@ std::optional<Surface> ReadToolInput(Engine& e, const char* command, const std::
 // failure). A name that leaves the game folder is the script's error.
 void WriteToolOutput(Engine& e, const char* command, const std::string& name, const Surface& s) {
     if (!StaysInGameFolder(name)) {
-        ReportScriptError(
-            e, "エラー",
-            Format("%sはゲームのフォルダの外を指しています。", SjisToUtf8(name).c_str()));
+        ThrowScriptFault(
+            "エラー", Format("%sはゲームのフォルダの外を指しています。", SjisToUtf8(name).c_str()));
     }
     if (s.Empty()) {
         ToolLog(command, name, "not written: the result is empty");

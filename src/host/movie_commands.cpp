@@ -42,7 +42,7 @@ void cmdMpegplay(Engine& e) {
 void cmdMpegplay2(Engine& e) {
     static constexpr char kMessage[] = "mpegplay2の第一引数は数字変数です。";
     e.lexer.SkipBlanks();
-    if (e.defs.script.Cur() != '%') ReportScriptError(e, "構文エラー", kMessage);
+    if (e.defs.script.Cur() != '%') ThrowScriptFault("構文エラー", kMessage);
     const int n = ReadNumericDestination(e, kMessage);
     e.lexer.ExpectComma();
     bool clickable = false;
@@ -59,7 +59,7 @@ void cmdMovie(Engine& e) {
     const int first = e.defs.script.Cur();
     if (first == 's' || first == 'S') {
         if (e.lexer.ReadWord() != "stop")
-            ReportScriptError(e, "エラー", "movie命令への指定が間違っています。");
+            ThrowScriptFault("エラー", "movie命令への指定が間違っています。");
         if (StopMovies(e)) RepaintWindow(e);
         return;
     }
@@ -80,7 +80,7 @@ void cmdMovie(Engine& e) {
         } else if (word == "async") {
             r.async = true;
         } else {
-            ReportScriptError(e, "エラー", "movie命令に与えるパラメータが間違っています。");
+            ThrowScriptFault("エラー", "movie命令に与えるパラメータが間違っています。");
         }
     }
     PlayMovie(e, file, r);

@@ -33,7 +33,7 @@ void cmdExecDll(Engine& e) {
     const PluginText t = SplitPluginText(e.lexer.ReadStringExpr());
     auto main =
         reinterpret_cast<TolvPlugInMainFn>(e.plugins.cache.GetProc(t.name, "TolvPlugInMain"));
-    if (!main) ReportScriptError(e, "エラー", "exec_dllへのDLL指定が不正です");
+    if (!main) ThrowScriptFault("エラー", "exec_dllへのDLL指定が不正です");
     ReturnBuffer ret(e.defs.sharedReturn);
     int result = 0;
     {
@@ -56,7 +56,7 @@ void cmdExecDll(Engine& e) {
 
 int ReadLayerNumber(Engine& e) {
     const int32_t n = e.lexer.ReadExpr();
-    if (n < 0 || n >= LayerTable::kLayers) ReportScriptError(e, "エラー", "レイヤ番号が不正です");
+    if (n < 0 || n >= LayerTable::kLayers) ThrowScriptFault("エラー", "レイヤ番号が不正です");
     return n;
 }
 
@@ -85,8 +85,7 @@ void cmdLayermessage(Engine& e) {
     e.lexer.ExpectComma();
     const std::string text = e.lexer.ReadStringExpr();
     const Layer& layer = e.defs.layers.layers[static_cast<size_t>(n)];
-    if (!layer.message)
-        ReportScriptError(e, "エラー", "そのレイヤにはメッセージ関数がありません。");
+    if (!layer.message) ThrowScriptFault("エラー", "そのレイヤにはメッセージ関数がありません。");
     ReturnBuffer ret(e.defs.sharedReturn);
     const int result =
         CallPlugin(e, "Message", [&] { return layer.message(text.c_str(), &ret.value, ret.text); });

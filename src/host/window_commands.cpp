@@ -9,8 +9,7 @@ namespace tolv {
 namespace {
 
 void cmdResetmenu(Engine& e) {
-    if (e.window.menuCustomised)
-        ReportScriptError(e, "エラー", "resetmenuは一度だけしか使えません。");
+    if (e.window.menuCustomised) ThrowScriptFault("エラー", "resetmenuは一度だけしか使えません。");
     e.window.menuCustomised = true;
     e.defs.menu.entries.clear();
     e.defs.menu.Changed();
@@ -20,7 +19,7 @@ void cmdResetmenu(Engine& e) {
 // popup of the first entry, depth times over.
 void cmdInsertmenu(Engine& e) {
     if (!e.window.menuCustomised) {
-        ReportScriptError(e, "エラー", "resetmenuを使わないとメニューをカスタムできません。");
+        ThrowScriptFault("エラー", "resetmenuを使わないとメニューをカスタムできません。");
     }
     std::string label = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
@@ -31,7 +30,7 @@ void cmdInsertmenu(Engine& e) {
         e.lexer.ExpectComma();
         for (int32_t depth = e.lexer.ReadExpr(); depth > 0; --depth) {
             if (target->empty() || !target->front().isPopup) {
-                ReportScriptError(e, "エラー", "メニューカスタマイズ指定が間違っています。");
+                ThrowScriptFault("エラー", "メニューカスタマイズ指定が間違っています。");
             }
             target = &target->front().popup;
         }
@@ -47,7 +46,7 @@ void cmdInsertmenu(Engine& e) {
     } else if (keyword == "sub") {
         item.isPopup = true;
     } else {
-        ReportScriptError(e, "エラー", "メニューカスタマイズ指定が間違っています。");
+        ThrowScriptFault("エラー", "メニューカスタマイズ指定が間違っています。");
     }
     target->insert(target->begin(), std::move(item));
     e.defs.menu.Changed();

@@ -297,7 +297,7 @@ bool LoadGame(Engine& e, int32_t n) {
     RecordSavePoint(e);
     if (!e.defs.saves.loadRoutine.empty()) {
         if (e.play.callStack.count >= CallStack::kCapacity) {
-            ReportScriptError(e, "スタックエラー", "gosub文のせいでスタックが溢れました。");
+            ThrowScriptFault("スタックエラー", "gosub文のせいでスタックが溢れました。");
         }
         e.play.callStack.Push(e.defs.script.pos);
         GotoLabel(e, e.defs.saves.loadRoutine);

@@ -90,9 +90,8 @@ void cmdSavedir(Engine& e) {
     if (folder.size() > 255) folder.resize(255);
     // Saves stay inside the folder the engine writes to.
     if (!folder.empty() && !StaysInGameFolder(folder)) {
-        ReportScriptError(
-            e, "エラー",
-            Format("savedirのフォルダ%sはゲームのフォルダの外です。", SjisToUtf8(folder).c_str()));
+        ThrowScriptFault("エラー", Format("savedirのフォルダ%sはゲームのフォルダの外です。",
+                                          SjisToUtf8(folder).c_str()));
     }
     e.defs.saves.folder = folder;
     // The logs move with it; they are loaded from there after *define.
@@ -124,7 +123,7 @@ void cmdSavename(Engine& e) {
 
 void cmdSavenumber(Engine& e) {
     const int32_t n = e.lexer.ReadExpr();
-    if (n < 1 || n > 20) ReportScriptError(e, "エラー", Format("savenumberは1～20です（%d）。", n));
+    if (n < 1 || n > 20) ThrowScriptFault("エラー", Format("savenumberは1～20です（%d）。", n));
     e.defs.saves.slotCount = n;
 }
 

@@ -44,7 +44,7 @@ PluginCallScope::~PluginCallScope() {
 }
 
 void PluginThrew(Engine& e, const char* function) {
-    ReportScriptError(e, "エラー", Format("プラグインの関数%sが例外を投げました。", function));
+    ThrowScriptFault("エラー", Format("プラグインの関数%sが例外を投げました。", function));
 }
 
 void PluginCallScope::ThrowKept() {

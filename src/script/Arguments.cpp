@@ -24,13 +24,13 @@ Destination ReadDestination(Engine& e, int allowed, const std::string& message, 
         d.array = e.lexer.ReadArrayRef(ArrayCheck::Full);
         return d;
     } else {
-        ReportScriptError(e, title, message);
+        ThrowScriptFault(title, message);
     }
     ++s.pos;
     if (numberIsExpression) {
         d.number = e.lexer.ReadExpr();
         if (d.number < 0 || d.number >= VariableStore::kCount) {
-            ReportScriptError(e, "エラー", Format("変数番号%dは範囲外です（0～4095）。", d.number));
+            ThrowScriptFault("エラー", Format("変数番号%dは範囲外です（0～4095）。", d.number));
         }
     } else {
         d.number = e.lexer.ReadVariableNumber();
@@ -59,8 +59,8 @@ void StoreNumeric(Engine& e, int n, int32_t value) {
 
 void StoreString(Engine& e, int n, std::string value) {
     if (value.size() > VariableStore::kMaxStringBytes) {
-        ReportScriptError(e, "構文エラー",
-                          Format("文字列が長すぎます。:%s", SjisToUtf8(value).c_str()));
+        ThrowScriptFault("構文エラー",
+                         Format("文字列が長すぎます。:%s", SjisToUtf8(value).c_str()));
     }
     e.vars.str[n] = std::move(value);
 }
@@ -80,10 +80,10 @@ int ReadColourArgument(Engine& e, const char* message) {
         const int32_t start = s.pos;
         const std::string word = e.lexer.ReadWord();
         s.pos = start;
-        if (!e.vars.strAliasIndex.contains(word)) ReportScriptError(e, "エラー", message);
+        if (!e.vars.strAliasIndex.contains(word)) ThrowScriptFault("エラー", message);
     }
     const std::string text = e.lexer.ReadStringExpr();
-    if (text.empty() || text[0] != '#') ReportScriptError(e, "エラー", message);
+    if (text.empty() || text[0] != '#') ThrowScriptFault("エラー", message);
     return static_cast<int>(e.lexer.ParseColour(text.c_str() + 1));
 }
 

@@ -23,7 +23,7 @@ inline bool IsDigit(unsigned char c) {
 class NestingGuard {
   public:
     NestingGuard(Engine& e, int& depth) : depth_(depth) {
-        if (depth_ == kMaxNesting) ReportScriptError(e, "エラー", "式の入れ子が深すぎます。");
+        if (depth_ == kMaxNesting) ThrowScriptFault("エラー", "式の入れ子が深すぎます。");
         ++depth_;
     }
     ~NestingGuard() { --depth_; }
@@ -42,7 +42,7 @@ inline int Precedence(char op) {
 int Lexer::ReadVariableNumber() {
     const int32_t n = ReadNumericTerm();
     if (n < 0 || n >= VariableStore::kCount) {
-        ReportScriptError(e_, "エラー", Format("変数番号%dは範囲外です（0～4095）。", n));
+        ThrowScriptFault("エラー", Format("変数番号%dは範囲外です（0～4095）。", n));
     }
     return n;
 }
@@ -59,18 +59,16 @@ int32_t Lexer::ReadDecimal() {
     long long magnitude = 0;  // at most 18 digits: always fits
     while (IsDigit(s.Cur())) {
         if (s.pos - first == kMaxDigits) {
-            ReportScriptError(
-                e_, "構文エラー",
-                Format("数字が長すぎます。:%s", s.buffer.substr(first, kMaxDigits).c_str()));
+            ThrowScriptFault("構文エラー", Format("数字が長すぎます。:%s",
+                                                  s.buffer.substr(first, kMaxDigits).c_str()));
         }
         magnitude = magnitude * 10 + (s.Cur() - '0');
         ++s.pos;
     }
     // "-2147483648" as one term is fine
     if (magnitude > INT32_MAX + (negative ? 1LL : 0LL)) {
-        ReportScriptError(e_, "構文エラー",
-                          Format("数字が32ビットの範囲を超えています。:%s",
-                                 s.buffer.substr(first, s.pos - first).c_str()));
+        ThrowScriptFault("構文エラー", Format("数字が32ビットの範囲を超えています。:%s",
+                                              s.buffer.substr(first, s.pos - first).c_str()));
     }
     SkipBlanks();
     return static_cast<int32_t>(negative ? -magnitude : magnitude);
@@ -100,7 +98,7 @@ int32_t Lexer::ReadNumericTerm() {
     const std::string word = ReadWord();
     auto it = e_.vars.numAliasIndex.find(word);
     if (word.empty() || it == e_.vars.numAliasIndex.end()) {
-        ReportScriptError(e_, "構文エラー", "数字がくるべきところに数字がありません。");
+        ThrowScriptFault("構文エラー", "数字がくるべきところに数字がありません。");
     }
     SkipBlanks();
     const int32_t value = e_.vars.numAliases[it->second].second;
@@ -113,7 +111,7 @@ void Lexer::TraceRead(std::string line) {
 }
 
 void Lexer::ExprError() {
-    ReportScriptError(e_, "エラー", "式が間違っています");
+    ThrowScriptFault("エラー", "式が間違っています");
 }
 
 // Tokenises and evaluates in one pass (operator precedence with two stacks):
@@ -166,14 +164,14 @@ int32_t Lexer::ReadExpr() {
         values[nv - 1] = r;
     };
     auto pushValue = [&](int32_t v) {
-        if (nv == kStackSize) ReportScriptError(e_, "エラー", "式の入れ子が深すぎます。");
+        if (nv == kStackSize) ThrowScriptFault("エラー", "式の入れ子が深すぎます。");
         values[nv++] = v;
     };
     auto pushOperator = [&](char op) {
         while (no > 0 && ops[no - 1] != kOpen && Precedence(ops[no - 1]) >= Precedence(op)) {
             apply(ops[--no]);
         }
-        if (no == kStackSize) ReportScriptError(e_, "エラー", "式の入れ子が深すぎます。");
+        if (no == kStackSize) ThrowScriptFault("エラー", "式の入れ子が深すぎます。");
         ops[no++] = op;
     };
 
@@ -184,7 +182,7 @@ int32_t Lexer::ReadExpr() {
         if (c == '(') {
             ++s.pos;
             ++depth;
-            if (no == kStackSize) ReportScriptError(e_, "エラー", "式の入れ子が深すぎます。");
+            if (no == kStackSize) ThrowScriptFault("エラー", "式の入れ子が深すぎます。");
             ops[no++] = kOpen;
         } else if (c == ')') {
             ++s.pos;
@@ -221,7 +219,7 @@ int32_t Lexer::ReadExpr() {
         } else {
             if (lastWasOperand) {
                 if (depth != 0) {
-                    ReportScriptError(e_, "エラー", "式のカッコの対応が間違っています");
+                    ThrowScriptFault("エラー", "式のカッコの対応が間違っています");
                 }
                 break;
             }
@@ -232,11 +230,11 @@ int32_t Lexer::ReadExpr() {
     if (unmatchedClose) ExprError();
     while (no > 0) {
         const char op = ops[--no];
-        if (op == kOpen) ReportScriptError(e_, "エラー", "式のカッコの対応が間違っています");
+        if (op == kOpen) ThrowScriptFault("エラー", "式のカッコの対応が間違っています");
         apply(op);
     }
     if (nv != 1) ExprError();
-    if (zeroDivision) ReportScriptError(e_, "０除算エラー", zeroDivision);
+    if (zeroDivision) ThrowScriptFault("０除算エラー", zeroDivision);
     SkipBlanks();
     return values[0];
 }
@@ -249,12 +247,12 @@ ArrayRef Lexer::ReadArrayRef(ArrayCheck check) {
     SkipBlanks();
     while (s.Cur() == '[') {
         if (ref.indices.size() == VariableStore::kMaxDimensions) {
-            ReportScriptError(e_, "エラー", "配列変数指定が間違っています。");
+            ThrowScriptFault("エラー", "配列変数指定が間違っています。");
         }
         ++s.pos;
         ref.indices.push_back(ReadExpr());
         SkipBlanks();
-        if (s.Cur() != ']') ReportScriptError(e_, "エラー", "配列変数指定が間違っています。");
+        if (s.Cur() != ']') ThrowScriptFault("エラー", "配列変数指定が間違っています。");
         ++s.pos;
     }
     SkipBlanks();
@@ -262,13 +260,13 @@ ArrayRef Lexer::ReadArrayRef(ArrayCheck check) {
     const ArrayVariable* array = e_.vars.FindArray(ref.number);
     const size_t wanted = array ? array->maxIndex.size() - (check == ArrayCheck::OneFewer) : 0;
     if (!array || ref.indices.size() != wanted) {
-        ReportScriptError(e_, "エラー", "配列の添字指定が間違っています。");
+        ThrowScriptFault("エラー", "配列の添字指定が間違っています。");
     }
     for (size_t d = 0; d < ref.indices.size(); ++d) {
         const int32_t i = ref.indices[d];
         if (i > array->maxIndex[d] || i < 0) {
-            ReportScriptError(
-                e_, "エラー",
+            ThrowScriptFault(
+                "エラー",
                 Format("配列の添字が宣言された範囲を超えています（第%d次元 最大値%d 指定値%d）",
                        static_cast<int>(d + 1), array->maxIndex[d], i));
         }
@@ -287,9 +285,9 @@ void Lexer::SetArrayElement(const ArrayRef& ref, int32_t value) {
 
 int32_t& Lexer::ElementOf(const ArrayRef& ref) {
     ArrayVariable* array = e_.vars.FindArray(ref.number);
-    if (!array) ReportScriptError(e_, "エラー", "未宣言の配列変数を使いました。");
+    if (!array) ThrowScriptFault("エラー", "未宣言の配列変数を使いました。");
     if (ref.indices.size() != array->maxIndex.size()) {
-        ReportScriptError(e_, "エラー", "配列の添字指定が間違っています。");
+        ThrowScriptFault("エラー", "配列の添字指定が間違っています。");
     }
     size_t offset = 0;
     for (size_t d = 0; d < ref.indices.size(); ++d) {
@@ -309,7 +307,7 @@ std::string Lexer::ReadStringTerm() {
         const bool isFile = c == '(';
         const std::string name = isFile ? ReadStringTerm() : ReadLabel();
         if (s.Cur() != (isFile ? ')' : ']')) {
-            ReportScriptError(e_, "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。");
+            ThrowScriptFault("エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。");
         }
         ++s.pos;
         std::string a = ReadStringTerm();
@@ -329,11 +327,11 @@ std::string Lexer::ReadStringTerm() {
         std::string value;
         while (s.Cur() != '"') {
             if (s.Cur() == '\n' || s.Cur() == 0) {
-                ReportScriptError(e_, "構文エラー", "文字列中に改行が有ります。");
+                ThrowScriptFault("構文エラー", "文字列中に改行が有ります。");
             }
             if (value.size() + 1 == VariableStore::kMaxStringBytes) {
-                ReportScriptError(e_, "構文エラー",
-                                  Format("文字列が長すぎます。:%s", SjisToUtf8(value).c_str()));
+                ThrowScriptFault("構文エラー",
+                                 Format("文字列が長すぎます。:%s", SjisToUtf8(value).c_str()));
             }
             value.push_back(static_cast<char>(s.Cur()));
             ++s.pos;
@@ -345,7 +343,7 @@ std::string Lexer::ReadStringTerm() {
     const std::string word = ReadWord();
     auto it = e_.vars.strAliasIndex.find(word);
     if (word.empty() || it == e_.vars.strAliasIndex.end()) {
-        ReportScriptError(e_, "構文エラー", "文字列が来るべきところに文字列がありません。");
+        ThrowScriptFault("構文エラー", "文字列が来るべきところに文字列がありません。");
     }
     return e_.vars.strAliases[it->second].second;
 }
@@ -356,8 +354,8 @@ std::string Lexer::ReadStringExpr() {
         ++e_.defs.script.pos;
         value += ReadStringTerm();
         if (value.size() > VariableStore::kMaxStringBytes) {
-            ReportScriptError(e_, "構文エラー",
-                              Format("文字列が長すぎます。:%s", SjisToUtf8(value).c_str()));
+            ThrowScriptFault("構文エラー",
+                             Format("文字列が長すぎます。:%s", SjisToUtf8(value).c_str()));
         }
     }
     return value;

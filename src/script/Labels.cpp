@@ -19,11 +19,11 @@ void BuildLabelTable(Engine& e) {
         } else if (c == '*') {
             std::string name = e.lexer.ReadLabel();
             if (table.byName.count(name)) {
-                ReportScriptError(e, "エラー",
-                                  Format("ラベル*%sの多重定義です。", SjisToUtf8(name).c_str()));
+                ThrowScriptFault("エラー",
+                                 Format("ラベル*%sの多重定義です。", SjisToUtf8(name).c_str()));
             }
             if (table.entries.size() >= LabelTable::kCapacity) {
-                ReportScriptError(e, "エラー", "ラベルが5000を超えました。");
+                ThrowScriptFault("エラー", "ラベルが5000を超えました。");
             }
             e.lexer.SkipBlanks();
             if (s.Cur() == '\n') ++s.pos;
@@ -40,8 +40,8 @@ void GotoLabel(Engine& e, std::string_view name) {
     const std::string lower = AsciiLower(name);
     const int32_t pos = e.defs.labels.Find(lower);
     if (pos < 0) {
-        ReportScriptError(e, "ラベルエラー",
-                          Format("ラベル*%sは存在しません", SjisToUtf8(name).c_str()));
+        ThrowScriptFault("ラベルエラー",
+                         Format("ラベル*%sは存在しません", SjisToUtf8(name).c_str()));
     }
     e.defs.script.pos = pos;
     e.global.labelLog.Add(lower);

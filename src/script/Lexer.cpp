@@ -39,7 +39,7 @@ void Lexer::SkipBlanksAndLines() {
 void Lexer::ExpectComma() {
     SkipBlanks();
     if (e_.defs.script.Cur() != ',') {
-        ReportScriptError(e_, "構文エラー", "コンマが必要なところにコンマが有りません。");
+        ThrowScriptFault("構文エラー", "コンマが必要なところにコンマが有りません。");
     }
     ++e_.defs.script.pos;
     SkipBlanks();
@@ -60,8 +60,7 @@ std::string Lexer::ReadWord() {
         while (IsWordStart(s.Cur()) || IsDigit(s.Cur())) {
             if (word.size() == kMaxWord) {
                 word.push_back(AsciiLower(static_cast<char>(s.Cur())));
-                ReportScriptError(e_, "命令エラー",
-                                  Format("長すぎるトークンです:%s", word.c_str()));
+                ThrowScriptFault("命令エラー", Format("長すぎるトークンです:%s", word.c_str()));
             }
             word.push_back(AsciiLower(static_cast<char>(s.Cur())));
             ++s.pos;
@@ -82,13 +81,13 @@ std::string Lexer::ReadLabel() {
     if (c == '$' || c == '"') {
         std::string value = ReadStringExpr();
         if (value.empty() || value[0] != '*') {
-            ReportScriptError(e_, "実行時エラー",
-                              "ラベル名を指定すべきところで文字列が代わりに指定されましたが、"
-                              "文字列の先頭が*ではありません。");
+            ThrowScriptFault("実行時エラー",
+                             "ラベル名を指定すべきところで文字列が代わりに指定されましたが、"
+                             "文字列の先頭が*ではありません。");
         }
         return value.substr(1);
     }
-    ReportScriptError(e_, "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。");
+    ThrowScriptFault("構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。");
 }
 
 uint32_t Lexer::ParseColour(const char* text) {
@@ -96,9 +95,9 @@ uint32_t Lexer::ParseColour(const char* text) {
     for (int i = 0; i < 6; ++i) {
         const int h = HexValue(static_cast<unsigned char>(text[i]));
         if (h < 0) {
-            ReportScriptError(e_, "構文エラー",
-                              "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で"
-                              "指定してください。");
+            ThrowScriptFault("構文エラー",
+                             "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で"
+                             "指定してください。");
         }
         value = value * 16 + static_cast<uint32_t>(h);
     }

@@ -1,26 +1,11 @@
 #include "script/ScriptError.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "core/ShiftJis.h"
 #include "files/GameFiles.h"
 #include "host/Engine.h"
 
 namespace tolv {
 
-std::string Format(const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, fmt, args);
-    va_end(args);
-    std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    std::vsnprintf(s.data(), s.size() + 1, fmt, again);
-    va_end(again);
-    return s;
-}
 namespace {
 
 // The script from the third-to-last line feed before `pos` up to `pos`, with
@@ -82,12 +67,18 @@ ScriptErrorInfo BuildScriptError(const Engine& e, std::string_view title,
     return info;
 }
 
-void ReportScriptError(Engine& e, std::string_view title, std::string_view message) {
+void ReportScriptError(Engine& e, const ScriptFault& fault) {
     if (e.releaseInstanceLock) e.releaseInstanceLock();
-    if (e.pluginHooks.finalizeLayers) e.pluginHooks.finalizeLayers(e);
+    try {
+        if (e.pluginHooks.finalizeLayers) e.pluginHooks.finalizeLayers(e);
+    } catch (const ScriptFault& inner) {
+        // A layer that fails as it finishes reports its own fault instead
+        // (the layers are finished by then: this does not come back here).
+        ReportScriptError(e, inner);
+    }
     // The error save: slot 999, quietly; nothing in it reports an error.
     if (e.defs.saves.errorSave) e.saveHooks.errorSave(e);
-    e.error = BuildScriptError(e, title, message);
+    e.error = BuildScriptError(e, fault.title, fault.message);
     e.platform.MessageBox(e.error->title, e.error->text, BoxButtons::Ok, BoxIcon::None);
     StopAllSound(e);
     throw RunEnd{ExitKind::Error};

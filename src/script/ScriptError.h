@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/Format.h"
+#include "core/ScriptFault.h"
+
 namespace tolv {
 
 class Engine;
@@ -25,15 +28,12 @@ struct ScriptPlace {
 };
 ScriptPlace PlaceInScript(const Engine& e, int32_t pos);
 
-// title and message are UTF-8 (the engine's own texts, with any script words
-// already converted). Never returns: throws RunEnd{ExitKind::Error}.
-[[noreturn]] void ReportScriptError(Engine& e, std::string_view title, std::string_view message);
+// What a fault caught where the script runs does: the box (with the place
+// in the script, which has not moved since the fault), the error save, the
+// sound stopped. Never returns: throws RunEnd{ExitKind::Error}.
+[[noreturn]] void ReportScriptError(Engine& e, const ScriptFault& fault);
 
 // The box text without showing it, for tests and the report.
 ScriptErrorInfo BuildScriptError(const Engine& e, std::string_view title, std::string_view message);
-
-// printf-style formatting of a UTF-8 message; the compiler checks the
-// arguments against the format.
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace tolv

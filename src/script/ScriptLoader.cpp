@@ -71,7 +71,7 @@ void LoadDat(Engine& e, const std::filesystem::path& path) {
     const auto size = std::filesystem::file_size(path, ec);
     const char* unreadable = "tolvarn.datを読み込めません。";
     if (ec || size > static_cast<uintmax_t>(INT32_MAX - 2)) {
-        ReportScriptError(e, "スクリプトエラー", unreadable);
+        ThrowScriptFault("スクリプトエラー", unreadable);
     }
     const int32_t n = static_cast<int32_t>(size);
     std::string text;
@@ -83,16 +83,16 @@ void LoadDat(Engine& e, const std::filesystem::path& path) {
             CryptOpen(path, "rb", e.dataKey, &e.blockKeys), CryptClose);
         got = n == 0 ? 0 : CryptRead(text.data(), n, 1, h.get());
     } catch (const std::exception& ex) {
-        ReportScriptError(e, "スクリプトエラー", ex.what());
+        ThrowScriptFault("スクリプトエラー", ex.what());
     }
     // The file vanished, shrank or could not be read since its size was taken.
-    if (got != n) ReportScriptError(e, "スクリプトエラー", unreadable);
+    if (got != n) ThrowScriptFault("スクリプトエラー", unreadable);
     for (char& c : text)
         c = static_cast<char>(c ^ kScriptMask);
     // Text made with another key, or no script at all, deciphers into noise.
     if (AsciiLower(text).find("*define") == std::string::npos) {
-        ReportScriptError(e, "スクリプトエラー",
-                          "tolvarn.datを解読できません（壊れているか、別の鍵で作られています）。");
+        ThrowScriptFault("スクリプトエラー",
+                         "tolvarn.datを解読できません（壊れているか、別の鍵で作られています）。");
     }
     s.buffer = std::move(text);
     s.buffer.push_back('\n');
@@ -166,15 +166,14 @@ void LoadScript(Engine& e) {
     if (HasNumberedScript(e.gameFolder)) {
         JoinedScript joined = JoinNumberedScripts(e.gameFolder);
         if (joined.tooLarge) {
-            ReportScriptError(
-                e, "スクリプトエラー",
+            ThrowScriptFault(
+                "スクリプトエラー",
                 Format("スクリプトファイル%sが大きすぎます（スクリプト全体で2GBまで）。",
                        joined.unreadable.c_str()));
         }
         if (!joined.unreadable.empty()) {
-            ReportScriptError(
-                e, "スクリプトエラー",
-                Format("スクリプトファイル%sを読めません。", joined.unreadable.c_str()));
+            ThrowScriptFault("スクリプトエラー", Format("スクリプトファイル%sを読めません。",
+                                                        joined.unreadable.c_str()));
         }
         s.length = static_cast<int32_t>(joined.text.size()) + 1;
         s.buffer = std::move(joined.text);
@@ -184,8 +183,8 @@ void LoadScript(Engine& e) {
     } else if (auto dat = FindGameFile(e.gameFolder, "tolvarn.dat")) {
         LoadDat(e, *dat);
     } else {
-        ReportScriptError(e, "スクリプトエラー",
-                          "スクリプトファイル（0.txt、00.txt、tolvarn.dat）が見つかりません。");
+        ThrowScriptFault("スクリプトエラー",
+                         "スクリプトファイル（0.txt、00.txt、tolvarn.dat）が見つかりません。");
     }
     ApplyHeaderLine(e);
 }

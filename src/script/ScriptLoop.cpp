@@ -199,7 +199,7 @@ bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastT
         c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~' || c == '*' || c == ';';
     if (!IsCommandStart(c) && !(blank && PassesOverInert(e))) MaybeRecordSavePoint(e, start);
     if (c == 0) {
-        ReportScriptError(e, "スクリプトエラー", "ファイルの終端に達しました。");
+        ThrowScriptFault("スクリプトエラー", "ファイルの終端に達しました。");
     } else if (c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~') {
         ++s.pos;
     } else if (c == '*') {
@@ -231,8 +231,7 @@ bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastT
             textHookDone = true;
         } else {
             if (defineMode) {
-                ReportScriptError(e, "定義ブロックエラー",
-                                  "*defineブロックには、表示文はおけません。");
+                ThrowScriptFault("定義ブロックエラー", "*defineブロックには、表示文はおけません。");
             }
             textHookDone = false;
             lastTag = -1;
@@ -281,8 +280,7 @@ void DispatchCommand(Engine& e, const std::string& name) {
     }
     const std::optional<VoiceWord> voice = VoiceOfWord(bare);
     if (!voice) {
-        ReportScriptError(e, "構文エラー",
-                          Format("不正な命令\"%s\"です。", SjisToUtf8(bare).c_str()));
+        ThrowScriptFault("構文エラー", Format("不正な命令\"%s\"です。", SjisToUtf8(bare).c_str()));
     }
     switch (voice->kind) {
         case VoiceWord::Kind::Wave:

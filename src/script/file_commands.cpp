@@ -75,9 +75,8 @@ void cmdReadfile(Engine& e) {
         std::filesystem::remove(file->path, ec);
     }
     if (read == ReadResult::TooLarge) {
-        ReportScriptError(
-            e, "エラー",
-            Format("ファイル%sが大きすぎて読めません（16MBまで）。", SjisToUtf8(name).c_str()));
+        ThrowScriptFault("エラー", Format("ファイル%sが大きすぎて読めません（16MBまで）。",
+                                          SjisToUtf8(name).c_str()));
     }
     if (read != ReadResult::Ok) return;
     e.vars.str[n] = data.substr(0, data.find('\0'));
@@ -87,8 +86,8 @@ void cmdFilecreate(Engine& e) {
     const std::string name = e.lexer.ReadStringExpr();
     std::FILE* f = std::fopen(PathForWriting(e.writes, name).c_str(), "w");
     if (!f) {
-        ReportScriptError(e, "エラー",
-                          Format("ファイル%sを作成できません。", SjisToUtf8(name).c_str()));
+        ThrowScriptFault("エラー",
+                         Format("ファイル%sを作成できません。", SjisToUtf8(name).c_str()));
     }
     std::fclose(f);
 }
@@ -109,23 +108,23 @@ void cmdCsvopen(Engine& e) {
     e.lexer.ExpectComma();
     const std::string mode = e.lexer.ReadStringExpr();
     CsvFile& csv = e.play.csv;
-    if (csv.open) ReportScriptError(e, "エラー", "CSVファイルを二つ同時に開こうとしました。");
+    if (csv.open) ThrowScriptFault("エラー", "CSVファイルを二つ同時に開こうとしました。");
     if (mode != "r" && mode != "rc" && mode != "w" && mode != "wc") {
-        ReportScriptError(e, "エラー",
-                          Format("csvopenのモード\"%s\"は使えません（r、rc、w、wcのどれかです）。",
-                                 SjisToUtf8(mode).c_str()));
+        ThrowScriptFault("エラー",
+                         Format("csvopenのモード\"%s\"は使えません（r、rc、w、wcのどれかです）。",
+                                SjisToUtf8(mode).c_str()));
     }
     csv.writing = mode[0] == 'w';
     csv.scrambled = mode.size() == 2;
     if (csv.writing) {
         csv.path = PathForWriting(e.writes, name);
         csv.out = std::fopen(csv.path.c_str(), "wb");
-        if (!csv.out) ReportScriptError(e, "エラー", "csvファイルが開けません。");
+        if (!csv.out) ThrowScriptFault("エラー", "csvファイルが開けません。");
         csv.firstLine = true;
     } else {
         auto file = LocateForReading(e, name);
         auto data = file ? ReadWholeFile(file->path) : std::nullopt;
-        if (!data) ReportScriptError(e, "エラー", "csvファイルが開けません。");
+        if (!data) ThrowScriptFault("エラー", "csvファイルが開けません。");
         csv.path = file->path;
         csv.temporary = file->temporary;
         csv.data = std::move(*data);
@@ -139,7 +138,7 @@ void cmdCsvopen(Engine& e) {
 }
 
 void RequireOpenCsv(Engine& e) {
-    if (!e.play.csv.open) ReportScriptError(e, "エラー", "csvファイルを開いていません。");
+    if (!e.play.csv.open) ThrowScriptFault("エラー", "csvファイルを開いていません。");
 }
 
 // The next field: the bytes up to "," or a line feed (consumed) or the end;
@@ -154,7 +153,7 @@ std::string NextCsvField(Engine& e) {
         if (IsLeadByte(c) && !csv.AtEnd()) field.push_back(csv.data[csv.position++]);
     }
     if (field.size() > VariableStore::kMaxStringBytes) {
-        ReportScriptError(e, "エラー", "csvファイルの項目が長すぎます（2047バイトまで）。");
+        ThrowScriptFault("エラー", "csvファイルの項目が長すぎます（2047バイトまで）。");
     }
     return field;
 }
@@ -214,7 +213,7 @@ void cmdCsvwrite(Engine& e) {
             } else if (!word.empty() && n != e.vars.numAliasIndex.end()) {
                 line += std::to_string(e.vars.numAliases[n->second].second);
             } else {
-                ReportScriptError(e, "エラー", "csvwriteの指定が間違っています。");
+                ThrowScriptFault("エラー", "csvwriteの指定が間違っています。");
             }
         }
     } while (e.lexer.NextListItem());
@@ -223,7 +222,7 @@ void cmdCsvwrite(Engine& e) {
             ch = static_cast<char>(ch ^ kScriptMask);
     }
     if (csv.out && std::fwrite(line.data(), 1, line.size(), csv.out) != line.size()) {
-        ReportScriptError(e, "エラー", "csvファイルに書き込めません。");
+        ThrowScriptFault("エラー", "csvファイルに書き込めません。");
     }
 }
 

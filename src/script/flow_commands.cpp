@@ -14,7 +14,7 @@ namespace {
 constexpr int kLoopFrame = 4;
 
 void StackError(Engine& e, const char* message) {
-    ReportScriptError(e, "スタックエラー", message);
+    ThrowScriptFault("スタックエラー", message);
 }
 
 // Advances past the next `next` at the start of a statement, not counting
@@ -77,20 +77,20 @@ void cmdFor(Engine& e) {
     Script& s = e.defs.script;
     Lexer& lx = e.lexer;
     lx.SkipBlanks();
-    if (s.Cur() != '%') ReportScriptError(e, "構文エラー", form);
+    if (s.Cur() != '%') ThrowScriptFault("構文エラー", form);
     ++s.pos;
     const int n = lx.ReadVariableNumber();
     lx.SkipBlanks();
-    if (s.Cur() != '=') ReportScriptError(e, "構文エラー", form);
+    if (s.Cur() != '=') ThrowScriptFault("構文エラー", form);
     ++s.pos;
     e.vars.num[n] = lx.ReadExpr();
     e.vars.ApplyIntLimits();
-    if (lx.ReadWord() != "to") ReportScriptError(e, "構文エラー", form);
+    if (lx.ReadWord() != "to") ThrowScriptFault("構文エラー", form);
     const int32_t end = lx.ReadExpr();
     int32_t step = 1;
     lx.SkipBlanks();
     if (s.Cur() == 's') {
-        if (lx.ReadWord() != "step") ReportScriptError(e, "構文エラー", form);
+        if (lx.ReadWord() != "step") ThrowScriptFault("構文エラー", form);
         step = lx.ReadExpr();
     }
     e.play.callStack.Push(n);
@@ -150,17 +150,17 @@ bool ReadCondition(Engine& e) {
         const std::string word = lx.ReadWord();
         if (word == "fchk") {
             if (e.defs.defineMode) {
-                ReportScriptError(e, "エラー", "fchk条件式は、定義ブロックでは使えません。");
+                ThrowScriptFault("エラー", "fchk条件式は、定義ブロックでは使えません。");
             }
             return e.global.fileLog.Holds(lx.ReadStringExpr());
         }
         if (word == "lchk") {
             if (e.defs.defineMode) {
-                ReportScriptError(e, "エラー", "lchk条件式は、定義ブロックでは使えません。");
+                ThrowScriptFault("エラー", "lchk条件式は、定義ブロックでは使えません。");
             }
             return e.global.labelLog.Holds(lx.ReadLabel());
         }
-        ReportScriptError(e, "エラー", "if条件式が間違っています。");
+        ThrowScriptFault("エラー", "if条件式が間違っています。");
     }
     const bool strings = c == '"' || c == '$';
     std::string sa, sb;
@@ -187,7 +187,7 @@ bool ReadCondition(Engine& e) {
         op = o2 == '=' ? Ge : Gt;
         s.pos += o2 == '=' ? 2 : 1;
     } else {
-        ReportScriptError(e, "エラー", "if条件式が間違っています。");
+        ThrowScriptFault("エラー", "if条件式が間違っています。");
     }
     int order;
     if (strings) {
@@ -241,7 +241,7 @@ void cmdNotif(Engine& e) {
 void cmdJumpf(Engine& e) {
     Script& s = e.defs.script;
     while (s.Cur() != '~') {
-        if (s.Cur() == 0) ReportScriptError(e, "エラー", "jumpf命令が~を見つけられませんでした。");
+        if (s.Cur() == 0) ThrowScriptFault("エラー", "jumpf命令が~を見つけられませんでした。");
         s.pos += IsLeadByte(s.Cur()) && s.At(s.pos + 1) != 0 ? 2 : 1;
     }
     ++s.pos;
@@ -265,7 +265,7 @@ void cmdJumpb(Engine& e) {
         }
         last = lineStart - 1;
     }
-    ReportScriptError(e, "エラー", "jumpb命令が~を見つけられませんでした。");
+    ThrowScriptFault("エラー", "jumpb命令が~を見つけられませんでした。");
 }
 
 void cmdSkip(Engine& e) {
@@ -275,7 +275,7 @@ void cmdSkip(Engine& e) {
     if (n > 0) {
         for (int32_t i = 0; i < n; ++i) {
             while (s.Cur() != '\n') {
-                if (s.Cur() == 0) ReportScriptError(e, "構文エラー", outside);
+                if (s.Cur() == 0) ThrowScriptFault("構文エラー", outside);
                 ++s.pos;
             }
             ++s.pos;
@@ -287,7 +287,7 @@ void cmdSkip(Engine& e) {
             while (s.pos >= 0 && s.Cur() != '\n')
                 --s.pos;
             // The first line has no line feed before it.
-            if (s.pos < 0) ReportScriptError(e, "構文エラー", outside);
+            if (s.pos < 0) ThrowScriptFault("構文エラー", outside);
             --s.pos;
         }
         ++s.pos;
@@ -308,7 +308,7 @@ void cmdTablegoto(Engine& e) {
 void cmdDefsub(Engine& e) {
     e.lexer.SkipBlanks();
     if (e.defs.script.Cur() == '_') {
-        ReportScriptError(e, "エラー", "defsubサブルーチンの一文字目に_は使えません。");
+        ThrowScriptFault("エラー", "defsubサブルーチンの一文字目に_は使えません。");
     }
     e.defs.userCommands.insert(e.lexer.ReadWord());
 }
@@ -317,7 +317,7 @@ void cmdDefsub(Engine& e) {
 void cmdGetparam(Engine& e) {
     const char* outside = "getparamはdefsubで定義した命令の中でしか使えません。";
     CallStack& cs = e.play.callStack;
-    if (cs.Empty() || cs.Top() < 0) ReportScriptError(e, "エラー", outside);
+    if (cs.Empty() || cs.Top() < 0) ThrowScriptFault("エラー", outside);
     Script& s = e.defs.script;
     Lexer& lx = e.lexer;
     int32_t argPos = CheckedPosition(e, cs.Top(), outside);
@@ -335,7 +335,7 @@ void cmdGetparam(Engine& e) {
             kind = c == 'i' ? NumRef : StrRef;
             s.pos += 2;
         } else {
-            ReportScriptError(e, "エラー", "getparam指定が間違っています。");
+            ThrowScriptFault("エラー", "getparam指定が間違っています。");
         }
         const int n = lx.ReadVariableNumber();
         lx.SkipBlanks();
@@ -358,16 +358,14 @@ void cmdGetparam(Engine& e) {
                 break;
             case NumRef:
                 if (s.Cur() != '%') {
-                    ReportScriptError(e, "エラー",
-                                      "数字変数があるべきところで数字変数がありません");
+                    ThrowScriptFault("エラー", "数字変数があるべきところで数字変数がありません");
                 }
                 ++s.pos;
                 e.vars.num[n] = lx.ReadVariableNumber();
                 break;
             case StrRef:
                 if (s.Cur() != '$') {
-                    ReportScriptError(e, "エラー",
-                                      "文字変数があるべきところで数字変数がありません");
+                    ThrowScriptFault("エラー", "文字変数があるべきところで数字変数がありません");
                 }
                 ++s.pos;
                 e.vars.num[n] = lx.ReadVariableNumber();

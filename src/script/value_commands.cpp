@@ -44,7 +44,7 @@ void cmdMovN(Engine& e) {
     const std::string name = "mov" + std::to_string(K);
     const int n = ReadNumericDestination(e, name + "の第一引数は数字変数です。");
     if (n + K > VariableStore::kCount) {
-        ReportScriptError(e, "エラー", Format("変数番号%dは範囲外です（0～4095）。", n + K - 1));
+        ThrowScriptFault("エラー", Format("変数番号%dは範囲外です（0～4095）。", n + K - 1));
     }
     for (int i = 0; i < K; ++i) {
         e.lexer.ExpectComma();
@@ -56,7 +56,7 @@ void cmdMovN(Engine& e) {
 // movl ?n[i]...: fills the last dimension from index 0 to its largest index.
 void cmdMovl(Engine& e) {
     e.lexer.SkipBlanks();
-    if (e.defs.script.Cur() != '?') ReportScriptError(e, "エラー", "movlの第一引数は?数字です。");
+    if (e.defs.script.Cur() != '?') ThrowScriptFault("エラー", "movlの第一引数は?数字です。");
     ++e.defs.script.pos;
     ArrayRef ref = e.lexer.ReadArrayRef(ArrayCheck::OneFewer);
     const ArrayVariable* array = e.vars.FindArray(ref.number);
@@ -94,11 +94,11 @@ void cmdArithmetic(Engine& e) {
     if constexpr (Op == '-') r = Wrap(int64_t{a} - b);
     if constexpr (Op == '*') r = Wrap(int64_t{a} * b);
     if constexpr (Op == '/') {
-        if (b == 0) ReportScriptError(e, "０除算エラー", "０で除算しました。");
+        if (b == 0) ThrowScriptFault("０除算エラー", "０で除算しました。");
         r = Wrap(int64_t{a} / b);
     }
     if constexpr (Op == '%') {
-        if (b == 0) ReportScriptError(e, "０除算エラー", "０で剰余演算しました。");
+        if (b == 0) ThrowScriptFault("０除算エラー", "０で剰余演算しました。");
         r = static_cast<int32_t>(int64_t{a} % b);
     }
     StoreNumeric(e, n, r);
@@ -116,7 +116,7 @@ void cmdRnd(Engine& e) {
     const int n = ReadNumericDestination(e, "rndの第一引数は数字変数です。");
     e.lexer.ExpectComma();
     const int32_t m = e.lexer.ReadExpr();
-    if (m == 0) ReportScriptError(e, "０除算エラー", "０で剰余演算しました。");
+    if (m == 0) ThrowScriptFault("０除算エラー", "０で剰余演算しました。");
     StoreNumeric(e, n, e.defs.random.Next() % m);
 }
 
@@ -128,7 +128,7 @@ void cmdRnd2(Engine& e) {
     e.lexer.ExpectComma();
     const int32_t b = e.lexer.ReadExpr();
     const int64_t span = int64_t{b} - a + 1;
-    if (span == 0) ReportScriptError(e, "０除算エラー", "０で剰余演算しました。");
+    if (span == 0) ThrowScriptFault("０除算エラー", "０で剰余演算しました。");
     StoreNumeric(e, n, Wrap(a + e.defs.random.Next() % span));
 }
 
@@ -193,8 +193,8 @@ void cmdMid(Engine& e) {
     e.lexer.ExpectComma();
     const int32_t count = e.lexer.ReadExpr();
     if (start < 0 || count < 0) {
-        ReportScriptError(e, "エラー",
-                          Format("midの位置と長さは0以上です（位置%d 長さ%d）。", start, count));
+        ThrowScriptFault("エラー",
+                         Format("midの位置と長さは0以上です（位置%d 長さ%d）。", start, count));
     }
     if (static_cast<size_t>(start) >= text.size()) {
         e.vars.str[n].clear();
@@ -218,7 +218,7 @@ void cmdSplit(Engine& e) {
     const std::string text = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
     const std::string sep = e.lexer.ReadStringExpr();
-    if (sep.size() != 1) ReportScriptError(e, "エラー", "splitの分割文字は一文字です");
+    if (sep.size() != 1) ThrowScriptFault("エラー", "splitの分割文字は一文字です");
     size_t at = 0;
     bool fieldsLeft = true;
     while (e.lexer.NextListItem()) {

@@ -11,8 +11,7 @@ constexpr size_t kMaxArrayElements = size_t{1} << 24;
 std::string ReadAliasName(Engine& e) {
     std::string name = e.lexer.ReadWord();
     if (name.empty()) {
-        ReportScriptError(e, "構文エラー",
-                          "エイリアス名が来るべきところにエイリアス名がありません。");
+        ThrowScriptFault("構文エラー", "エイリアス名が来るべきところにエイリアス名がありません。");
     }
     return name;
 }
@@ -22,12 +21,11 @@ void cmdNumalias(Engine& e) {
     std::string name = ReadAliasName(e);
     VariableStore& v = e.vars;
     if (v.numAliases.size() >= VariableStore::kMaxAliases) {
-        ReportScriptError(e, "エラー", "数字エイリアスが多すぎます。");
+        ThrowScriptFault("エラー", "数字エイリアスが多すぎます。");
     }
     if (v.numAliasIndex.count(name)) {
-        ReportScriptError(
-            e, "エラー",
-            Format("数字エイリアス%sが二重定義されています。", SjisToUtf8(name).c_str()));
+        ThrowScriptFault(
+            "エラー", Format("数字エイリアス%sが二重定義されています。", SjisToUtf8(name).c_str()));
     }
     e.lexer.ExpectComma();
     const int32_t value = e.lexer.ReadExpr();
@@ -40,12 +38,11 @@ void cmdStralias(Engine& e) {
     std::string name = ReadAliasName(e);
     VariableStore& v = e.vars;
     if (v.strAliases.size() >= VariableStore::kMaxAliases) {
-        ReportScriptError(e, "エラー", "文字列エイリアスが多すぎます。");
+        ThrowScriptFault("エラー", "文字列エイリアスが多すぎます。");
     }
     if (v.strAliasIndex.count(name)) {
-        ReportScriptError(
-            e, "エラー",
-            Format("文字列エイリアス%sが二重定義されています。", SjisToUtf8(name).c_str()));
+        ThrowScriptFault("エラー", Format("文字列エイリアス%sが二重定義されています。",
+                                          SjisToUtf8(name).c_str()));
     }
     e.lexer.ExpectComma();
     std::string value = e.lexer.ReadStringExpr();
@@ -56,20 +53,20 @@ void cmdStralias(Engine& e) {
 // dim ?n[m1][m2]...
 void cmdDim(Engine& e) {
     e.lexer.SkipBlanks();
-    if (e.defs.script.Cur() != '?') ReportScriptError(e, "エラー", "Dim文の第一引数は~数字です。");
+    if (e.defs.script.Cur() != '?') ThrowScriptFault("エラー", "Dim文の第一引数は~数字です。");
     ++e.defs.script.pos;
     ArrayRef ref = e.lexer.ReadArrayRef(ArrayCheck::None);
     VariableStore& v = e.vars;
-    if (v.FindArray(ref.number)) ReportScriptError(e, "エラー", "配列変数の二重宣言です。");
+    if (v.FindArray(ref.number)) ThrowScriptFault("エラー", "配列変数の二重宣言です。");
     if (v.arrays.size() >= VariableStore::kMaxArrays) {
-        ReportScriptError(e, "エラー", "配列変数が多すぎます。");
+        ThrowScriptFault("エラー", "配列変数が多すぎます。");
     }
-    if (ref.indices.empty()) ReportScriptError(e, "エラー", "配列変数指定が間違っています。");
+    if (ref.indices.empty()) ThrowScriptFault("エラー", "配列変数指定が間違っています。");
     size_t elements = 1;
     for (int32_t m : ref.indices) {
-        if (m < 0) ReportScriptError(e, "エラー", "配列変数指定が間違っています。");
+        if (m < 0) ThrowScriptFault("エラー", "配列変数指定が間違っています。");
         elements *= static_cast<size_t>(m) + 1;
-        if (elements > kMaxArrayElements) ReportScriptError(e, "エラー", "配列が大きすぎます。");
+        if (elements > kMaxArrayElements) ThrowScriptFault("エラー", "配列が大きすぎます。");
     }
     ArrayVariable array;
     array.number = ref.number;
@@ -84,7 +81,7 @@ void cmdDim(Engine& e) {
 void cmdIntlimit(Engine& e) {
     const int n = e.lexer.ReadNumericTerm();
     if (n < 0 || n >= VariableStore::kCount) {
-        ReportScriptError(e, "エラー", Format("変数番号%dは範囲外です（0～4095）。", n));
+        ThrowScriptFault("エラー", Format("変数番号%dは範囲外です（0～4095）。", n));
     }
     e.lexer.ExpectComma();
     const int32_t low = e.lexer.ReadExpr();

@@ -121,7 +121,7 @@ void StartTrack(Engine& e) {
     std::string why = bytes ? "" : "cannot be read";
     if (!bytes || !stream->Open(std::move(*bytes), why)) {
         StopTrack(e);
-        ReportScriptError(e, "CD-DA再生エラー", why);
+        ThrowScriptFault("CD-DA再生エラー", why);
     }
     InitSound(e);
     cd.stream = std::move(stream);

@@ -215,8 +215,8 @@ void PlayMIDI(Engine& e, const std::string& name, bool loop) {
     } else {
         m.name.clear();
         if (e.defs.pictures.noLoadError) return;
-        ReportScriptError(e, "ロードエラー",
-                          Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
+        ThrowScriptFault("ロードエラー",
+                         Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
     }
     m.open = true;
     // Another extension (the text after the first ".") goes through the
@@ -236,8 +236,8 @@ void PlayMIDI(Engine& e, const std::string& name, bool loop) {
         } else {
             if (plugin.empty() && !e.defs.pictures.noLoadError) {
                 StopMIDI(e);
-                ReportScriptError(e, "ロードエラー",
-                                  Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
+                ThrowScriptFault("ロードエラー",
+                                 Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
             }
             LogSound(e, "load-failed", Mixer::kMidiVoice,
                      SjisToUtf8(name) + ": the sound-press plug-in cannot be used");

@@ -19,8 +19,8 @@ std::optional<std::filesystem::path> ResolveMusic(Engine& e, const std::string& 
     auto extracted = ExtractToTemp(e.ArchiveFiles(), name);
     copy = extracted.has_value();
     if (!extracted && !e.defs.pictures.noLoadError) {
-        ReportScriptError(e, "ロードエラー",
-                          Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
+        ThrowScriptFault("ロードエラー",
+                         Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
     }
     return extracted;
 }

@@ -38,8 +38,7 @@ std::optional<std::filesystem::path> Locate(Engine& e, const std::string& name, 
 }
 
 [[noreturn]] void CannotOpen(Engine& e, const std::string& name) {
-    ReportScriptError(e, "ロードエラー",
-                      Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
+    ThrowScriptFault("ロードエラー", Format("ファイル%sを開けません。", SjisToUtf8(name).c_str()));
 }
 
 void Remove(const std::filesystem::path& path) {

@@ -107,7 +107,7 @@ void cmdRestorecdvol(Engine& e) {
 
 void cmdBgmvol(Engine& e) {
     const int32_t v = e.lexer.ReadExpr();
-    if (v < 0 || v > 100) ReportScriptError(e, "エラー", "ボリュームは０～１００です。");
+    if (v < 0 || v > 100) ThrowScriptFault("エラー", "ボリュームは０～１００です。");
     SetMusicVolume(e, 100 - v);
     e.settings.bgmVolume = 100 - v;
 }

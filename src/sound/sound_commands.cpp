@@ -15,7 +15,7 @@ namespace {
 int ReadChannel(Engine& e) {
     const int32_t ch = e.lexer.ReadExpr();
     if (ch < 0 || ch >= SoundChannels::kChannels) {
-        ReportScriptError(e, "エラー", Format("チャンネル番号%dは0～51です。", ch));
+        ThrowScriptFault("エラー", Format("チャンネル番号%dは0～51です。", ch));
     }
     return ch;
 }
@@ -23,7 +23,7 @@ int ReadChannel(Engine& e) {
 // A loudness 0-100 as an attenuation.
 int ReadVolume(Engine& e) {
     const int32_t v = e.lexer.ReadExpr();
-    if (v < 0 || v > 100) ReportScriptError(e, "エラー", "ボリュームは０～１００です。");
+    if (v < 0 || v > 100) ThrowScriptFault("エラー", "ボリュームは０～１００です。");
     return 100 - v;
 }
 
@@ -112,7 +112,7 @@ void cmdSoundpressplgin(Engine& e) {
     std::string entry = e.lexer.ReadStringExpr();
     std::vector<std::string>& table = e.defs.sound.soundPress;
     if (table.size() >= SoundSettings::kMaxSoundPress) {
-        ReportScriptError(e, "エラー", "Sound press plug-in設定が多すぎます。");
+        ThrowScriptFault("エラー", "Sound press plug-in設定が多すぎます。");
     }
     const size_t bar = entry.rfind('|');
     if (bar != std::string::npos)

@@ -154,10 +154,9 @@ void MakeLineFont(Engine& e) {
     font.bold = w.bold;
     font.vertical = w.vertical;
     if (!e.glyphs.Select(font)) {
-        ReportScriptError(
-            e, "エラー",
-            Format("フォント%sで文字を描けません（日本語のフォントが見つかりません）。",
-                   SjisToUtf8(w.currentFace).c_str()));
+        ThrowScriptFault(
+            "エラー", Format("フォント%sで文字を描けません（日本語のフォントが見つかりません）。",
+                             SjisToUtf8(w.currentFace).c_str()));
     }
     EnsureGlyphBuffer(e);
 }

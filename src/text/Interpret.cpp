@@ -38,7 +38,7 @@ int Advance(int position, int pitch) {
 }
 
 [[noreturn]] void Overflow(Engine& e) {
-    ReportScriptError(e, "エラー", "文字が枠をはみ出してしまいました。");
+    ThrowScriptFault("エラー", "文字が枠をはみ出してしまいました。");
 }
 
 // Lines a page has in the writing mode in force.
@@ -84,8 +84,8 @@ class StatementRun {
                         Character();
                     } else {
                         if (At(pos_ + 1) != 0) {
-                            ReportScriptError(e_, "エラー",
-                                              "表示文中の、/の次は改行文字でなければなりません。");
+                            ThrowScriptFault("エラー",
+                                             "表示文中の、/の次は改行文字でなければなりません。");
                         }
                         return;  // the line goes on with the next statement
                     }
@@ -257,7 +257,7 @@ class StatementRun {
     void TableColourCode() {
         ++pos_;
         const int32_t n = CodeNumber();
-        if (n < 0 || n > 255) ReportScriptError(e_, "エラー", "表示文中の&の色番号は0-255です。");
+        if (n < 0 || n > 255) ThrowScriptFault("エラー", "表示文中の&の色番号は0-255です。");
         SetColour(d_.colourTable[static_cast<size_t>(n)]);
     }
 
@@ -277,12 +277,12 @@ class StatementRun {
             return;
         }
         if (!w_.textMode) {
-            ReportScriptError(e_, "エラー！", "textmodeが非表示設定なのに文字を書こうとしました。");
+            ThrowScriptFault("エラー！", "textmodeが非表示設定なのに文字を書こうとしました。");
         }
         const int W = e_.screen.width, H = e_.screen.height;
         if (x_ < 0 || y_ < 0 || x_ + w_.fontWidth >= W || y_ + w_.fontHeight >= H || x_ < w_.left ||
             y_ < w_.top || x_ + w_.fontWidth >= w_.right || y_ + w_.fontHeight >= w_.bottom) {
-            ReportScriptError(e_, "エラー！", "文字がウィンドウからはみ出ました");
+            ThrowScriptFault("エラー！", "文字がウィンドウからはみ出ました");
         }
         if (At(pos_ + 1) == 0) {
             pos_ = text_.size();  // a character cut off: the statement ends
@@ -445,7 +445,7 @@ class StatementRun {
         const size_t close = slash == std::string_view::npos ? slash : text_.find(')', slash + 1);
         const size_t nul = text_.find('\0', pos_);
         if (close == std::string_view::npos || (nul != std::string_view::npos && close > nul)) {
-            ReportScriptError(e_, "エラー", "表示文中のルビ指定（ ( / ) ）が閉じていません。");
+            ThrowScriptFault("エラー", "表示文中のルビ指定（ ( / ) ）が閉じていません。");
         }
         baseBytes_ = static_cast<int>(slash - pos_ - 1);
         rubyText_ = text_.substr(slash + 1, close - slash - 1);
@@ -496,15 +496,15 @@ class StatementRun {
         const int number = numbered ? Digits() : p_.nextButton;
         p_.nextButton = number < INT_MAX ? number + 1 : number;
         if (p_.buttons.size() >= DisplayProgress::kMaxButtons) {
-            ReportScriptError(e_, "エラー", "テキストボタンは１ページに100個までです。");
+            ThrowScriptFault("エラー", "テキストボタンは１ページに100個までです。");
         }
         const size_t close = text_.find('>', pos_);
         const size_t nul = text_.find('\0', pos_);
         if (close == std::string_view::npos || (nul != std::string_view::npos && close > nul)) {
-            ReportScriptError(e_, "エラー", "表示文中の<に対応する>がありません。");
+            ThrowScriptFault("エラー", "表示文中の<に対応する>がありません。");
         }
         if (close - pos_ > DisplayProgress::kMaxButtonText) {
-            ReportScriptError(e_, "エラー", "テキストボタンの文字列は255バイトまでです。");
+            ThrowScriptFault("エラー", "テキストボタンの文字列は255バイトまでです。");
         }
         pending_ = TextButton{number, x_, y_, 0, std::string(text_.substr(pos_, close - pos_)), {}};
         button_ = true;
@@ -526,7 +526,7 @@ class StatementRun {
     // "{" %n,value or $n,text, ... "}".
     void Assignments() {
         ++pos_;
-        auto bad = [&] { ReportScriptError(e_, "エラー", "表示文中の{}の指定が間違っています。"); };
+        auto bad = [&] { ThrowScriptFault("エラー", "表示文中の{}の指定が間違っています。"); };
         auto blanks = [&] {
             while (At(pos_) == ' ' || At(pos_) == '\t' || At(pos_) == '\n')
                 ++pos_;

@@ -93,7 +93,7 @@ void LogSprite(Engine& e, const char* name, bool visible, bool ownSize) {
     s.y = y;
     s.picture.Reset();
     if (!RenderTextPage(e, text, g, colours, s.picture)) {
-        ReportScriptError(e, "エラー", Format("%sの文字の大きさか桁数・行数が範囲外です。", name));
+        ThrowScriptFault("エラー", Format("%sの文字の大きさか桁数・行数が範囲外です。", name));
     }
     s.name = "bklg";
     s.visible = visible;

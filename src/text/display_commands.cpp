@@ -54,7 +54,7 @@ void cmdLinepage2(Engine& e) {
 void cmdKinsoku(Engine& e) {
     const std::string word = AsciiLower(e.lexer.ReadWord());
     if (word != "on" && word != "off") {
-        ReportScriptError(e, "エラー", "kinsoku命令にはonかoffを指定してください。");
+        ThrowScriptFault("エラー", "kinsoku命令にはonかoffを指定してください。");
     }
     e.defs.kinsoku.on = word == "on";
 }
@@ -98,7 +98,7 @@ void cmdIndent(Engine& e) {
 
 void cmdSetcolor(Engine& e) {
     const int32_t n = ReadNumberThenComma(e);
-    if (n < 0 || n > 255) ReportScriptError(e, "エラー", "setcolorの番号は0-255です");
+    if (n < 0 || n > 255) ThrowScriptFault("エラー", "setcolorの番号は0-255です");
     e.defs.display.colourTable[static_cast<size_t>(n)] =
         ReadColourArgument(e, "setcolorの第二引数は#カラー指定です。");
 }
@@ -170,7 +170,7 @@ void cmdGettag(Engine& e) {
             const int n = ReadNumericDestination(e, "gettag指定が間違っています。");
             e.vars.num[static_cast<size_t>(n)] = Atoi(field);
         } else {
-            ReportScriptError(e, "エラー", "gettag指定が間違っています。");
+            ThrowScriptFault("エラー", "gettag指定が間違っています。");
         }
     } while (e.lexer.NextListItem());
     if (after >= 0) e.play.callStack.TopRef() = after;

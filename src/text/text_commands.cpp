@@ -62,14 +62,14 @@ void SetWindow(Engine& e, bool emptyBacklog) {
     w.columns = ReadNumberThenComma(e);
     w.lines = ReadNumberThenComma(e);
     if (w.columns < 0 || w.lines < 0) {
-        ReportScriptError(e, "エラー", "setwindowの縦横文字数指定が間違っています。");
+        ThrowScriptFault("エラー", "setwindowの縦横文字数指定が間違っています。");
     }
     w.fontWidth = ReadNumberThenComma(e);
     w.fontHeight = ReadNumberThenComma(e);
     if (w.fontWidth < 1 || w.fontHeight < 1 || w.fontWidth > e.screen.width ||
         w.fontHeight > e.screen.height) {
-        ReportScriptError(
-            e, "エラー",
+        ThrowScriptFault(
+            "エラー",
             Format("setwindowの文字の大きさ%d×%dが間違っています（1から画面の大きさまで）。",
                    w.fontWidth, w.fontHeight));
     }
@@ -115,7 +115,7 @@ void cmdSetwindow2(Engine& e) {
 std::string ReadFace(Engine& e) {
     std::string face = e.lexer.ReadStringExpr();
     if (face.size() > kMaxFaceBytes) {
-        ReportScriptError(e, "エラー", "フォント名が長すぎます（255バイトまで）。");
+        ThrowScriptFault("エラー", "フォント名が長すぎます（255バイトまで）。");
     }
     return face;
 }
@@ -135,7 +135,7 @@ void cmdSpfont(Engine& e) {
     const unsigned char c = e.defs.script.Cur();
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
         if (e.lexer.ReadWord() != "clear") {
-            ReportScriptError(e, "エラー", "spfontの引数は、文字列もしくはclearです。");
+            ThrowScriptFault("エラー", "spfontの引数は、文字列もしくはclearです。");
         }
         f.width = -1;
         return;
@@ -259,11 +259,11 @@ void cmdWindowchip(Engine& e) {
     const int32_t n = e.lexer.ReadExpr();
     auto& chips = e.defs.textSettings.windowChips;
     if (n < 0 || n >= Scene::kSprites) {
-        ReportScriptError(e, "エラー",
-                          Format("windowchipのスプライト番号%dは範囲外です（0～999）。", n));
+        ThrowScriptFault("エラー",
+                         Format("windowchipのスプライト番号%dは範囲外です（0～999）。", n));
     }
     if (chips.size() >= TextSettings::kMaxWindowChips) {
-        ReportScriptError(e, "エラー", "windowchipは1000個までです。");
+        ThrowScriptFault("エラー", "windowchipは1000個までです。");
     }
     chips.push_back(n);
 }

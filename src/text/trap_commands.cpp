@@ -28,7 +28,7 @@ TrapArgument ReadTrapArgument(Engine& e, const char* message) {
     }
     a.word = AsciiLower(e.lexer.ReadWord());
     if (a.word != "off" && a.word != "stop" && a.word != "resume") {
-        ReportScriptError(e, "エラー", message);
+        ThrowScriptFault("エラー", message);
     }
     return a;
 }
@@ -111,7 +111,7 @@ void cmdLrTrapValue(Engine& e) {
     InputState& in = e.input;
     if (e.defs.script.Cur() != '%') {
         if (AsciiLower(e.lexer.ReadWord()) != "off") {
-            ReportScriptError(e, "エラー", "getclick命令の引数は数字変数です");
+            ThrowScriptFault("エラー", "getclick命令の引数は数字変数です");
         }
         in.clickResultArmed = false;
         return;
@@ -128,7 +128,7 @@ void cmdMousecursor(Engine& e) {
     const unsigned char c = e.defs.script.Cur();
     if (c != '"' && c != '$') {
         if (AsciiLower(e.lexer.ReadWord()) != "off") {
-            ReportScriptError(e, "エラー", "mousecursorのパラメータは、offかファイル名です。");
+            ThrowScriptFault("エラー", "mousecursorのパラメータは、offかファイル名です。");
         }
         e.defs.waits.mouseCursor.clear();
         e.platform.SetPointerFile(nullptr);
@@ -137,7 +137,7 @@ void cmdMousecursor(Engine& e) {
     const std::string name = e.lexer.ReadStringExpr();
     auto file = FindGameFile(e.gameFolder, name);
     if (!file) file = ExtractToTemp(e.ArchiveFiles(), name);
-    if (!file) ReportScriptError(e, "エラー", "カーソルファイルが見つかりません。");
+    if (!file) ThrowScriptFault("エラー", "カーソルファイルが見つかりません。");
     e.defs.waits.mouseCursor = name;
     e.platform.SetPointerFile(&*file);
 }

@@ -186,7 +186,7 @@ void cmdCheckpage(Engine& e) {
 void SetCursor(Engine& e, bool relative) {
     const int32_t slot = ReadNumberThenComma(e);
     if (slot != 0 && slot != 1) {
-        ReportScriptError(e, "エラー", "カーソルは０（通常）と１（クリック消去用）です。");
+        ThrowScriptFault("エラー", "カーソルは０（通常）と１（クリック消去用）です。");
     }
     const std::string tag = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();

@@ -28,18 +28,17 @@ class ExtendedReader {
         uint64_t v = 0;
         while (Peek() >= '0' && Peek() <= '9') {
             if (i_ - start == 19) {
-                ReportScriptError(e_, "構文エラー",
-                                  Format("数字が長すぎます。:%s",
-                                         SjisToUtf8(std::string(t_.substr(start))).c_str()));
+                ThrowScriptFault("構文エラー",
+                                 Format("数字が長すぎます。:%s",
+                                        SjisToUtf8(std::string(t_.substr(start))).c_str()));
             }
             v = v * 10 + static_cast<uint64_t>(Take() - '0');
         }
         return static_cast<int64_t>(std::min<uint64_t>(v, INT64_MAX));
     }
     [[noreturn]] void Wrong() {
-        ReportScriptError(
-            e_, "エラー",
-            Format("拡張ボタン指定が間違っています：%s", SjisToUtf8(std::string(t_)).c_str()));
+        ThrowScriptFault("エラー", Format("拡張ボタン指定が間違っています：%s",
+                                          SjisToUtf8(std::string(t_)).c_str()));
     }
     // The text up to ")" (or the end), the ")" taken.
     std::string UpToClosing() {

@@ -421,7 +421,7 @@ void RightClickAction(Engine& e, int request) {
         if (!click) return;
         e.play.rightClick.rgosubNotice = true;
         if (e.play.callStack.count >= CallStack::kCapacity) {
-            ReportScriptError(e, "スタックエラー", "rgosub処理のせいでスタックが溢れました。");
+            ThrowScriptFault("スタックエラー", "rgosub処理のせいでスタックが溢れました。");
         }
         e.play.callStack.Push(e.defs.script.pos);
         GotoLabel(e, sm.rgosubLabel);

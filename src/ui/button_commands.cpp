@@ -21,9 +21,8 @@ void AddSlot(Engine& e, ButtonSlot slot) {
     std::vector<ButtonSlot>& table = e.defs.buttons.table;
     table.push_back(std::move(slot));
     if (table.size() >= ButtonState::kSlots) {
-        ReportScriptError(
-            e, "エラー",
-            "ボタン定義がオーバーフローしました。btndef命令は適切に使われていますか？");
+        ThrowScriptFault(
+            "エラー", "ボタン定義がオーバーフローしました。btndef命令は適切に使われていますか？");
     }
 }
 

@@ -25,10 +25,10 @@ void cmdRmenu(Engine& e) {
         for (const auto& [name, code] : kWords)
             if (word == name) item.code = code;
         if (item.code < 0) {
-            ReportScriptError(e, "エラー", "rmenu命令へのパラメータが間違っています。");
+            ThrowScriptFault("エラー", "rmenu命令へのパラメータが間違っています。");
         }
         if (sm.items.size() == SystemMenuState::kMaxItems) {
-            ReportScriptError(e, "エラー", "rmenuの項目は50個までです。");
+            ThrowScriptFault("エラー", "rmenuの項目は50個までです。");
         }
         sm.items.push_back(std::move(item));
     } while (e.lexer.NextListItem());
@@ -118,7 +118,7 @@ void cmdSystemcall(Engine& e) {
         if (e.lexer.NextListItem()) e.lexer.ReadStringExpr();  // the text is not used
         RightClickAction(e, 6);
     }
-    if (!known) ReportScriptError(e, "エラー", "systemcall命令へのパラメータが間違っています。");
+    if (!known) ThrowScriptFault("エラー", "systemcall命令へのパラメータが間違っています。");
     sm.fromSystemCall = false;
     if (e.requests.title) RestartGame(e);
     e.requests.loadNotice = false;  // the script goes on from the loaded position

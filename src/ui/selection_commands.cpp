@@ -32,10 +32,10 @@ std::vector<Choice> ReadChoices(Engine& e, size_t limit, const char* tooMany) {
         Choice c;
         c.text = e.lexer.ReadStringExpr();
         if (!NextOption(e)) {
-            ReportScriptError(e, "構文エラー", "コンマが必要なところにコンマが有りません。");
+            ThrowScriptFault("構文エラー", "コンマが必要なところにコンマが有りません。");
         }
         c.label = e.lexer.ReadLabel();
-        if (out.size() == limit) ReportScriptError(e, "エラー", tooMany);
+        if (out.size() == limit) ThrowScriptFault("エラー", tooMany);
         out.push_back(std::move(c));
     } while (NextOption(e));
     return out;
@@ -92,7 +92,7 @@ void cmdSelnum(Engine& e) {
     std::vector<Choice> choices;
     while (NextOption(e)) {
         if (choices.size() == SelectionState::kMaxChoices)
-            ReportScriptError(e, "エラー", kTooManyChoices);
+            ThrowScriptFault("エラー", kTooManyChoices);
         choices.push_back(Choice{e.lexer.ReadStringExpr(), {}});
     }
     e.play.selection.choices = std::move(choices);
@@ -136,8 +136,7 @@ void cmdCsel(Engine& e) {
 const Choice& CustomItem(Engine& e, int32_t n, const char* command) {
     const auto& items = e.play.selection.custom;
     if (n < 0 || n >= static_cast<int32_t>(items.size())) {
-        ReportScriptError(e, "エラー",
-                          Format("%sの番号%dに当たる選択肢がありません。", command, n));
+        ThrowScriptFault("エラー", Format("%sの番号%dに当たる選択肢がありません。", command, n));
     }
     return items[static_cast<size_t>(n)];
 }

@@ -180,9 +180,10 @@ TEST(Archives, PicturesPackedWithSpbOrLzss) {
     EXPECT_EQ(s.Row(0)[0], 9);
     ASSERT_TRUE(LoadArchivePicture(e.ArchiveFiles(), *FindEntry(e.ArchiveFiles(), "b.bmp"), s));
     EXPECT_EQ(s.Row(0)[2], 30);
-    EXPECT_THROW(LoadArchivePicture(e.ArchiveFiles(), *FindEntry(e.ArchiveFiles(), "c.bmp"), s),
-                 RunEnd);
-    EXPECT_EQ(e.error->message, "BMPが圧縮されていません");
+    EXPECT_EQ(FaultOf([&] {
+                  LoadArchivePicture(e.ArchiveFiles(), *FindEntry(e.ArchiveFiles(), "c.bmp"), s);
+              }).message,
+              "BMPが圧縮されていません");
 }
 
 }  // namespace

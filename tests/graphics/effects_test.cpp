@@ -210,8 +210,8 @@ TEST(RunEffect, Errors) {
     };
     for (const Case& c : cases) {
         Stage st;
-        EXPECT_THROW(RunEffect(*st.e, c.type, 100, c.picture, nullptr), RunEnd);
-        EXPECT_EQ(st.e->error->message, c.message);
+        EXPECT_EQ(FaultOf([&] { RunEffect(*st.e, c.type, 100, c.picture, nullptr); }).message,
+                  c.message);
     }
     Stage instant;
     instant.e->defs.effects.speed = 2;

@@ -321,9 +321,7 @@ TEST(ImageTag, PicturesTooLargeAreRefused) {
     game.File("0.txt", Game("", ""));
     GameRun run = game.Run();
     Surface s;
-    EXPECT_THROW(LoadPicture(*run.engine, "huge.png", s), RunEnd);
-    ASSERT_TRUE(run.engine->error);
-    EXPECT_EQ(run.engine->error->message, "ロード失敗!");
+    EXPECT_EQ(FaultOf([&] { LoadPicture(*run.engine, "huge.png", s); }).message, "ロード失敗!");
     EXPECT_LT(s.pixels.capacity(), 1000u);
     GameRun budget = game.Run();
     Engine& e = *budget.engine;
@@ -331,9 +329,8 @@ TEST(ImageTag, PicturesTooLargeAreRefused) {
     LoadPicture(e, "small.png", small);
     EXPECT_EQ(small.width, 64);
     e.defs.pictures.budgetBytes = 1;  // nothing more fits
-    EXPECT_THROW(LoadPicture(e, "two.bmp", e.play.scene.sprites[3].picture), RunEnd);
-    ASSERT_TRUE(e.error);
-    EXPECT_EQ(e.error->message, "ロード失敗!");
+    EXPECT_EQ(FaultOf([&] { LoadPicture(e, "two.bmp", e.play.scene.sprites[3].picture); }).message,
+              "ロード失敗!");
 }
 
 TEST(ImageTag, Messages) {
@@ -366,10 +363,9 @@ TEST(ImageTag, Messages) {
     for (const Case& c : cases) {
         GameRun run = game.Run();
         Surface s;
-        EXPECT_THROW(LoadPicture(*run.engine, c.tag, s), RunEnd) << c.tag;
-        ASSERT_TRUE(run.engine->error) << c.tag;
-        EXPECT_EQ(run.engine->error->title, c.title) << c.tag;
-        EXPECT_EQ(run.engine->error->message, c.message) << c.tag;
+        const ScriptFault fault = FaultOf([&] { LoadPicture(*run.engine, c.tag, s); });
+        EXPECT_EQ(fault.title, c.title) << c.tag;
+        EXPECT_EQ(fault.message, c.message) << c.tag;
     }
     // noloaderror passes over a missing file and leaves nothing to draw; an
     // unreadable one is still an error.
@@ -378,13 +374,13 @@ TEST(ImageTag, Messages) {
     Surface s;
     LoadPicture(*run.engine, "none.bmp", s);
     EXPECT_TRUE(s.Empty());
-    EXPECT_THROW(LoadPicture(*run.engine, "broken.bmp", s), RunEnd);
+    EXPECT_EQ(FaultOf([&] { LoadPicture(*run.engine, "broken.bmp", s); }).message, "ロード失敗!");
     // jpegmode: the retried name is the message.
     GameRun jpeg = game.Run();
     jpeg.engine->defs.pictures.jpegMode = true;
-    EXPECT_THROW(LoadPicture(*jpeg.engine, "none.bmp", s), RunEnd);
-    EXPECT_EQ(jpeg.engine->error->title, "ロードエラー(JPEGMODE)");
-    EXPECT_EQ(jpeg.engine->error->message, "none.jpg");
+    const ScriptFault retried = FaultOf([&] { LoadPicture(*jpeg.engine, "none.bmp", s); });
+    EXPECT_EQ(retried.title, "ロードエラー(JPEGMODE)");
+    EXPECT_EQ(retried.message, "none.jpg");
 }
 
 TEST(ImageTag, ArchivedNamesInCapitals) {
@@ -402,8 +398,8 @@ TEST(ImageTag, ArchivedNamesInCapitals) {
     EXPECT_EQ(s.width, 2);
     LoadPicture(*run.engine, "Photo.JPG", s);
     EXPECT_EQ(s.width, 4);
-    EXPECT_THROW(LoadPicture(*run.engine, "gone.bmp", s), RunEnd);
-    EXPECT_EQ(run.engine->error->message, "TVAアーカイブからファイルgone.bmpがみつかりません");
+    EXPECT_EQ(FaultOf([&] { LoadPicture(*run.engine, "gone.bmp", s); }).message,
+              "TVAアーカイブからファイルgone.bmpがみつかりません");
 }
 
 }  // namespace

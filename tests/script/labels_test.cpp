@@ -80,8 +80,7 @@ TEST(Lexer, ParseColour) {
     EXPECT_EQ(lexer.ParseColour("75FE1B"), 0x75FE1Bu);
     EXPECT_EQ(lexer.ParseColour("75fe1b"), 0x75FE1Bu);
     EXPECT_EQ(lexer.ParseColour("000000,"), 0u);
-    EXPECT_THROW(lexer.ParseColour("75fe1"), RunEnd);
-    EXPECT_EQ(run.engine->error->message,
+    EXPECT_EQ(FaultOf([&] { lexer.ParseColour("75fe1"); }).message,
               "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
 }
 
