@@ -41,7 +41,7 @@ CellAdvance AdvanceCell(Surface& s, uint32_t now) {
 }
 
 void AnimationStep(Engine& e) {
-    const uint32_t now = e.platform.Now();
+    const uint32_t now = e.platform.host.Now();
     Scene& scene = e.play.scene;
     bool changed = false;
     for (int n = 0; n < Scene::kSprites; ++n) {

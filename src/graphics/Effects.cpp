@@ -17,7 +17,7 @@ namespace {
 // that finished early sleeps for the rest of its share.
 class StepClock {
   public:
-    explicit StepClock(Engine& e) : wait_(e, WaitAccepts::Nothing), start_(e.platform.Now()) {}
+    explicit StepClock(Engine& e) : wait_(e, WaitAccepts::Nothing), start_(e.platform.host.Now()) {}
     // Ends a step that should take `share` ms (fractions accumulate).
     void EndStep(double share) {
         due_ += share;
@@ -54,7 +54,7 @@ void Blinds(Engine& e, const Rect& r, int d, bool columns, bool reverse) {
                                      r.left, y);
             }
         }
-        e.platform.Present(e.screen.window);
+        e.platform.window.Present(e.screen.window);
         clock.EndStep(d / 16.0);
     }
 }
@@ -87,7 +87,7 @@ void RaggedWipe(Engine& e, const Rect& r, int d, bool columns, bool reverse) {
                                      r.left, line);
             }
         }
-        e.platform.Present(e.screen.window);
+        e.platform.window.Present(e.screen.window);
         clock.EndStep(share);
     }
 }
@@ -120,7 +120,7 @@ class FadeClock {
     FadeClock(Engine& e, int duration, int full)
         : e_(e),
           wait_(e, WaitAccepts::Nothing),
-          start_(e.platform.Now()),
+          start_(e.platform.host.Now()),
           duration_(std::max(0, duration)),
           full_(full) {}
     // Pumps one message, waits until the level after `current` is due, and
@@ -132,7 +132,7 @@ class FadeClock {
     }
 
   private:
-    int64_t Elapsed() const { return static_cast<uint32_t>(e_.platform.Now() - start_); }
+    int64_t Elapsed() const { return static_cast<uint32_t>(e_.platform.host.Now() - start_); }
     int LevelAt(int64_t elapsed) const {
         if (elapsed >= duration_) return full_;
         return static_cast<int>(elapsed * full_ / duration_);
@@ -189,7 +189,7 @@ void Slide(Engine& e, int d, int type) {
                 win.Blit(0, H - step, W, step, fresh, 0, step * (i - 1));
                 break;
         }
-        e.platform.Present(win);
+        e.platform.window.Present(win);
         clock.EndStep(share);
     }
 }
@@ -323,7 +323,7 @@ void ShowOnWindow(Engine& e, const Surface& from, const Rect& r) {
     if (e.plugins.externalDrawing && !asyncMovie) return;
     CopyRect(e.screen.window, from, r);
     if (asyncMovie && !e.defs.systemMenu.active) e.movieHooks.paintOver(e, e.screen.window);
-    e.platform.Present(e.screen.window);
+    e.platform.window.Present(e.screen.window);
 }
 
 void RepaintWindow(Engine& e) {

@@ -362,7 +362,7 @@ void LoadTaggedPicture(Engine& e, const std::string& tag, Surface& s, bool quiet
     s.mode = e.defs.pictures.defaultTransparency;
     ImageTag t;
     if (!ParseImageTag(tag, t)) ThrowScriptFault("タグエラー", "タグの指定がおかしいです。");
-    s.animationClock = e.platform.Now();
+    s.animationClock = e.platform.host.Now();
     if (t.stringPicture) {
         if (!RenderStringPicture(e, t.file, s)) {
             ThrowScriptFault("タグエラー", "タグの指定がおかしいです。");

@@ -65,7 +65,7 @@ void DrawNumberDisplays(Engine& e, const Rect& r) {
     for (const NumberDisplay& d : e.play.scene.numbers) {
         if (d.x == -1 || !Meets(d, r)) continue;
         if (fontFile.empty()) {
-            fontFile = e.platform.FontFile(Utf8ToSjis("ＭＳ ゴシック"));
+            fontFile = e.platform.host.FontFile(Utf8ToSjis("ＭＳ ゴシック"));
             keep.emplace(e.glyphs);
         }
         DrawNumberDisplay(e, d, fontFile);

@@ -252,7 +252,7 @@ void cmdCreatedummy(Engine& e) {
     dummy.Create(640, 480);
     dummy.Fill(0xFFFFFF);
     GlyphFont font;
-    font.file = e.platform.FontFile(Utf8ToSjis("ＭＳ ゴシック"));
+    font.file = e.platform.host.FontFile(Utf8ToSjis("ＭＳ ゴシック"));
     font.emWidth = 100;  // half-width characters 50 wide
     font.cellHeight = 100;
     font.bold = true;

@@ -89,7 +89,7 @@ void ShowShifted(Engine& e, int dx, int dy) {
     Surface& win = e.screen.window;
     win.Fill(0);
     win.Blit(dx, dy, win.width, win.height, e.screen.display, 0, 0);
-    e.platform.Present(win);
+    e.platform.window.Present(win);
 }
 
 // Runs `steps` frames of `share` ms each, a turn of a wait that takes no
@@ -100,7 +100,7 @@ template <typename Frame>
 void Frames(Engine& e, int64_t steps, double share, Frame frame) {
     if (steps <= 0) return;
     Wait wait(e, WaitAccepts::Nothing);
-    const uint32_t start = e.platform.Now();
+    const uint32_t start = e.platform.host.Now();
     auto at = [&](int64_t i) {  // when frame i is due, from the start
         return static_cast<uint32_t>(std::clamp(share * static_cast<double>(i), 0.0, 4.0e9));
     };
@@ -112,7 +112,7 @@ void Frames(Engine& e, int64_t steps, double share, Frame frame) {
         }
         // The next frame: the one whose time holds the next millisecond, or
         // the one after this, whichever comes later; shown from its time.
-        const uint32_t nextMs = e.platform.Now() - start + 1;
+        const uint32_t nextMs = e.platform.host.Now() - start + 1;
         int64_t next = steps - 1;
         if (share > 0 && nextMs / share < static_cast<double>(steps))
             next = std::max(i + 1, static_cast<int64_t>(nextMs / share));

@@ -146,7 +146,7 @@ void cmdCell(Engine& e) {
     const int32_t c = e.lexer.ReadExpr();
     SpriteSlot& s = Sprite(e, n);
     s.picture.currentCell = c;
-    s.picture.animationClock = e.platform.Now();
+    s.picture.animationClock = e.platform.host.Now();
     if (s.visible && !s.name.empty()) MarkSprite(e, n);
 }
 

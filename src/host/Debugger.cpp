@@ -273,7 +273,7 @@ void ApplyDebuggerEdit(Engine& e, const std::string& edit) {
 
 void RefreshDebugger(Engine& e, bool now) {
     DebugAids& d = e.debug;
-    Platform& p = e.platform;
+    DebuggerPort& p = e.platform.debugger;
     if (!p.HasDebuggerWindow()) return;
     const std::vector<std::string> edits = p.TakeDebuggerEdits();
     for (const std::string& edit : edits)
@@ -284,7 +284,7 @@ void RefreshDebugger(Engine& e, bool now) {
         d.windowShown = false;
         return;
     }
-    const uint32_t t = p.Now();
+    const uint32_t t = e.platform.host.Now();
     if (!now && d.windowShown && t - d.lastRefresh < kRefreshMs) return;
     d.lastRefresh = t;
     DebuggerView view;

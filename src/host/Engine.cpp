@@ -9,7 +9,7 @@
 
 namespace tolv {
 
-Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path temp)
+Engine::Engine(Ports p, std::filesystem::path folder, std::filesystem::path temp)
     : platform(p),
       gameFolder(std::move(folder)),
       tempFolder(std::move(temp)),
@@ -50,8 +50,8 @@ Engine::Engine(Platform& p, std::filesystem::path folder, std::filesystem::path 
 }
 
 Engine::~Engine() {
-    platform.StopSoundThread();
-    if (sound.initialised) platform.CloseAudio();
+    platform.audio.StopSoundThread();
+    if (sound.initialised) platform.audio.CloseAudio();
 }
 
 ArchiveAccess Engine::ArchiveFiles() {

@@ -39,8 +39,8 @@
 #include "script/Lexer.h"
 #include "script/SaveHooks.h"
 #include "script/Script.h"
-#include "script/TextInput.h"
 #include "script/ScriptError.h"
+#include "script/TextInput.h"
 #include "script/Variables.h"
 #include "sound/CdAudio.h"
 #include "sound/Midi.h"
@@ -66,11 +66,11 @@ struct Definitions {
     Script script;
     LabelTable labels;
     std::unordered_set<std::string> userCommands;  // defsub names (lower case)
-    bool debugLog = false;                         // debuglog: the debug window's lines to debuglog.txt
-    bool defineMode = false;                       // DefineMode of the running loop
-    bool defineEnded = false;                      // set by `game`
-    int32_t defineBlockEnd = -1;                   // ScriptPos just after that `game`
-    SceneSettings scene;  // standing-picture geometry, humanz, windowback, bgalia
+    bool debugLog = false;        // debuglog: the debug window's lines to debuglog.txt
+    bool defineMode = false;      // DefineMode of the running loop
+    bool defineEnded = false;     // set by `game`
+    int32_t defineBlockEnd = -1;  // ScriptPos just after that `game`
+    SceneSettings scene;          // standing-picture geometry, humanz, windowback, bgalia
     EffectSettings effects;
     TextSettings textSettings;
     Kinsoku kinsoku;
@@ -115,7 +115,7 @@ struct GlobalData {
 
 class Engine {
   public:
-    Engine(Platform& platform, std::filesystem::path gameFolder, std::filesystem::path tempFolder);
+    Engine(Ports platform, std::filesystem::path gameFolder, std::filesystem::path tempFolder);
     // The platform stops pulling the mixer and running the sound thread.
     ~Engine();
     Engine(const Engine&) = delete;
@@ -123,30 +123,30 @@ class Engine {
 
     // The session: made once for the run, never reset by the script and
     // never saved.
-    Platform& platform;
-    std::filesystem::path gameFolder;    // where the game's files are found
+    Ports platform;                    // the doors to the outside world
+    std::filesystem::path gameFolder;  // where the game's files are found
     // Where its saves, global data, logs and written files go (the game
     // folder unless the player cannot write it; see host/WriteFolder.h).
     WriteFolder writes{gameFolder, false};
-    InputDialogSettings inputDialog;  // what inputstr, input and inputnum last set
-    bool keptWriteFailed = false;  // said once: global data, settings or logs not written
+    InputDialogSettings inputDialog;     // what inputstr, input and inputnum last set
+    bool keptWriteFailed = false;        // said once: global data, settings or logs not written
     std::filesystem::path tempFolder;    // copies out of archives and other scratch files
     std::filesystem::path registryFile;  // what getreg reads (see README)
     std::string dataKey;                 // DataKey of the game's enciphered files
     // --seed: every *define seeds the random numbers with it instead of the clock.
     std::optional<uint32_t> seed;
-    IO::BlockKeyCache blockKeys;         // block keys made from it so far
-    CommandTable commands;               // the built-in commands
-    SaveHooks saveHooks;                 // saving, for the execution loop and the error path
-    PluginHooks pluginHooks;             // plug-ins, for the subsystems below them
-    MovieHooks movieHooks;               // movies, for the subsystems below them
-    PluginState plugins{gameFolder};     // the loaded plug-ins, closed when the engine goes
-    Lexer lexer{*this};                  // the argument readers over `script`
-    ScreenBuffers screen;                // made again at each start of *define
-    WindowState window;                  // the window and its input options
-    PlayerSettings settings;             // the player's menu and dialog choices
-    bool cdFadeOff = false;              // "config.txt" said cdfadeoff
-    std::string caption;                 // the window title (Shift-JIS)
+    IO::BlockKeyCache blockKeys;      // block keys made from it so far
+    CommandTable commands;            // the built-in commands
+    SaveHooks saveHooks;              // saving, for the execution loop and the error path
+    PluginHooks pluginHooks;          // plug-ins, for the subsystems below them
+    MovieHooks movieHooks;            // movies, for the subsystems below them
+    PluginState plugins{gameFolder};  // the loaded plug-ins, closed when the engine goes
+    Lexer lexer{*this};               // the argument readers over `script`
+    ScreenBuffers screen;             // made again at each start of *define
+    WindowState window;               // the window and its input options
+    PlayerSettings settings;          // the player's menu and dialog choices
+    bool cdFadeOff = false;           // "config.txt" said cdfadeoff
+    std::string caption;              // the window title (Shift-JIS)
     std::string versionLines[2] = {"Tolvarine Version 2.75", "(c) Tolvarine developers"};
     std::string defaultFont;             // the game's default face (defaultfont)
     bool textSpeedFromDialog = false;    // insertmenu TEXTSPEED was used

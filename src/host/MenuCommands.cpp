@@ -13,29 +13,29 @@ namespace {
 void SwitchFullScreen(Engine& e, bool on) {
     WindowState& w = e.window;
     w.modeSwitching = true;
-    if (on && e.platform.SetFullScreen(true)) {
+    if (on && e.platform.window.SetFullScreen(true)) {
         w.fullScreen = true;
         w.menuHidden = true;
-        e.platform.SetMenuBar({});
-        e.platform.Present(e.screen.window);
+        e.platform.window.SetMenuBar({});
+        e.platform.window.Present(e.screen.window);
     } else if (!on) {
         w.fullScreen = false;
-        e.platform.SetFullScreen(false);
+        e.platform.window.SetFullScreen(false);
         w.menuHidden = false;
         ShowMenuBar(e);
-        e.platform.Present(e.screen.window);
+        e.platform.window.Present(e.screen.window);
     }
     w.modeSwitching = false;
 }
 
 void CdDriveDialog(Engine& e) {
-    std::vector<std::string> items = e.platform.CdDrives();
+    std::vector<std::string> items = e.platform.host.CdDrives();
     int selected = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i] == e.settings.cdDrive) selected = static_cast<int>(i + 1);
     }
     items.insert(items.begin(), "デフォルト");
-    auto chosen = e.platform.ChooseFromList("ＣＤドライブ選択", items, selected);
+    auto chosen = e.platform.dialogs.ChooseFromList("ＣＤドライブ選択", items, selected);
     if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(items.size())) return;
     e.settings.cdDrive = *chosen == 0 ? "" : items[static_cast<size_t>(*chosen)];
     RestartCdTrack(e, true);
@@ -44,16 +44,16 @@ void CdDriveDialog(Engine& e) {
 void VolumeDialog(Engine& e) {
     PlayerSettings& s = e.settings;
     // The music bar shows the music's attenuation in force now.
-    e.platform.VolumeDialog({s.voiceVolume, s.seVolume, MusicAttenuation(e)}, !e.window.noMusicBar,
-                            [&](const std::array<int, 3>& v) {
-                                s.voiceVolume = std::clamp(v[0], 0, 100);
-                                s.seVolume = std::clamp(v[1], 0, 100);
-                                s.bgmVolume = std::clamp(v[2], 0, 100);
-                                SetMusicVolume(e, s.bgmVolume);
-                                SetChannelVolume(e, 0, s.voiceVolume);
-                                for (int ch = 1; ch <= 49; ++ch)
-                                    SetChannelVolume(e, ch, s.seVolume);
-                            });
+    e.platform.dialogs.VolumeDialog({s.voiceVolume, s.seVolume, MusicAttenuation(e)},
+                                    !e.window.noMusicBar, [&](const std::array<int, 3>& v) {
+                                        s.voiceVolume = std::clamp(v[0], 0, 100);
+                                        s.seVolume = std::clamp(v[1], 0, 100);
+                                        s.bgmVolume = std::clamp(v[2], 0, 100);
+                                        SetMusicVolume(e, s.bgmVolume);
+                                        SetChannelVolume(e, 0, s.voiceVolume);
+                                        for (int ch = 1; ch <= 49; ++ch)
+                                            SetChannelVolume(e, ch, s.seVolume);
+                                    });
 }
 
 // The slider dialogs: the value is clamped into the range first.
@@ -69,8 +69,9 @@ void SpeedDialog(Engine& e, bool autoSpeed) {
         if (!autoSpeed) e.defs.textSettings.defaultSpeed[0] = v;
     };
     if (value != std::max(lo, std::min(value, hi))) store(std::max(lo, std::min(value, hi)));
-    e.platform.SliderDialog(autoSpeed ? "オートモード速度設定" : "文字表示設定",
-                            autoSpeed ? "オートモード速度" : "表示速度", lo, hi, value, store);
+    e.platform.dialogs.SliderDialog(autoSpeed ? "オートモード速度設定" : "文字表示設定",
+                                    autoSpeed ? "オートモード速度" : "表示速度", lo, hi, value,
+                                    store);
 }
 
 void ChooseFont(Engine& e, int id) {
@@ -91,8 +92,8 @@ void ChooseFont(Engine& e, int id) {
 void ShowMenuBar(Engine& e) {
     const WindowState& w = e.window;
     const bool none = w.menuDeleted || (w.fullScreen && w.menuHidden);
-    e.platform.SetMenuBar(none ? MenuDescription{}
-                               : MenuDescription{&e.defs.menu.entries, e.defs.menu.version});
+    e.platform.window.SetMenuBar(none ? MenuDescription{}
+                                      : MenuDescription{&e.defs.menu.entries, e.defs.menu.version});
 }
 
 void AddDebugMenu(Engine& e) {
@@ -153,7 +154,7 @@ void RunMenuCommand(Engine& e, int id) {
             if (w.fullScreen) SwitchFullScreen(e, false);
             break;
         case kMenuVersion:
-            e.platform.MessageBox(
+            e.platform.dialogs.MessageBox(
                 "バージョン情報",
                 SjisToUtf8(e.versionLines[0]) + "\n" + SjisToUtf8(e.versionLines[1]),
                 BoxButtons::Ok, BoxIcon::Information);
@@ -209,8 +210,9 @@ void RunMenuCommand(Engine& e, int id) {
             s.readSkipMode = id == kMenuKidokuOn;
             break;
         case kMenuReset:
-            if (e.platform.MessageBox("リセット確認", "リセットしますか？", BoxButtons::YesNo,
-                                      BoxIcon::Question) == BoxAnswer::Yes) {
+            if (e.platform.dialogs.MessageBox("リセット確認", "リセットしますか？",
+                                              BoxButtons::YesNo,
+                                              BoxIcon::Question) == BoxAnswer::Yes) {
                 e.requests.menuReset = true;
             }
             return;

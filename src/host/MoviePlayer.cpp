@@ -78,8 +78,8 @@ bool Start(Engine& e, const std::string& file, std::unique_ptr<MovieDecoder> dec
            LocatedMovie& located, const MovieRequest& r) {
     MovieState& m = e.movie;
     Mixer* mixer = InitSound(e) ? &e.sound.mixer : nullptr;
-    m.playing =
-        std::make_unique<Movie>(std::move(decoder), mixer, r.width, r.height, e.platform.Now());
+    m.playing = std::make_unique<Movie>(std::move(decoder), mixer, r.width, r.height,
+                                        e.platform.host.Now());
     if (!located.copy.empty()) m.playing->RemoveWithMovie(located.copy);
     m.playing->SetGain(GainOf(MusicAttenuation(e)));
     m.x = r.x;
@@ -135,14 +135,15 @@ void ShowPicture(Engine& e) {
     const int right = static_cast<int>(std::min<int64_t>(int64_t{m.x} + m.width, window.width)) - 1;
     const int bottom =
         static_cast<int>(std::min<int64_t>(int64_t{m.y} + m.height, window.height)) - 1;
-    if (left <= right && top <= bottom) e.platform.PresentRect(window, left, top, right, bottom);
+    if (left <= right && top <= bottom)
+        e.platform.window.PresentRect(window, left, top, right, bottom);
 }
 
 // One step of the movie playing; true when it has ended by itself (then
 // logged once).
 bool Step(Engine& e) {
     MovieState& m = e.movie;
-    if (m.playing->Step(e.platform.Now())) {
+    if (m.playing->Step(e.platform.host.Now())) {
         ShowPicture(e);
         m.framesShown = m.playing->FramesShown();
     }
@@ -159,7 +160,7 @@ bool Step(Engine& e) {
 // A looping movie that ended starts again; false when it cannot.
 bool Rewind(Engine& e) {
     MovieState& m = e.movie;
-    if (!m.playing->Rewind(e.platform.Now())) return false;
+    if (!m.playing->Rewind(e.platform.host.Now())) return false;
     m.ended = false;
     return true;
 }
@@ -168,7 +169,7 @@ bool Rewind(Engine& e) {
 struct BlockingMovie {
     explicit BlockingMovie(Engine& e) : e_(e) {
         e.input.leftClicked = false;  // a click from before the movie does not end it
-        e.platform.DropQueuedClicks();
+        e.platform.input.DropQueuedClicks();
     }
     ~BlockingMovie() { StopMovies(e_); }
     Engine& e_;

@@ -83,7 +83,7 @@ void CopyToDC(const Surface& s, TolvDC* dest) {
 
 void ShowWholeDisplay(Engine& e) {
     e.screen.window.Blit(0, 0, e.screen.width, e.screen.height, e.screen.display, 0, 0);
-    e.platform.Present(e.screen.window);
+    e.platform.window.Present(e.screen.window);
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ void TolvGetFontType(char* face, int* index) {
         const size_t n = std::min(current.size(), size_t{TOLV_TEXT_SIZE - 1});
         std::memcpy(face, current.data(), n);
         face[n] = '\0';
-        const std::vector<std::string> faces = e.platform.FontFaces();
+        const std::vector<std::string> faces = e.platform.host.FontFaces();
         const auto found = std::find(faces.begin(), faces.end(), current);
         if (found != faces.end() && index) *index = static_cast<int>(found - faces.begin());
     });
@@ -265,19 +265,19 @@ TolvDC* TolvGetWindowDC(TolvWindow* window) {
 void TolvPresentWindow(const TolvRect* area) {
     Serve([&](Engine& e) {
         if (!area) {
-            e.platform.Present(e.screen.window);
+            e.platform.window.Present(e.screen.window);
             return;
         }
         const int left = std::max(area->left, 0), top = std::max(area->top, 0);
         const int right = std::min(area->right, e.screen.width - 1);
         const int bottom = std::min(area->bottom, e.screen.height - 1);
         if (left > right || top > bottom) return;
-        e.platform.PresentRect(e.screen.window, left, top, right, bottom);
+        e.platform.window.PresentRect(e.screen.window, left, top, right, bottom);
     });
 }
 
 uint32_t TolvGetTime(void) {
-    return Serve<uint32_t>(0, [](Engine& e) { return e.platform.Now(); });
+    return Serve<uint32_t>(0, [](Engine& e) { return e.platform.host.Now(); });
 }
 
 int TolvKeyHeld(const char* name) {

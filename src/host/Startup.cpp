@@ -24,7 +24,7 @@ namespace {
 // window again after definereset unless the script removed it.
 void ShowResourceMenu(Engine& e) {
     e.window.menuCustomised = false;
-    e.defs.menu.FillFonts(e.defs.menu.entries[1], e.platform.FontFaces());
+    e.defs.menu.FillFonts(e.defs.menu.entries[1], e.platform.host.FontFaces());
     e.window.tickedFont = kMenuFontDefault;
     if (e.restarted && !e.window.menuDeleted && !e.window.fullScreen) ShowMenuBar(e);
 }
@@ -42,7 +42,7 @@ void ShowResourceMenu(Engine& e) {
         e.defs = Definitions{};
         ReadSettingsFolder(e);  // the save folder the last run kept
         e.settings.ResetScriptChoices();
-        e.defs.random.Seed(e.seed.value_or(e.platform.Now()));
+        e.defs.random.Seed(e.seed.value_or(e.platform.host.Now()));
         StopAllSound(e);
         // The script and the screen at the size its header line gives.
         LoadScript(e);
@@ -69,7 +69,7 @@ void ShowResourceMenu(Engine& e) {
         ApplySettings(e);
         MakeLineFont(e);  // a game without a usable font stops here, clearly
         ShowMenuBar(e);
-        e.platform.ShowMainWindow();
+        e.platform.window.ShowMainWindow();
         RepaintWindow(e);
         Pause(e, 500);
         StartWindowTimer(e);
@@ -118,7 +118,7 @@ static ExitKind Ended(Engine& e, const ScriptFault& fault) {
 
 ExitKind RunEngine(Engine& e) {
     // While a modal box is open, WindowTimer goes on ticking behind it.
-    e.platform.SetModalTick([&e] {
+    e.platform.dialogs.SetModalTick([&e] {
         TickWindowTimer(e);
         return StopSignal() != 0;
     });
@@ -126,20 +126,20 @@ ExitKind RunEngine(Engine& e) {
     struct StopTicks {
         Engine& e;
         ~StopTicks() {
-            e.platform.SetModalTick(nullptr);
+            e.platform.dialogs.SetModalTick(nullptr);
             e.window.timerRunning = false;
         }
     } stopTicks{e};
     try {
-        const int depth = e.platform.ScreenDepth();
+        const int depth = e.platform.window.ScreenDepth();
         if (depth == 1 || depth == 4 || depth == 8) {
             if (e.releaseInstanceLock) e.releaseInstanceLock();
-            e.platform.MessageBox("起動エラー",
-                                  "このプログラムの実行にはハイカラー以上の環境が必要です。",
-                                  BoxButtons::Ok, BoxIcon::None);
+            e.platform.dialogs.MessageBox(
+                "起動エラー", "このプログラムの実行にはハイカラー以上の環境が必要です。",
+                BoxButtons::Ok, BoxIcon::None);
             return ExitKind::Error;
         }
-        e.platform.CreateMainWindow(e.screen.width, e.screen.height);
+        e.platform.window.CreateMainWindow(e.screen.width, e.screen.height);
         InitSequence(e);
     } catch (const RunEnd& end) {
         return Ended(e, end);

@@ -44,12 +44,12 @@ void ArmedResult(Engine& e, int value) {
 
 void StartWindowTimer(Engine& e) {
     e.window.timerRunning = true;
-    e.window.lastTick = e.platform.Now();
+    e.window.lastTick = e.platform.host.Now();
 }
 
 bool SkipKeyHeld(Engine& e) {
-    if (!e.platform.KeyHeld("Ctrl")) return false;
-    return !e.window.ctrlAlt || e.platform.KeyHeld("Alt");
+    if (!e.platform.input.KeyHeld("Ctrl")) return false;
+    return !e.window.ctrlAlt || e.platform.input.KeyHeld("Alt");
 }
 
 void PostCommand(Engine& e, int id) {
@@ -58,9 +58,9 @@ void PostCommand(Engine& e, int id) {
 
 bool TickWindowTimer(Engine& e) {
     WindowState& w = e.window;
-    if (!w.timerRunning || e.platform.Now() - w.lastTick < kTimerPeriod) return false;
+    if (!w.timerRunning || e.platform.host.Now() - w.lastTick < kTimerPeriod) return false;
     // The music and movie steps of each tick join with those subsystems.
-    w.lastTick = e.platform.Now();
+    w.lastTick = e.platform.host.Now();
     SoundTick(e);
     ++w.ticks;
     return true;
@@ -81,7 +81,7 @@ bool PumpMessage(Engine& e, WaitAccepts accepts) {
         RunMenuCommand(e, id);
         return true;
     }
-    auto event = e.platform.Pump(accepts);
+    auto event = e.platform.input.Pump(accepts);
     if (!event) return false;
     WindowProc(e, *event);
     return true;
@@ -172,8 +172,8 @@ void WindowProc(Engine& e, const InputEvent& ev) {
 
 void CloseSequence(Engine& e) {
     e.window.timerRunning = false;
-    if (e.platform.MessageBox("終了確認", "終了しますか？", BoxButtons::YesNo, BoxIcon::Question) !=
-        BoxAnswer::Yes) {
+    if (e.platform.dialogs.MessageBox("終了確認", "終了しますか？", BoxButtons::YesNo,
+                                      BoxIcon::Question) != BoxAnswer::Yes) {
         StartWindowTimer(e);
         return;
     }
@@ -197,7 +197,7 @@ void Shutdown(Engine& e) {
     // Saving the persistent data joins here with its subsystem.
     ShutdownSound(e);
     if (e.cd.restoreVolume != -1) SetCDVolume(e, e.cd.restoreVolume);
-    if (e.window.fullScreen) e.platform.SetFullScreen(false);
+    if (e.window.fullScreen) e.platform.window.SetFullScreen(false);
 }
 
 }  // namespace tolv

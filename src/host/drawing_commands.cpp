@@ -200,7 +200,7 @@ void cmdBlt(Engine& e) {
     };
     StretchNearest(e.defs.buttons.picture, Rect{sx, sy, edge(sx, sw), edge(sy, sh)},
                    e.screen.window, Rect{x, y, edge(x, w), edge(y, h)});
-    e.platform.Present(e.screen.window);
+    e.platform.window.Present(e.screen.window);
 }
 
 // ---- The picture tools: plain BMP files in the game folder. ----
@@ -283,7 +283,7 @@ void cmdFont2bmp(Engine& e) {
         return;
     }
     GlyphFont font;
-    font.file = e.platform.FontFile(face);
+    font.file = e.platform.host.FontFile(face);
     font.emWidth = w;
     font.cellHeight = h;
     if (!e.glyphs.Select(font)) {
@@ -371,7 +371,7 @@ void cmdPanoramatest(Engine& e) {
     ComposeScreen(e, nullptr);
     PanoramaWarp(e.screen.composition);
     e.screen.window.Blit(0, 0, e.screen.width, e.screen.height, e.screen.composition, 0, 0);
-    e.platform.Present(e.screen.window);
+    e.platform.window.Present(e.screen.window);
 }
 
 // grptest name: the picture's top-left corner on the window, and "out.txt"
@@ -382,7 +382,7 @@ void cmdGrptest(Engine& e) {
     LoadPicture(e, name, s);
     if (s.Empty()) return;
     e.screen.window.Blit(0, 0, std::min(640, s.VisibleWidth()), std::min(480, s.height), s, 0, 0);
-    e.platform.Present(e.screen.window);
+    e.platform.window.Present(e.screen.window);
     const std::string header = "\"" + name + "\" " + Utf8ToSjis("解析結果");
     if (!ReplaceFile(PathForWriting(e.writes, "out.txt"), DifferenceStatistics(s, header)))
         ToolLog("grptest", "out.txt", "cannot be written");

@@ -38,7 +38,7 @@ std::string AskForText(Engine& e) {
     request.defaultText = s.defaultText;
     request.layout = s.layout;
     request.check = [&s](std::string_view text) { return CheckInputText(s, text); };
-    return CutSjis(e.platform.InputDialog(request), kMaxInputBytes);
+    return CutSjis(e.platform.dialogs.InputDialog(request), kMaxInputBytes);
 }
 
 // inputstr $n, prompt, maximum, two-byte only [, layout]
@@ -109,11 +109,11 @@ void cmdTextfield(Engine& e) {
     field.fontWidth = std::clamp(v[4], 0, H);
     field.fontHeight = std::clamp(v[5], 1, H);
     field.text = CutSjis(e.vars.str[n], kMaxInputBytes);
-    e.platform.OpenTextField(field);
+    e.platform.window.OpenTextField(field);
     struct Closer {
-        Platform& platform;
-        ~Closer() { platform.CloseTextField(); }
-    } closer{e.platform};
+        WindowPort& window;
+        ~Closer() { window.CloseTextField(); }
+    } closer{e.platform.window};
     InputState& in = e.input;
     in.leftClicked = false;
     Wait wait(e, WaitAccepts::Player);
@@ -126,20 +126,20 @@ void cmdTextfield(Engine& e) {
             } else if (in.lastKey == "Return" || in.lastKey == "Enter") {
                 in.leftClicked = true;
             } else if (in.lastKey == "Escape") {
-                if (e.platform.TextFieldText().empty()) {
+                if (e.platform.window.TextFieldText().empty()) {
                     in.leftClicked = true;
                 } else {
-                    e.platform.SetTextFieldText("");
+                    e.platform.window.SetTextFieldText("");
                 }
             }
         }
         if (handled && in.leftClicked) {
             in.leftClicked = false;
-            const std::string text = CutSjis(e.platform.TextFieldText(), kMaxInputBytes);
+            const std::string text = CutSjis(e.platform.window.TextFieldText(), kMaxInputBytes);
             if (twoByteOnly && !text.empty() && !AllTwoByte(text)) {
-                e.platform.MessageBox("文字列入力", "全て全角文字で入力してください。",
-                                      BoxButtons::Ok, BoxIcon::None);
-                e.platform.FocusTextField();
+                e.platform.dialogs.MessageBox("文字列入力", "全て全角文字で入力してください。",
+                                              BoxButtons::Ok, BoxIcon::None);
+                e.platform.window.FocusTextField();
                 continue;
             }
             StoreString(e, n, text);

@@ -26,7 +26,7 @@
 #include "host/TempFolder.h"
 #include "host/WriteFolder.h"
 #include "platform/Modules.h"
-#include "platform/RecordingPlatform.h"
+#include "platform/Recorder.h"
 #include "platform/headless/HeadlessPlatform.h"
 #ifdef TOLVARINE_HAVE_DESKTOP
 #include "platform/desktop/DesktopPlatform.h"
@@ -280,15 +280,15 @@ int RunDesktop(int& argc, char** argv, const Options& o, const fs::path& folder)
     }
     std::unique_ptr<Platform> platform(create(&argc, argv));
     std::optional<uint32_t> seed = o.seed;
+    std::optional<Recorder> recorder;
     if (o.record) {
         // A recorded play keeps one seed for the whole run, written first.
         if (!seed) seed = static_cast<uint32_t>(std::time(nullptr));
-        auto recorder = std::make_unique<RecordingPlatform>(std::move(platform), *seed);
+        recorder.emplace(*platform, *seed);
         if (!recorder->Open(*o.record, folder.filename().string())) {
             std::cerr << "tolvarine: cannot write " << *o.record << "\n";
             return 2;
         }
-        platform = std::move(recorder);
     }
     const std::optional<std::string> lockPath = InstanceLock::DefaultPath();
     if (!lockPath) {
@@ -302,7 +302,7 @@ int RunDesktop(int& argc, char** argv, const Options& o, const fs::path& folder)
         return 1;
     }
     TempFolder temp;
-    Engine engine(*platform, folder, temp.Path());
+    Engine engine(recorder ? recorder->RecordedPorts() : Ports(*platform), folder, temp.Path());
     engine.writes = ChooseWriteFolder(folder, SaveDir(o));
     engine.dataKey = DataKey();
     engine.registryFile = RegistryFile();

@@ -42,7 +42,7 @@ void cmdInsertmenu(Engine& e) {
         item.id = id;
     } else if (keyword == "font") {
         item.isPopup = true;
-        e.defs.menu.FillFonts(item, e.platform.FontFaces());
+        e.defs.menu.FillFonts(item, e.platform.host.FontFaces());
     } else if (keyword == "sub") {
         item.isPopup = true;
     } else {
@@ -101,7 +101,7 @@ void cmdDelbgmvol(Engine& e) {
     e.window.noMusicBar = true;
 }
 void cmdMinimizewindow(Engine& e) {
-    e.platform.Minimize();
+    e.platform.window.Minimize();
 }
 
 }  // namespace

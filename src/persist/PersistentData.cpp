@@ -352,7 +352,7 @@ void ApplySettings(Engine& e) {
     if (d->face == e.defaultFont) {
         PostCommand(e, kMenuFontDefault);
     } else {
-        const std::vector<std::string> faces = e.platform.FontFaces();
+        const std::vector<std::string> faces = e.platform.host.FontFaces();
         const auto it = std::find(faces.begin(), faces.end(), d->face);
         if (it != faces.end()) PostCommand(e, static_cast<int>(it - faces.begin()));
     }

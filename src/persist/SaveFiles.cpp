@@ -167,8 +167,8 @@ void SaveGame(Engine& e, int32_t n, std::string_view appended, bool quiet) {
         std::fprintf(stderr, "tolvarine: %s cannot be written: %s\n", path.string().c_str(),
                      std::strerror(errno));
         if (!quiet) {
-            e.platform.MessageBox("セーブ", "セーブできませんでした。", BoxButtons::Ok,
-                                  BoxIcon::Stop);
+            e.platform.dialogs.MessageBox("セーブ", "セーブできませんでした。", BoxButtons::Ok,
+                                          BoxIcon::Stop);
         }
         return;
     }
@@ -268,8 +268,8 @@ bool LoadGame(Engine& e, int32_t n) {
     auto slot = bytes ? ParseSlot(e, *bytes) : std::nullopt;
     if (!slot) {
         // A damaged slot is refused; the game goes on as it was.
-        e.platform.MessageBox("エラー", "セーブデータが壊れています。", BoxButtons::Ok,
-                              BoxIcon::None);
+        e.platform.dialogs.MessageBox("エラー", "セーブデータが壊れています。", BoxButtons::Ok,
+                                      BoxIcon::None);
         return false;
     }
     const PlayState& p = slot->state;

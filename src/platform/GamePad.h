@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/InputPort.h"
 
 namespace tolv {
 

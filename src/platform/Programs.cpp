@@ -8,11 +8,11 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/Platform.h"
+#include "platform/HostPort.h"
 
 namespace tolv {
 
-int Platform::StartProgram(const std::vector<std::string>& args,
+int HostPort::StartProgram(const std::vector<std::string>& args,
                            const std::filesystem::path& folder,
                            const std::vector<std::string>& environment) {
     if (args.empty()) return -1;
@@ -45,7 +45,7 @@ int Platform::StartProgram(const std::vector<std::string>& args,
     return failed ? -1 : static_cast<int>(pid);
 }
 
-bool Platform::ProgramEnded(int id, uint32_t ms) {
+bool HostPort::ProgramEnded(int id, uint32_t ms) {
     if (::waitpid(id, nullptr, WNOHANG) != 0) return true;
     if (ms == 0) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));

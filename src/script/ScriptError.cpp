@@ -79,7 +79,7 @@ void ReportScriptError(Engine& e, const ScriptFault& fault) {
     // The error save: slot 999, quietly; nothing in it reports an error.
     if (e.defs.saves.errorSave) e.saveHooks.errorSave(e);
     e.error = BuildScriptError(e, fault.title, fault.message);
-    e.platform.MessageBox(e.error->title, e.error->text, BoxButtons::Ok, BoxIcon::None);
+    e.platform.dialogs.MessageBox(e.error->title, e.error->text, BoxButtons::Ok, BoxIcon::None);
     StopAllSound(e);
     throw RunEnd{ExitKind::Error};
 }

@@ -201,7 +201,7 @@ void ApplyHeaderLine(Engine& e) {
         if (b.compare(0, 8, m.tag) == 0) {
             e.screen.width = m.w;
             e.screen.height = m.h;
-            e.platform.ResizeMainWindow(m.w, m.h);
+            e.platform.window.ResizeMainWindow(m.w, m.h);
             break;
         }
     }

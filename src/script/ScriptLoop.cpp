@@ -65,7 +65,7 @@ void MaybeRecordSavePoint(Engine& e, int32_t statementStart) {
     e.saveHooks.recordSavePoint(e, statementStart);
     // A loop that never leaves the top of a page records at every turn:
     // the run's limits and stop signals are looked at as often.
-    e.platform.Checkpoint();
+    e.platform.host.Checkpoint();
     ThrowIfStopSignalled();
 }
 
@@ -220,8 +220,8 @@ bool RunStatement(Engine& e, bool defineMode, bool& textHookDone, int32_t& lastT
         if (!InertCommand(e, word)) MaybeRecordSavePoint(e, start);
         DispatchCommand(e, word);
         if (e.debug.stepMode && !e.requests.quit) {
-            e.platform.MessageBox("ステップ実行", "ステップ実行中", BoxButtons::Ok,
-                                  BoxIcon::Information);
+            e.platform.dialogs.MessageBox("ステップ実行", "ステップ実行中", BoxButtons::Ok,
+                                          BoxIcon::Information);
         }
         if ((defineMode && e.defs.defineEnded) || e.requests.quit) return true;
     } else {
@@ -322,7 +322,7 @@ void ScriptLoop(Engine& e, bool defineMode) {
     uint32_t statements = 0;
     for (;;) {
         if ((++statements & 0xFFFF) == 0) {
-            e.platform.Checkpoint();
+            e.platform.host.Checkpoint();
             ThrowIfStopSignalled();
         }
         if (e.requests.menuReset) {

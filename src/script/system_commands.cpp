@@ -31,7 +31,7 @@ void ReadThreeNumbers(Engine& e, const std::string& command, int out[3]) {
 void cmdDate(Engine& e) {
     int v[3];
     ReadThreeNumbers(e, "date", v);
-    const std::tm t = e.platform.LocalTime();
+    const std::tm t = e.platform.host.LocalTime();
     e.vars.num[v[0]] = (t.tm_year + 1900) % 100;
     e.vars.num[v[1]] = t.tm_mon + 1;
     e.vars.num[v[2]] = t.tm_mday;
@@ -40,7 +40,7 @@ void cmdDate(Engine& e) {
 void cmdTime(Engine& e) {
     int v[3];
     ReadThreeNumbers(e, "time", v);
-    const std::tm t = e.platform.LocalTime();
+    const std::tm t = e.platform.host.LocalTime();
     e.vars.num[v[0]] = t.tm_hour;
     e.vars.num[v[1]] = t.tm_min;
     e.vars.num[v[2]] = t.tm_sec;
@@ -90,7 +90,7 @@ void cmdVersionstr(Engine& e) {
 
 void cmdCaption(Engine& e) {
     e.caption = e.lexer.ReadStringExpr();
-    e.platform.SetWindowTitle(SjisToUtf8(e.caption));
+    e.platform.window.SetWindowTitle(SjisToUtf8(e.caption));
 }
 
 void cmdGetwindowsize(Engine& e) {
@@ -141,7 +141,7 @@ void cmdWinexec(Engine& e) {
     e.lexer.ExpectComma();
     const int32_t wait = e.lexer.ReadExpr();
     // Programs started before and since ended are reaped here.
-    std::erase_if(e.launched, [&e](int child) { return e.platform.ProgramEnded(child, 0); });
+    std::erase_if(e.launched, [&e](int child) { return e.platform.host.ProgramEnded(child, 0); });
     std::vector<std::string> args = SplitCommandLine(line);
     if (args.empty()) return;
     args[0] = ProgramPath(e, args[0]);
@@ -152,18 +152,18 @@ void cmdWinexec(Engine& e) {
 
     // The program runs in the game folder, as the engine does.
     const int pid =
-        e.platform.StartProgram(args, e.gameFolder, {"TOLVARINE_REPLY=" + reply.string()});
+        e.platform.host.StartProgram(args, e.gameFolder, {"TOLVARINE_REPLY=" + reply.string()});
     if (pid < 0) return;
     e.launched.push_back(pid);
     if (wait == 0) return;
     Wait pump(e, WaitAccepts::Nothing);
     for (;;) {
         const bool busy = pump.Turn(0);
-        if (!busy) e.platform.Sleep(10);
+        if (!busy) e.platform.host.Sleep(10);
         // Whether it ended is asked before its answer is read, so an answer
         // written just before it ended is not missed; when idle, the program
         // is given a moment of real time first.
-        const bool ended = e.platform.ProgramEnded(pid, busy ? 0 : 1);
+        const bool ended = e.platform.host.ProgramEnded(pid, busy ? 0 : 1);
         const Reply r = ReadReply(reply);
         if (r == Reply::End) {
             e.requests.quit = true;
@@ -175,14 +175,15 @@ void cmdWinexec(Engine& e) {
 }
 
 void cmdShell(Engine& e) {
-    e.platform.OpenWithDesktop(SjisToUtf8(e.lexer.ReadStringExpr()));
+    e.platform.host.OpenWithDesktop(SjisToUtf8(e.lexer.ReadStringExpr()));
 }
 
 BoxAnswer ReadAndShowBox(Engine& e, BoxButtons buttons) {
     const std::string text = e.lexer.ReadStringExpr();
     e.lexer.ExpectComma();
     const std::string title = e.lexer.ReadStringExpr();
-    return e.platform.MessageBox(SjisToUtf8(title), SjisToUtf8(text), buttons, BoxIcon::None);
+    return e.platform.dialogs.MessageBox(SjisToUtf8(title), SjisToUtf8(text), buttons,
+                                         BoxIcon::None);
 }
 
 void cmdMesbox(Engine& e) {

@@ -170,7 +170,7 @@ void StopCD(Engine& e, bool fade) {
         } back{e, v};
         Wait wait(e, WaitAccepts::Input);
         for (int k = 99; k >= 1; --k) {
-            const uint32_t start = e.platform.Now();
+            const uint32_t start = e.platform.host.Now();
             SetCDVolume(e, v * k / 100);
             wait.FadeStep(start, step);
         }

@@ -191,7 +191,7 @@ void StartSong(Engine& e, const std::filesystem::path& file) {
     }
     InitSound(e);
     m.song = std::move(song);
-    m.lastPlayed = e.platform.Now();
+    m.lastPlayed = e.platform.host.Now();
     e.sound.mixer.StartStream(Mixer::kMidiVoice);
     e.sound.mixer.SetGain(Mixer::kMidiVoice, 1.0f);
     TopUpStream(e.sound.mixer, Mixer::kMidiVoice, *m.song);
@@ -250,7 +250,7 @@ void PlayMIDI(Engine& e, const std::string& name, bool loop) {
 
 void MidiTick(Engine& e) {
     MidiPlayer& m = e.midi;
-    const uint32_t now = e.platform.Now();
+    const uint32_t now = e.platform.host.Now();
     if (m.song) {
         m.lastPlayed = now;
         TopUpStream(e.sound.mixer, Mixer::kMidiVoice, *m.song);

@@ -66,7 +66,7 @@ void Fade(Engine& e, int from, int to, int stepTime, Apply apply) {
     int increment = 1;
     int a = from;
     while (a != to) {
-        const uint32_t start = e.platform.Now();
+        const uint32_t start = e.platform.host.Now();
         a = from < to ? std::min(to, a + increment) : std::max(to, a - increment);
         apply(a);
         if (wait.FadeStep(start, stepTime) < 1) {

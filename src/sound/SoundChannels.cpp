@@ -91,7 +91,7 @@ std::string SoundPressPlugin(const Engine& e, const std::string& extension) {
 }
 
 void LogSound(Engine& e, const char* what, int channel, const std::string& detail) {
-    e.sound.log.push_back(SoundEvent{e.platform.Now(), what, channel, detail});
+    e.sound.log.push_back(SoundEvent{e.platform.host.Now(), what, channel, detail});
 }
 
 bool InitSound(Engine& e) {
@@ -99,13 +99,14 @@ bool InitSound(Engine& e) {
     if (s.initialised) return true;
     if (s.initFailed) return false;
     Mixer& mixer = s.mixer;
-    if (!e.platform.OpenAudio([&mixer](float* out, int frames) { mixer.Render(out, frames); })) {
+    if (!e.platform.audio.OpenAudio(
+            [&mixer](float* out, int frames) { mixer.Render(out, frames); })) {
         s.initFailed = true;
         LogSound(e, "no-output", -1);
         return false;
     }
     s.initialised = true;
-    s.openedAt = e.platform.Now();
+    s.openedAt = e.platform.host.Now();
     for (SoundChannel& c : s.channels)
         c.attenuation = 0;
     return true;
@@ -218,10 +219,11 @@ void StartSoundThread(Engine& e) {
     e.sound.threadStarted = true;
     // The thread touches only the music level and the mixer, never the
     // engine: an idle pass (no ducking) comes again after 50 ms.
-    e.platform.StartSoundThread([&level = e.music.level, &mixer = e.sound.mixer](uint32_t now) {
-        const uint32_t pause = level.DuckingPass(mixer, now);
-        return pause != 0 ? pause : 50u;
-    });
+    e.platform.audio.StartSoundThread(
+        [&level = e.music.level, &mixer = e.sound.mixer](uint32_t now) {
+            const uint32_t pause = level.DuckingPass(mixer, now);
+            return pause != 0 ? pause : 50u;
+        });
 }
 
 void StopAllSound(Engine& e) {
@@ -239,10 +241,10 @@ void StopAllSound(Engine& e) {
 }
 
 void ShutdownSound(Engine& e) {
-    e.platform.StopSoundThread();
+    e.platform.audio.StopSoundThread();
     e.sound.threadStarted = false;
     StopAllSound(e);
-    if (e.sound.initialised) e.platform.CloseAudio();
+    if (e.sound.initialised) e.platform.audio.CloseAudio();
     e.sound.initialised = false;
 }
 

@@ -28,7 +28,7 @@ class ViewerPainter : public BacklogPainter {
     ViewerPainter(Engine& e, const BacklogGeometry& g)
         : e_(e), ink_{e.defs.backlogViewer.colour, g.clip}, g_(g) {}
     void BeforeStep() override {
-        if (!e_.window.modeKanade) e_.platform.PostPointerMove();
+        if (!e_.window.modeKanade) e_.platform.input.PostPointerMove();
     }
     void Character(std::string_view twoBytes, int x, int y) override {
         DrawGlyphOnDisplay(e_, twoBytes, x, y, ink_.colour);
@@ -266,7 +266,7 @@ class Viewer {
             }
             const bool down = KeyDown(e_, "PageDown") || KeyDown(e_, "Down");
             const bool up = KeyDown(e_, "PageUp") || KeyDown(e_, "Up");
-            const uint32_t now = e_.platform.Now();
+            const uint32_t now = e_.platform.host.Now();
             const bool open = !gated || static_cast<int32_t>(now - gate) >= 0;
             if (!down && !up) gated = false;
             if ((down || up) && open) {

@@ -4,11 +4,9 @@
 #include "graphics/DrawPicture.h"
 #include "graphics/ImageTag.h"
 #include "host/Engine.h"
-#include "persist/PersistentData.h"
 #include "text/BacklogViewer.h"
 #include "text/TextDrawing.h"
 #include "text/Waits.h"
-#include "ui/SystemMenu.h"
 
 namespace tolv {
 namespace {
@@ -42,7 +40,7 @@ class ShownCursor {
     void Animate() {
         if (!cursor_) return;
         Surface& p = cursor_->picture;
-        const uint32_t now = e_.platform.Now();
+        const uint32_t now = e_.platform.host.Now();
         const CellAdvance step = AdvanceCell(p, now);
         if (step == CellAdvance::Stopped) p.animationClock = now;
         if (step != CellAdvance::Changed) return;
@@ -92,13 +90,13 @@ void ReloadWaitCursors(Engine& e) {
 }
 
 bool KeyDown(Engine& e, std::string_view name) {
-    return e.platform.KeyHeld(name);
+    return e.platform.input.KeyHeld(name);
 }
 
 void ClickWait(Engine& e, WaitKind kind, int x, int y) {
     InputState& in = e.input;
     const WaitSettings& ws = e.defs.waits;
-    e.platform.DropQueuedClicks();
+    e.platform.input.DropQueuedClicks();
     in.leftClicked = in.rightClicked = false;
     if (!ws.autoclick && PlayerSkipping(e)) return;
     WaitCursor* cursor = nullptr;
@@ -109,13 +107,13 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
     }
     {
         ShownCursor shown(e, cursor, x, y);
-        const uint32_t start = e.platform.Now();
+        const uint32_t start = e.platform.host.Now();
         // Autoclick and auto mode end the wait by the clock: input may come or not.
         const bool onClock = ws.autoclick || in.autoMode;
         Wait wait(e, onClock ? WaitAccepts::Input : WaitAccepts::Player);
         bool savedData = false;
         for (;;) {
-            const int64_t waited = static_cast<int32_t>(e.platform.Now() - start);
+            const int64_t waited = static_cast<int32_t>(e.platform.host.Now() - start);
             // What outlives the play reaches the disk while the player reads.
             if (!savedData && waited > 1000) {
                 savedData = true;

@@ -32,7 +32,7 @@ std::vector<uint8_t> Coverage(const Engine& e) {
 
 std::string FileOfFace(Engine& e, const std::string& face) {
     const std::string bare = !face.empty() && face[0] == '@' ? face.substr(1) : face;
-    return e.platform.FontFile(bare);
+    return e.platform.host.FontFile(bare);
 }
 
 void EnsureGlyphBuffer(Engine& e) {

@@ -291,7 +291,7 @@ class StatementRun {
         Log(twoBytes);
         pos_ += 2;
         InputState& in = e_.input;
-        const uint32_t start = instant_ || in.skipMode ? 0 : e_.platform.Now();
+        const uint32_t start = instant_ || in.skipMode ? 0 : e_.platform.host.Now();
         DrawGlyph(e_, twoBytes, x_, y_, instant_);
         drawn_ = true;
         if (!instant_ && !p_.restOfPage) CharacterWait(start);
@@ -345,7 +345,7 @@ class StatementRun {
         InputState& in = e_.input;
         const uint32_t deadline = start + static_cast<uint32_t>(std::max(Speed(), 0));
         Wait wait(e_, WaitAccepts::Input);
-        while (static_cast<int32_t>(deadline - e_.platform.Now()) > 0 && !restOfLine_ &&
+        while (static_cast<int32_t>(deadline - e_.platform.host.Now()) > 0 && !restOfLine_ &&
                !in.skipMode) {
             const bool handled = wait.Turn(5);
             if ((handled && in.leftClicked) || SkipKeyHeld(e_) ||

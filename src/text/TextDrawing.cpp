@@ -154,7 +154,7 @@ void ShowDisplayRect(Engine& e, int left, int top, int right, int bottom) {
     if (left > right || top > bottom) return;
     e.screen.window.Blit(left, top, right - left + 1, bottom - top + 1, e.screen.display, left,
                          top);
-    e.platform.PresentRect(e.screen.window, left, top, right, bottom);
+    e.platform.window.PresentRect(e.screen.window, left, top, right, bottom);
 }
 
 void ShowTextArea(Engine& e) {

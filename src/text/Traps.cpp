@@ -27,7 +27,8 @@ void TrapCheck(Engine& e) {
     WaitState& ws = e.play.waits;
     TimerTrap& timer = ws.timerTrap;
     if (timer.active) {
-        if (timer.label.empty() || static_cast<int32_t>(e.platform.Now() - timer.deadline) < 0) {
+        if (timer.label.empty() ||
+            static_cast<int32_t>(e.platform.host.Now() - timer.deadline) < 0) {
             return;
         }
         if (!Fire(timer.state)) return;
@@ -39,7 +40,7 @@ void TrapCheck(Engine& e) {
     ClickTrap& trap = ws.clickTrap;
     if (trap.label.empty()) return;
     InputState& in = e.input;
-    const bool queued = e.platform.TakeQueuedLeftRelease();
+    const bool queued = e.platform.input.TakeQueuedLeftRelease();
     const bool fires = queued || (trap.onSkip && in.skipMode) || in.leftClicked ||
                        (in.rightClicked && (trap.lrRight || trap.rRight));
     if (!fires) return;

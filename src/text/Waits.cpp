@@ -8,14 +8,14 @@
 namespace tolv {
 
 void Wait::Check() {
-    e_.platform.Checkpoint();
+    e_.platform.host.Checkpoint();
     ThrowIfStopSignalled();
     const Requests& r = e_.requests;
     if (r.menuReset || r.title || r.quit || r.reset || r.loadNotice) throw WaitInterrupted{};
 }
 
 bool Wait::Turn(uint32_t sleepMs) {
-    if (sleepMs) e_.platform.Sleep(sleepMs);
+    if (sleepMs) e_.platform.host.Sleep(sleepMs);
     const bool handled = PumpMessage(e_, accepts_);
     Check();
     return handled;
@@ -24,28 +24,28 @@ bool Wait::Turn(uint32_t sleepMs) {
 void Wait::TurnUntil(uint32_t deadline) {
     PumpMessage(e_, accepts_);
     Check();
-    const int32_t ahead = static_cast<int32_t>(deadline - e_.platform.Now());
-    if (ahead > 0) e_.platform.Sleep(static_cast<uint32_t>(ahead));
+    const int32_t ahead = static_cast<int32_t>(deadline - e_.platform.host.Now());
+    if (ahead > 0) e_.platform.host.Sleep(static_cast<uint32_t>(ahead));
 }
 
 int Wait::FadeStep(uint32_t start, int stepMs) {
     Turn(2);
-    const int left = stepMs - static_cast<int>(e_.platform.Now() - start);
-    if (left > 0) e_.platform.Sleep(static_cast<uint32_t>(left));
+    const int left = stepMs - static_cast<int>(e_.platform.host.Now() - start);
+    if (left > 0) e_.platform.host.Sleep(static_cast<uint32_t>(left));
     return left;
 }
 
 void Wait::TurnFor(uint32_t ms) {
-    const uint32_t deadline = e_.platform.Now() + ms;
-    while (static_cast<int32_t>(deadline - e_.platform.Now()) > 0) {
-        const uint32_t now = e_.platform.Now();
+    const uint32_t deadline = e_.platform.host.Now() + ms;
+    while (static_cast<int32_t>(deadline - e_.platform.host.Now()) > 0) {
+        const uint32_t now = e_.platform.host.Now();
         TurnUntil(static_cast<int32_t>(deadline - now) > 10 ? now + 10 : deadline);
     }
 }
 
 void Pause(Engine& e, uint32_t ms) {
-    if (ms) e.platform.Sleep(ms);
-    e.platform.Checkpoint();
+    if (ms) e.platform.host.Sleep(ms);
+    e.platform.host.Checkpoint();
     ThrowIfStopSignalled();
 }
 
@@ -56,8 +56,8 @@ bool PlayerSkipping(Engine& e) {
 WaitEnd TimedWait(Engine& e, uint32_t ms, bool clickable) {
     InputState& in = e.input;
     Wait wait(e, WaitAccepts::Input);
-    e.platform.DropQueuedClicks();
-    const uint32_t deadline = e.platform.Now() + ms;
+    e.platform.input.DropQueuedClicks();
+    const uint32_t deadline = e.platform.host.Now() + ms;
     if (e.requests.menuReset) throw WaitInterrupted{};
     // Enter pressed and then released ends both kinds: seen as key messages
     // (a quick press) or as the key's held state across passes.
@@ -76,7 +76,7 @@ WaitEnd TimedWait(Engine& e, uint32_t ms, bool clickable) {
         enterHeld = held;
         if (clickable && in.skipMode) return WaitEnd::Player;
         AnimationStep(e);
-    } while (static_cast<int32_t>(deadline - e.platform.Now()) > 0);
+    } while (static_cast<int32_t>(deadline - e.platform.host.Now()) > 0);
     return WaitEnd::Done;
 }
 

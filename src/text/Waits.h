@@ -21,7 +21,7 @@
 
 #include <string_view>
 
-#include "platform/Platform.h"
+#include "platform/InputPort.h"
 #include "text/DisplayState.h"
 
 namespace tolv {

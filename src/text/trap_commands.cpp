@@ -62,7 +62,7 @@ void SetClickTrap(Engine& e, int flags) {
     }
     t.label = a.label;
     e.play.waits.timerTrap.active = false;
-    e.platform.DropQueuedClicks();
+    e.platform.input.DropQueuedClicks();
     t.state = TrapState::Armed;
     if (flags & kLr) t.lrRight = true;
     if (flags & kClearLr) t.lrRight = false;
@@ -102,7 +102,7 @@ void cmdTimertrap(Engine& e) {
     t.active = true;
     t.label = a.label;
     t.state = TrapState::Armed;
-    t.deadline = e.platform.Now() + static_cast<uint32_t>(std::max(ms, 0));
+    t.deadline = e.platform.host.Now() + static_cast<uint32_t>(std::max(ms, 0));
 }
 
 // lr_trap_value %v: the next click stores 1 (left) or 0 (right) in %v.
@@ -131,7 +131,7 @@ void cmdMousecursor(Engine& e) {
             ThrowScriptFault("エラー", "mousecursorのパラメータは、offかファイル名です。");
         }
         e.defs.waits.mouseCursor.clear();
-        e.platform.SetPointerFile(nullptr);
+        e.platform.window.SetPointerFile(nullptr);
         return;
     }
     const std::string name = e.lexer.ReadStringExpr();
@@ -139,7 +139,7 @@ void cmdMousecursor(Engine& e) {
     if (!file) file = ExtractToTemp(e.ArchiveFiles(), name);
     if (!file) ThrowScriptFault("エラー", "カーソルファイルが見つかりません。");
     e.defs.waits.mouseCursor = name;
-    e.platform.SetPointerFile(&*file);
+    e.platform.window.SetPointerFile(&*file);
 }
 
 void cmdMovemousecursor(Engine& e) {
@@ -148,7 +148,7 @@ void cmdMovemousecursor(Engine& e) {
     const int32_t y = e.lexer.ReadExpr();
     e.input.mouseX = x;
     e.input.mouseY = y;
-    e.platform.MovePointer(x, y);
+    e.platform.window.MovePointer(x, y);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "graphics/ImageTag.h"
 #include "graphics/SceneCommands.h"
 #include "host/Engine.h"
-#include "host/MenuBar.h"
 #include "host/Startup.h"
 #include "host/WindowProcedure.h"
 #include "script/Arguments.h"
@@ -96,7 +95,7 @@ void cmdAutomodeTime2(Engine& e) {
 }
 
 void cmdResettimer(Engine& e) {
-    e.timerBase = e.platform.Now();
+    e.timerBase = e.platform.host.Now();
 }
 
 // waittimer ms: until ms after the timer base.
@@ -104,7 +103,7 @@ void cmdWaittimer(Engine& e) {
     const uint32_t target = e.timerBase + static_cast<uint32_t>(e.lexer.ReadExpr());
     Wait wait(e, WaitAccepts::Input);
     wait.Turn(2);
-    while (static_cast<int32_t>(e.platform.Now() - target) < 0) {
+    while (static_cast<int32_t>(e.platform.host.Now() - target) < 0) {
         wait.Turn(5);
         AnimationStep(e);
     }
@@ -160,7 +159,7 @@ void StoreIn(Engine& e, const char* message, int32_t value) {
 
 void cmdGettimer(Engine& e) {
     StoreIn(e, "gettimerの引数は数字変数です。",
-            static_cast<int32_t>(e.platform.Now() - e.timerBase));
+            static_cast<int32_t>(e.platform.host.Now() - e.timerBase));
 }
 
 void cmdSkipoff(Engine& e) {

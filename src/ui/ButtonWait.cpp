@@ -9,7 +9,6 @@
 #include "graphics/Effects.h"
 #include "host/Engine.h"
 #include "host/WindowProcedure.h"
-#include "persist/PersistentData.h"
 #include "platform/KeyNames.h"
 #include "text/TextDrawing.h"
 #include "text/Waits.h"
@@ -163,12 +162,12 @@ class ButtonWaiter {
         using K = InputEvent::Kind;
         if (select_) {
             e_.window.posted.clear();
-            e_.platform.DropQueuedEvents({K::Command});
+            e_.platform.input.DropQueuedEvents({K::Command});
         }
-        if (textOnly_ && e_.platform.DropQueuedEvents({K::LeftUp, K::RightUp})) {
+        if (textOnly_ && e_.platform.input.DropQueuedEvents({K::LeftUp, K::RightUp})) {
             in_.autoMode = in_.skipMode = false;
         }
-        e_.platform.DropQueuedEvents({K::LeftUp, K::RightUp, K::Char});
+        e_.platform.input.DropQueuedEvents({K::LeftUp, K::RightUp, K::Char});
         // One message already waiting is dispatched; the player's next
         // action belongs to the wait proper.
         Wait(e_, WaitAccepts::Nothing).Turn(0);
@@ -182,9 +181,9 @@ class ButtonWaiter {
                 DrawCustom(e_, b, false);
                 customDrawn_ = true;
             }
-        if (!e_.window.modeKanade) e_.platform.PostPointerMove();
+        if (!e_.window.modeKanade) e_.platform.input.PostPointerMove();
 
-        start_ = e_.platform.Now();
+        start_ = e_.platform.host.Now();
         bool savedGlobals = false;
         bool enterSeenUp = false;
         uint32_t lastKeyMove = start_ - kKeyRepeatMs;
@@ -211,7 +210,7 @@ class ButtonWaiter {
                     if (OutsideArea()) return LeaveArea();
                     Light(FindButton(e_, in_.mouseX, in_.mouseY));
                 }
-                const uint32_t now = e_.platform.Now();
+                const uint32_t now = e_.platform.host.Now();
                 if (!st_.cursor && now - lastKeyMove >= kKeyRepeatMs) {
                     const bool up = KeyDown(e_, "Up"), down = KeyDown(e_, "Down");
                     if (up || down) {
@@ -249,7 +248,7 @@ class ButtonWaiter {
 
   private:
     int Count() const { return static_cast<int>(table_.size()); }
-    int64_t Waited() const { return static_cast<int32_t>(e_.platform.Now() - start_); }
+    int64_t Waited() const { return static_cast<int32_t>(e_.platform.host.Now() - start_); }
     void RecordDuration() { e_.defs.buttons.lastWaitMs = static_cast<int>(Waited()); }
 
     // Only the player can end the wait unless a time-out or the modes can.
@@ -333,7 +332,7 @@ class ButtonWaiter {
         const ButtonSlot& b = table_[static_cast<size_t>(to)];
         int x = b.left, y = b.top;
         if (st_.pixelExact && OverSprite(b)) FirstOpaquePixel(b, x, y);
-        e_.platform.MovePointer(x, y);
+        e_.platform.window.MovePointer(x, y);
     }
 
     void FirstOpaquePixel(const ButtonSlot& b, int& x, int& y) {
@@ -350,10 +349,10 @@ class ButtonWaiter {
     // the characters it typed do not count as clicks.
     void AwaitRelease(Wait& wait, std::string_view key, bool always) {
         const bool clicked = in_.leftClicked;
-        const uint32_t pressed = e_.platform.Now();
-        while (KeyDown(e_, key) && (always || e_.platform.Now() - pressed < kKeyRepeatMs))
+        const uint32_t pressed = e_.platform.host.Now();
+        while (KeyDown(e_, key) && (always || e_.platform.host.Now() - pressed < kKeyRepeatMs))
             wait.Turn(5);
-        e_.platform.DropQueuedEvents({InputEvent::Kind::Char});
+        e_.platform.input.DropQueuedEvents({InputEvent::Kind::Char});
         in_.leftClicked = clicked;
     }
 
@@ -381,7 +380,7 @@ class ButtonWaiter {
         if (held("Escape")) {
             AwaitRelease(wait, "Escape", true);
             if (!st_.escapeMoves || lit_ < 0) return -10;
-            e_.platform.MovePointer(st_.escapeX, st_.escapeY);
+            e_.platform.window.MovePointer(st_.escapeX, st_.escapeY);
         }
         return 0;
     }

@@ -78,22 +78,22 @@ int ChoiceList(Engine& e, const std::vector<std::string>& texts, int column, int
         lit = j;
     };
 
-    e.platform.DropQueuedClicks();
+    e.platform.input.DropQueuedClicks();
     in.leftClicked = in.rightClicked = false;
-    if (!e.window.modeKanade) e.platform.PostPointerMove();
+    if (!e.window.modeKanade) e.platform.input.PostPointerMove();
 
     Wait wait(e, WaitAccepts::Player);
-    uint32_t lastKeyMove = e.platform.Now() - kKeyRepeatMs;
+    uint32_t lastKeyMove = e.platform.host.Now() - kKeyRepeatMs;
     for (;;) {
         if (wait.Turn(5) && count > 0) {
             // Up and Down move the pointer onto the next choice, wrapping.
-            const uint32_t now = e.platform.Now();
+            const uint32_t now = e.platform.host.Now();
             const bool up = KeyDown(e, "Up"), down = KeyDown(e, "Down");
             if ((up || down) && now - lastKeyMove >= kKeyRepeatMs) {
                 lastKeyMove = now;
                 int next = up ? (lit <= 0 ? count - 1 : lit - 1)
                               : (lit < 0 || lit >= count - 1 ? 0 : lit + 1);
-                e.platform.MovePointer(left + 1, lineY(next));
+                e.platform.window.MovePointer(left + 1, lineY(next));
             }
             if (in.lastMessage == kMsgMouseMove) light(choiceAt(in.mouseX, in.mouseY));
             if (in.leftClicked) {

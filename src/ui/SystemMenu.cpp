@@ -131,22 +131,22 @@ int MenuScreen(Engine& e, std::vector<MenuEntry>& entries, bool leftRight) {
         }
         return -1;
     };
-    e.platform.DropQueuedClicks();
+    e.platform.input.DropQueuedClicks();
     in.leftClicked = in.rightClicked = false;
-    if (!e.window.modeKanade) e.platform.PostPointerMove();
+    if (!e.window.modeKanade) e.platform.input.PostPointerMove();
     int lit = -1;
     Wait wait(e, WaitAccepts::Player);
-    uint32_t lastKeyMove = e.platform.Now() - kKeyRepeatMs;
+    uint32_t lastKeyMove = e.platform.host.Now() - kKeyRepeatMs;
     for (;;) {
         if (!wait.Turn(5)) continue;
-        const uint32_t now = e.platform.Now();
+        const uint32_t now = e.platform.host.Now();
         const bool back = KeyDown(e, "Up") || (leftRight && KeyDown(e, "Left"));
         const bool on = KeyDown(e, "Down") || (leftRight && KeyDown(e, "Right"));
         if (count > 0 && (back || on) && now - lastKeyMove >= kKeyRepeatMs) {
             lastKeyMove = now;
             const int next = back ? (lit <= 0 ? count - 1 : lit - 1) : (lit + 1) % count;
             const MenuEntry& m = entries[static_cast<size_t>(next)];
-            e.platform.MovePointer(m.x + 1, m.y + 1);
+            e.platform.window.MovePointer(m.x + 1, m.y + 1);
         }
         if (in.lastMessage == kMsgMouseMove) {
             const int now_under = under(in.mouseX, in.mouseY);
@@ -350,7 +350,7 @@ void TakeWindowOff(Engine& e) {
     ComposeScreen(e, nullptr);
     e.play.scene.composingErasedView = false;
     RunWindowEffect(e, all);
-    e.platform.DropQueuedEvents({InputEvent::Kind::LeftUp, InputEvent::Kind::LeftDown});
+    e.platform.input.DropQueuedEvents({InputEvent::Kind::LeftUp, InputEvent::Kind::LeftDown});
     in.rightClicked = false;
     Wait wait(e, WaitAccepts::Player);
     for (;;) {
@@ -364,7 +364,7 @@ void TakeWindowOff(Engine& e) {
         wait.Turn(5);
     in.leftClicked = in.rightClicked = false;
     w.composed = composed;
-    e.platform.DropQueuedEvents({InputEvent::Kind::LeftUp});
+    e.platform.input.DropQueuedEvents({InputEvent::Kind::LeftUp});
     ShowWindowChips(e, true);
     ComposeScreen(e, nullptr);
     RunWindowEffect(e, all);
@@ -377,7 +377,7 @@ void BackToTitle(Engine& e) {
 
 // Codes 6 and 7: the save/load dialog, which lists nothing and does nothing.
 void SaveLoadDialog(Engine& e, bool saving) {
-    e.platform.ChooseFromList(saving ? "セーブメニュー" : "ロードメニュー", {}, -1);
+    e.platform.dialogs.ChooseFromList(saving ? "セーブメニュー" : "ロードメニュー", {}, -1);
 }
 
 }  // namespace
@@ -499,8 +499,9 @@ void RightClickAction(Engine& e, int request) {
                 if (click) page.PutBack();
                 return;
             case 9:
-                if (e.platform.MessageBox("タイトルに戻る", "タイトルに戻ります。よろしいですか？",
-                                          BoxButtons::YesNo, BoxIcon::Question) == BoxAnswer::Yes) {
+                if (e.platform.dialogs.MessageBox(
+                        "タイトルに戻る", "タイトルに戻ります。よろしいですか？", BoxButtons::YesNo,
+                        BoxIcon::Question) == BoxAnswer::Yes) {
                     BackToTitle(e);
                 } else if (click) {
                     page.PutBack();

@@ -246,7 +246,7 @@ void cmdTbtnwait(Engine& e) {
 
 void cmdIsdown(Engine& e) {
     const int v = ReadNumericDestination(e, "isdownの引数は数字変数です。");
-    e.vars.num[static_cast<size_t>(v)] = e.platform.KeyHeld(kLeftButton) ? 1 : 0;
+    e.vars.num[static_cast<size_t>(v)] = e.platform.input.KeyHeld(kLeftButton) ? 1 : 0;
 }
 
 // getret: the shared value into a number or an array element, or its text

@@ -93,7 +93,7 @@ void cmdMenuselectvoice(Engine& e) {
 
 // systemcall word: the action of a menu item, from the script.
 void cmdSystemcall(Engine& e) {
-    e.platform.DropQueuedEvents({InputEvent::Kind::LeftUp});
+    e.platform.input.DropQueuedEvents({InputEvent::Kind::LeftUp});
     SystemMenuState& sm = e.defs.systemMenu;
     const std::string word = e.lexer.ReadWord();
     static const std::pair<const char*, int> kWords[] = {

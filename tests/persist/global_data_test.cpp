@@ -172,7 +172,7 @@ TEST(GlobalData, WhenTheFilesAreWritten) {
         game.File("0.txt", Game("globalon", "mov %300, 7\n" + c.start + "\nmov %1, 1 / 0"));
         bool atFrame = false;
         game.Before([&](Engine& e) {
-            auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform);
+            auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform.window);
             p->onPresent = [&](const Surface&) {
                 if (e.vars.num[300] == 7) atFrame = fs::exists(game.Folder() / "gloval.sav");
             };

@@ -35,7 +35,7 @@
 #include "host/Startup.h"
 #include "host/WindowProcedure.h"
 #include "platform/KeyNames.h"
-#include "platform/RecordingPlatform.h"
+#include "platform/Recorder.h"
 #include "platform/desktop/DebuggerWindow.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -613,9 +613,10 @@ TEST(DesktopPlatform, ARecordedPlayReplaysHeadless) {
     const std::filesystem::path played = makeGame(), replayed = makeGame();
     const std::filesystem::path events = played / "play.events";
 
-    auto recorder = std::make_unique<RecordingPlatform>(CreateDesktopPlatform(argc, argv), 4242);
+    std::unique_ptr<Platform> backend = CreateDesktopPlatform(argc, argv);
+    auto recorder = std::make_unique<Recorder>(*backend, 4242);
     ASSERT_TRUE(recorder->Open(events, "the test game"));
-    Engine desktop(*recorder, played, played);
+    Engine desktop(recorder->RecordedPorts(), played, played);
     desktop.seed = 4242;
     // What the player does, each step some time after the one before: the
     // menus and the choice by the pointer, where the game draws them.

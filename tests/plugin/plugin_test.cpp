@@ -240,7 +240,7 @@ TEST(Plugins, EffectModulesRunUnlessEffectsAreCut) {
     game.File("0.txt", Game("", "bg \"white.bmp\", 1\nprint 99, 400, \"wipe.dll\""));
     std::vector<uint32_t> middles;
     game.Before([&](Engine& e) {
-        static_cast<HeadlessPlatform&>(e.platform).onPresent = [&](const Surface& f) {
+        static_cast<HeadlessPlatform&>(e.platform.window).onPresent = [&](const Surface& f) {
             middles.push_back(PixelAt(f, 320, 240));
         };
     });

@@ -113,7 +113,7 @@ getversion %7: getwindowsize %8, %9: caption "テスト")"));
     game.Before([](Engine& e) {
         std::tm fixed{};
         ASSERT_TRUE(ParseDateTime("2031-02-03 04:05:06", fixed));
-        static_cast<HeadlessPlatform&>(e.platform).SetDate(fixed);
+        static_cast<HeadlessPlatform&>(e.platform.window).SetDate(fixed);
     });
     GameRun run = game.Run();
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();

@@ -109,7 +109,8 @@ TEST(Music, IntroHandsOverToTheLoopWithoutAGap) {
     game.Sound("loop.wav", 100, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0.5f);
     game.File("0.txt", Game("", "loopbgm \"intro.wav\", \"loop.wav\"\nwait 600\nstop\nwait 100"));
     const std::filesystem::path out = game.Folder() / "mix.wav";
-    game.Before([&out](Engine& e) { static_cast<HeadlessPlatform&>(e.platform).SetAudioOut(out); });
+    game.Before(
+        [&out](Engine& e) { static_cast<HeadlessPlatform&>(e.platform.window).SetAudioOut(out); });
     GameRun run = game.Run();
     ASSERT_EQ(run.ErrorMessage(), "");
     EXPECT_EQ(run.engine->sound.introState, 2);           // the loop took over
@@ -197,8 +198,9 @@ TEST(Midi, SoundsEndsAndLoops) {
         game.File("0.txt", Game("", std::string(loop ? "play" : "playonce") +
                                         " \"song.mid\"\nwait 300\nmov %1, 1\nwait 3000"));
         const std::filesystem::path out = game.Folder() / "mix.wav";
-        game.Before(
-            [&out](Engine& e) { static_cast<HeadlessPlatform&>(e.platform).SetAudioOut(out); });
+        game.Before([&out](Engine& e) {
+            static_cast<HeadlessPlatform&>(e.platform.window).SetAudioOut(out);
+        });
         GameRun run = game.Run();
         ASSERT_EQ(run.ErrorMessage(), "");
         ASSERT_EQ(run.Num(1), 1);

@@ -281,7 +281,8 @@ TEST(SoundChannels, LongSoundsPlayFromTheirFiles) {
                             "dwave 1, \"long.wav\"\nwait 6000\ndwaveloop 2, \"loop.wav\""
                             "\nwait 6500\nmov %1, 1\nwait 20000"));
     const std::filesystem::path out = game.Folder() / "mix.wav";
-    game.Before([&out](Engine& e) { static_cast<HeadlessPlatform&>(e.platform).SetAudioOut(out); });
+    game.Before(
+        [&out](Engine& e) { static_cast<HeadlessPlatform&>(e.platform.window).SetAudioOut(out); });
     GameRun run = game.Run();
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     Engine& e = *run.engine;
@@ -314,7 +315,8 @@ TEST(SoundOutput, GainsInTheMixedSamples) {
                             "wait 100\nsevol 50\ndwave 1, \"a.wav\"\nwait 300\n"
                             "dwaveloop 2, \"a.wav\"\nchvol 2, 100\nwait 100"));
     const std::filesystem::path out = game.Folder() / "mix.wav";
-    game.Before([&out](Engine& e) { static_cast<HeadlessPlatform&>(e.platform).SetAudioOut(out); });
+    game.Before(
+        [&out](Engine& e) { static_cast<HeadlessPlatform&>(e.platform.window).SetAudioOut(out); });
     GameRun run = game.Run();
     ASSERT_EQ(run.exit, ExitKind::End) << run.ErrorMessage();
     const uint32_t opened = run.engine->sound.openedAt;
@@ -337,7 +339,8 @@ TEST(SoundOutput, NoDeviceMeansNothingPlays) {
     TestGame game;
     game.Sound("a.wav", 200);
     game.File("0.txt", Game("", "dwave 1, \"a.wav\"\nwave \"a.wav\"\nmov %1, 1"));
-    game.Before([](Engine& e) { static_cast<HeadlessPlatform&>(e.platform).SetNoAudioDevice(); });
+    game.Before(
+        [](Engine& e) { static_cast<HeadlessPlatform&>(e.platform.window).SetNoAudioDevice(); });
     GameRun run = game.Run();
     EXPECT_EQ(run.Num(1), 1) << run.ErrorMessage();
     EXPECT_FALSE(run.engine->sound.channels[1].loaded);

@@ -258,7 +258,7 @@ TEST(BacklogViewer, EscapeClosesItOnlyOnceLetGo) {
     ViewerGame g;
     std::vector<std::pair<uint32_t, bool>> frames;  // time, the viewer's text shown
     g.game.Before([&](Engine& e) {
-        auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform);
+        auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform.window);
         p->onPresent = [&frames, p](const Surface& f) {
             frames.emplace_back(p->Now(), RedCell(f, kOrigin, kOrigin) > 20);
         };
@@ -291,7 +291,7 @@ TEST(BacklogViewer, PictureArrows) {
     // The window (0, 0)-(199, 159): the older arrow at (179, 0), the newer at (179, 149).
     std::vector<std::pair<Rgb, Rgb>> seen;  // the two places, frame by frame
     g.game.Before([&seen](Engine& e) {
-        auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform);
+        auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform.window);
         p->onPresent = [&seen](const Surface& f) {
             seen.emplace_back(At(f, 190, 5), At(f, 190, 155));
         };
@@ -331,7 +331,7 @@ TEST(BacklogViewer, SpriteArrows) {
     });
     std::vector<Rgb> olderSeen;
     g.game.Before([&olderSeen](Engine& e) {
-        auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform);
+        auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform.window);
         p->onPresent = [&olderSeen](const Surface& f) { olderSeen.push_back(At(f, 305, 205)); };
     });
     g.Play("lookbacksp 5, 6",

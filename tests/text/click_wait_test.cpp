@@ -39,7 +39,7 @@ TEST(ClickWait, TheCursorAnimatesAndTheScreenUnderItComesBack) {
     std::map<uint32_t, int> seen;
     HeadlessPlatform* platform = nullptr;
     game.Before([&](Engine& e) {
-        platform = dynamic_cast<HeadlessPlatform*>(&e.platform);
+        platform = dynamic_cast<HeadlessPlatform*>(&e.platform.window);
         platform->onPresent = [&](const Surface& frame) {
             if (frame.width > 32) seen[platform->Now()] = Red(frame, 32, 12);
         };

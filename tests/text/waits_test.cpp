@@ -64,7 +64,7 @@ TEST(ScriptedPlayer, AtPinsAnActionToAMomentEvenMidEffect) {
     game.File("0.txt", Game("", "print 10, 500\ndelay 1000"));
     uint32_t seenAt = 0;
     game.Before([&](Engine& e) {
-        auto& platform = static_cast<HeadlessPlatform&>(e.platform);
+        auto& platform = static_cast<HeadlessPlatform&>(e.platform.window);
         platform.onPresent = [&e, &platform, &seenAt](const Surface&) {
             if (e.input.leftClicked && seenAt == 0) seenAt = platform.Now();
         };
@@ -90,10 +90,10 @@ TEST(Wait, ARequestUnwindsTheCommandThatWaits) {
     game.File("0.txt", Game("", "add %200, 1\nprint 10, 1000\nadd %201, 1"));
     int framesAfterReset = 0;
     game.Before([&](Engine& e) {
-        static_cast<HeadlessPlatform&>(e.platform).onPresent = [&e,
-                                                                &framesAfterReset](const Surface&) {
-            if (e.requests.menuReset) ++framesAfterReset;
-        };
+        static_cast<HeadlessPlatform&>(e.platform.window).onPresent =
+            [&e, &framesAfterReset](const Surface&) {
+                if (e.requests.menuReset) ++framesAfterReset;
+            };
     });
     GameRun fx = game.Run("at 800\nmenu 40028\nanswer yes\n");
     ASSERT_EQ(fx.exit, ExitKind::End) << fx.ErrorMessage();

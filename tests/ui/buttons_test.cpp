@@ -173,7 +173,7 @@ TEST(ButtonWait, HighlightsOnTheScreen) {
     // while lit and is back in cell 0 after the wait.
     std::vector<Rgb> seen;
     g.game.Before([&](Engine& e) {
-        auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform);
+        auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform.window);
         p->onPresent = [&seen](const Surface& frame) {
             if (frame.width == 320) seen.push_back(At(frame, 15, 15));
         };

@@ -35,7 +35,7 @@ TEST(Select, TheChoiceUnderThePointerIsLitAndChosen) {
     game.File("0.txt", Selection(kThree));
     Surface lit;
     game.Before([&](Engine& e) {
-        auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform);
+        auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform.window);
         p->onPresent = [&lit, p](const Surface& frame) {
             if (p->Now() < 2000) lit = frame;
         };

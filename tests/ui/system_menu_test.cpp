@@ -106,7 +106,7 @@ TEST(RightClick, TheWindowLeavesUntilAClick) {
     MenuGame g;
     std::vector<Rgb> seen;
     g.game.Before([&](Engine& e) {
-        auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform);
+        auto* p = dynamic_cast<HeadlessPlatform*>(&e.platform.window);
         p->onPresent = [&seen](const Surface& frame) { seen.push_back(At(frame, 300, 300)); };
     });
     GameRun& run = g.Play("", "bg white, 1\nあ@\nmov %1, 1",

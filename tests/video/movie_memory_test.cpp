@@ -89,7 +89,7 @@ TEST(Movies, RunningOutOfMemoryDuringAMovieIsTheOutOfMemoryError) {
     game.File("0.txt", Game("", "mpegplay \"m.mpg\", 0\nmov %1, 1"));
     int presents = 0;
     game.Before([&presents](Engine& e) {
-        static_cast<HeadlessPlatform&>(e.platform).onPresent = [&presents](const Surface&) {
+        static_cast<HeadlessPlatform&>(e.platform.window).onPresent = [&presents](const Surface&) {
             // Midway through the movie memory runs out, and the next
             // allocation (the clean-up's log line among the first) fails too.
             if (++presents == 10) {

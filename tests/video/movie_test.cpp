@@ -56,7 +56,7 @@ std::vector<Shown>& RecordPresents(TestGame& game, int x, int y) {
     static std::vector<Shown> shown;
     shown.clear();
     game.Before([x, y](Engine& e) {
-        auto& platform = static_cast<HeadlessPlatform&>(e.platform);
+        auto& platform = static_cast<HeadlessPlatform&>(e.platform.window);
         platform.onPresent = [&e, &platform, x, y](const Surface& frame) {
             if (e.movie.playing) shown.push_back(Shown{platform.Now(), At(frame, x, y)});
         };
@@ -214,9 +214,10 @@ TEST(Movies, TheSystemMenuIsDrawnOverAnAsyncMovie) {
     // What the window shows while the menu is up.
     Surface underMenu;
     game.Before([&underMenu](Engine& e) {
-        static_cast<HeadlessPlatform&>(e.platform).onPresent = [&e, &underMenu](const Surface& f) {
-            if (e.defs.systemMenu.active) underMenu = f;
-        };
+        static_cast<HeadlessPlatform&>(e.platform.window).onPresent =
+            [&e, &underMenu](const Surface& f) {
+                if (e.defs.systemMenu.active) underMenu = f;
+            };
     });
     GameRun run = game.Run("wait 300\nrclick\nwait 500\n");
     ASSERT_EQ(run.ErrorMessage(), "");
@@ -252,7 +253,7 @@ TEST(Movies, ArchivedMoviesAndTheirCopies) {
                                 "movie stop\nwait 10"));
         size_t copiesWhilePlaying = 0;
         game.Before([&copiesWhilePlaying](Engine& e) {
-            static_cast<HeadlessPlatform&>(e.platform).onPresent = [&](const Surface&) {
+            static_cast<HeadlessPlatform&>(e.platform.window).onPresent = [&](const Surface&) {
                 if (!e.movie.playing) return;
                 copiesWhilePlaying = 0;
                 for ([[maybe_unused]] const auto& f :
@@ -362,7 +363,8 @@ TEST(Movies, SoundFollowsTheMusicVolumeIntoTheMix) {
     TestGame game;
     MakeMovie(game, "m.avi", std::string("--video mjpeg --audio pcm ") + kFlat);
     const std::filesystem::path out = game.Folder() / "mix.wav";
-    game.Before([&out](Engine& e) { static_cast<HeadlessPlatform&>(e.platform).SetAudioOut(out); });
+    game.Before(
+        [&out](Engine& e) { static_cast<HeadlessPlatform&>(e.platform.window).SetAudioOut(out); });
     game.File("0.txt", Game("",
                             "wait 300\nmovie \"m.avi\", async\nwait 500\nbgmvol 0\nwait 500\n"
                             "bgmvol 60\nwait 500"));

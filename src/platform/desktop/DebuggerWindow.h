@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/DebuggerPort.h"
+#include "platform/InputPort.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "platform/RecordingPlatform.h"
+#include "platform/Recorder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -45,14 +45,11 @@ std::string Utf8Of(char32_t c) {
 
 }  // namespace
 
-RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, uint32_t seed)
-    : inner_(std::move(inner)), seed_(seed) {}
-
-RecordingPlatform::~RecordingPlatform() {
+Recorder::~Recorder() {
     if (out_) std::fclose(out_);
 }
 
-bool RecordingPlatform::Open(const std::filesystem::path& file, std::string_view game) {
+bool Recorder::Open(const std::filesystem::path& file, std::string_view game) {
     out_ = std::fopen(file.c_str(), "wb");
     if (!out_) return false;
     file_ = file;
@@ -61,7 +58,7 @@ bool RecordingPlatform::Open(const std::filesystem::path& file, std::string_view
            Write("seed " + std::to_string(seed_));
 }
 
-bool RecordingPlatform::Write(const std::string& line) {
+bool Recorder::Write(const std::string& line) {
     if (!out_) return false;
     const bool written = std::fwrite(line.data(), 1, line.size(), out_) == line.size() &&
                          std::fputc('\n', out_) != EOF && std::fflush(out_) == 0;
@@ -74,19 +71,19 @@ bool RecordingPlatform::Write(const std::string& line) {
 
 // A line the play cannot go on without: a recording that has lost a line
 // would not replay, so the run ends at once.
-void RecordingPlatform::Line(const std::string& line) {
+void Recorder::Line(const std::string& line) {
     if (!Write(line)) throw RunEnd{ExitKind::RecordLost};
 }
 
-void RecordingPlatform::At(const std::string& action) {
-    Line("at " + std::to_string(inner_->Now()));
+void Recorder::At(const std::string& action) {
+    Line("at " + std::to_string(inner_.Now()));
     Line(action);
 }
 
 // An input the engine took, as the events file says it: a press and its
 // release become one `click`, a key one `key` (Ctrl, Shift and Alt are held
 // and released), a typed character that its key types by itself is left out.
-void RecordingPlatform::Record(const InputEvent& ev) {
+void Recorder::Record(const InputEvent& ev) {
     using K = InputEvent::Kind;
     const auto moveTo = [this](int x, int y) {
         if (x == pointerX_ && y == pointerY_) return;
@@ -133,38 +130,37 @@ void RecordingPlatform::Record(const InputEvent& ev) {
     }
 }
 
-std::optional<InputEvent> RecordingPlatform::Pump(WaitAccepts accepts) {
-    std::optional<InputEvent> ev = inner_->Pump(accepts);
+std::optional<InputEvent> Recorder::Pump(WaitAccepts accepts) {
+    std::optional<InputEvent> ev = inner_.Pump(accepts);
     if (ev) Record(*ev);
     return ev;
 }
 
-bool RecordingPlatform::TakeQueuedLeftRelease() {
-    if (!inner_->TakeQueuedLeftRelease()) return false;
+bool Recorder::TakeQueuedLeftRelease() {
+    if (!inner_.TakeQueuedLeftRelease()) return false;
     At("click");
     return true;
 }
 
-BoxAnswer RecordingPlatform::MessageBox(std::string_view title, std::string_view text,
-                                        BoxButtons buttons, BoxIcon icon) {
-    const BoxAnswer answer = inner_->MessageBox(title, text, buttons, icon);
+BoxAnswer Recorder::MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
+                               BoxIcon icon) {
+    const BoxAnswer answer = inner_.MessageBox(title, text, buttons, icon);
     static constexpr const char* kNames[] = {"ok", "cancel", "yes", "no"};
     Line(std::string("answer ") + kNames[static_cast<int>(answer)]);
     return answer;
 }
 
-std::optional<int> RecordingPlatform::ChooseFromList(std::string_view title,
-                                                     const std::vector<std::string>& items,
-                                                     int selected) {
-    const std::optional<int> chosen = inner_->ChooseFromList(title, items, selected);
+std::optional<int> Recorder::ChooseFromList(std::string_view title,
+                                            const std::vector<std::string>& items, int selected) {
+    const std::optional<int> chosen = inner_.ChooseFromList(title, items, selected);
     Line(chosen ? "answer " + std::to_string(*chosen) : std::string("answer cancel"));
     return chosen;
 }
 
-void RecordingPlatform::VolumeDialog(std::array<int, 3> positions, bool musicBar,
-                                     const std::function<void(const std::array<int, 3>&)>& apply) {
+void Recorder::VolumeDialog(std::array<int, 3> positions, bool musicBar,
+                            const std::function<void(const std::array<int, 3>&)>& apply) {
     std::array<int, 3> last = positions;
-    inner_->VolumeDialog(positions, musicBar, [&](const std::array<int, 3>& p) {
+    inner_.VolumeDialog(positions, musicBar, [&](const std::array<int, 3>& p) {
         last = p;
         apply(p);
     });
@@ -172,19 +168,18 @@ void RecordingPlatform::VolumeDialog(std::array<int, 3> positions, bool musicBar
          std::to_string(last[2]));
 }
 
-void RecordingPlatform::SliderDialog(std::string_view title, std::string_view label, int minimum,
-                                     int maximum, int value,
-                                     const std::function<void(int)>& apply) {
+void Recorder::SliderDialog(std::string_view title, std::string_view label, int minimum,
+                            int maximum, int value, const std::function<void(int)>& apply) {
     int last = value;
-    inner_->SliderDialog(title, label, minimum, maximum, value, [&](int v) {
+    inner_.SliderDialog(title, label, minimum, maximum, value, [&](int v) {
         last = v;
         apply(v);
     });
     Line("answer " + std::to_string(last));
 }
 
-std::string RecordingPlatform::InputDialog(const InputDialogRequest& request) {
-    std::string sjis = inner_->InputDialog(request);
+std::string Recorder::InputDialog(const InputDialogRequest& request) {
+    std::string sjis = inner_.InputDialog(request);
     // Quoted, so that a text such as "cancel" stands as typed.
     Line("answer \"" + SjisToUtf8(sjis) + "\"");
     return sjis;
