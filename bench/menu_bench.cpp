@@ -26,13 +26,14 @@ struct MenuEngine {
         SystemMenuState& sm = e.defs.systemMenu;
         sm.rightClickMode = kRightMenu;
         for (int i = 0; i < 10; ++i)
-            sm.items.push_back(SystemMenuItem{Utf8ToSjis("メニュー項目") + std::to_string(i), 3});
+            sm.items.push_back(
+                SystemMenuItem{Utf8ToSjis("メニュー項目") + std::to_string(i), MenuAction::Save});
         e.defs.saves.slotCount = 20;
         e.defs.saves.folder = "tolvmenubench-none";
     }
     // Runs a menu up to the moment it waits for the player (the headless
     // player has nothing more to do, which ends the run there).
-    void UpToTheWait(int request) {
+    void UpToTheWait(MenuAction request) {
         try {
             RightClickAction(e, request);
         } catch (const RunEnd&) {
@@ -43,7 +44,7 @@ struct MenuEngine {
 void BM_RightClickToTheMenu(benchmark::State& state) {
     MenuEngine t;
     for (auto _ : state)
-        t.UpToTheWait(-1);
+        t.UpToTheWait(MenuAction::RightClick);
     if (t.e.error) state.SkipWithError(t.e.error->message.c_str());
     state.counters["frames"] = t.platform.framesPresented / static_cast<double>(state.iterations());
 }
@@ -53,7 +54,7 @@ void BM_SlotListOfTwenty(benchmark::State& state) {
     MenuEngine t;
     t.e.defs.systemMenu.fromSystemCall = true;
     for (auto _ : state)
-        t.UpToTheWait(3);
+        t.UpToTheWait(MenuAction::Save);
     if (t.e.error) state.SkipWithError(t.e.error->message.c_str());
     state.counters["frames"] = t.platform.framesPresented / static_cast<double>(state.iterations());
 }

@@ -39,12 +39,12 @@ void cmdArc(Engine& e) {
 }  // namespace
 
 void RegisterArchiveCommands(CommandTable& t) {
-    t.Add("tva", cmdTva, true);
-    t.Add("tv2", cmdTv2, true);
-    t.Add("tv3", cmdTv3, true);
-    t.Add("tvadir", cmdTvadir, true);
+    t.Add("tva", cmdTva, kDefineOnly);
+    t.Add("tv2", cmdTv2, kDefineOnly);
+    t.Add("tv3", cmdTv3, kDefineOnly);
+    t.Add("tvadir", cmdTvadir, kDefineOnly);
     t.Add("addtvadir", cmdAddtvadir);
-    t.Add("arc", cmdArc, true);
+    t.Add("arc", cmdArc, kDefineOnly);
 }
 
 }  // namespace tolv

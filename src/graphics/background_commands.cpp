@@ -277,19 +277,19 @@ void RegisterSceneCommands(CommandTable& t) {
     t.Add("ld", cmdLd);
     t.Add("cl", cmdCl);
     t.Add("tal", cmdTal);
-    t.Add("humanz", cmdHumanz, true);
-    t.Add("humanpos", cmdHumanpos, true);
-    t.Add("underline", cmdUnderline, true);
-    t.Add("noteraseman", cmdNoteraseman, true);
+    t.Add("humanz", cmdHumanz, kDefineOnly);
+    t.Add("humanpos", cmdHumanpos, kDefineOnly);
+    t.Add("underline", cmdUnderline, kDefineOnly);
+    t.Add("noteraseman", cmdNoteraseman, kDefineOnly);
     t.Add("humanorder", cmdHumanorder);
-    t.Add("windowback", cmdWindowback, true);
-    t.Add("bgalia", cmdBgalia, true);
+    t.Add("windowback", cmdWindowback, kDefineOnly);
+    t.Add("bgalia", cmdBgalia, kDefineOnly);
     t.Add("bar", cmdBar);
     t.Add("barclear", cmdBarclear);
     t.Add("prnum", cmdPrnum);
     t.Add("prnumclear", cmdPrnumclear);
     t.Add("repaint", cmdRepaint);
-    t.Add("createdummy", cmdCreatedummy, true);
+    t.Add("createdummy", cmdCreatedummy, kDefineOnly);
 }
 
 }  // namespace tolv

@@ -203,11 +203,11 @@ void cmdPrint(Engine& e) {
 }  // namespace
 
 void RegisterEffectCommands(CommandTable& t) {
-    t.Add("effect", cmdEffect, true);
+    t.Add("effect", cmdEffect, kDefineOnly);
     t.Add("windoweffect", cmdWindoweffect);
     t.Add("print", cmdPrint);
-    t.Add("effectblank", cmdEffectblank, true);
-    t.Add("effectcut", cmdEffectcut, true);
+    t.Add("effectblank", cmdEffectblank, kDefineOnly);
+    t.Add("effectcut", cmdEffectcut, kDefineOnly);
     t.Add("seteffectspeed", cmdSeteffectspeed);
     t.Add("geteffectspeed", cmdGeteffectspeed);
     t.Add("quake", cmdQuake);

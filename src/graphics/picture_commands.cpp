@@ -36,10 +36,10 @@ void cmdNoloaderror(Engine& e) {
 }  // namespace
 
 void RegisterPictureCommands(CommandTable& t) {
-    t.Add("transmode", cmdTransmode, true);
-    t.Add("spi", cmdSpi, true);
-    t.Add("jpegmode", cmdJpegmode, true);
-    t.Add("noloaderror", cmdNoloaderror, true);
+    t.Add("transmode", cmdTransmode, kDefineOnly);
+    t.Add("spi", cmdSpi, kDefineOnly);
+    t.Add("jpegmode", cmdJpegmode, kDefineOnly);
+    t.Add("noloaderror", cmdNoloaderror, kDefineOnly);
 }
 
 }  // namespace tolv

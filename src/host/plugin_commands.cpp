@@ -97,7 +97,7 @@ void cmdLayermessage(Engine& e) {
 
 void RegisterPluginCommands(CommandTable& t) {
     t.Add("exec_dll", cmdExecDll);
-    t.Add("setlayer", cmdSetlayer, true);
+    t.Add("setlayer", cmdSetlayer, kDefineOnly);
     t.Add("layermessage", cmdLayermessage);
 }
 

@@ -107,10 +107,10 @@ void cmdMinimizewindow(Engine& e) {
 }  // namespace
 
 void RegisterWindowCommands(CommandTable& t) {
-    t.Add("resetmenu", cmdResetmenu, true);
-    t.Add("insertmenu", cmdInsertmenu, true);
-    t.Add("deletemenu", cmdDeletemenu, true);
-    t.Add("killmenu", cmdKillmenu, true);
+    t.Add("resetmenu", cmdResetmenu, kDefineOnly);
+    t.Add("insertmenu", cmdInsertmenu, kDefineOnly);
+    t.Add("deletemenu", cmdDeletemenu, kDefineOnly);
+    t.Add("killmenu", cmdKillmenu, kDefineOnly);
     t.Add("menu_full", cmdMenuChoice<kMenuFull>);
     t.Add("menu_window", cmdMenuChoice<kMenuWindow>);
     t.Add("menu_click_page", cmdMenuChoice<kMenuClickPage>);
@@ -120,14 +120,14 @@ void RegisterWindowCommands(CommandTable& t) {
     t.Add("menu_cd_on", cmdMenuChoice<kMenuCdOn>);
     t.Add("menu_end", cmdMenuChoice<kMenuEnd>);
     t.Add("menu_cd_off", cmdMenuChoice<kMenuCdOff, 5>);
-    t.Add("automode", cmdExtendedMenu, true);
-    t.Add("mode_ext", cmdExtendedMenu, true);
-    t.Add("usewheel", cmdUsewheel, true);
-    t.Add("useescspc", cmdUseescspc, true);
-    t.Add("ctrlalt", cmdCtrlalt, true);
-    t.Add("mode_kanade", cmdModeKanade, true);
-    t.Add("mode_saya", cmdModeSaya, true);
-    t.Add("delbgmvol", cmdDelbgmvol, true);
+    t.Add("automode", cmdExtendedMenu, kDefineOnly);
+    t.Add("mode_ext", cmdExtendedMenu, kDefineOnly);
+    t.Add("usewheel", cmdUsewheel, kDefineOnly);
+    t.Add("useescspc", cmdUseescspc, kDefineOnly);
+    t.Add("ctrlalt", cmdCtrlalt, kDefineOnly);
+    t.Add("mode_kanade", cmdModeKanade, kDefineOnly);
+    t.Add("mode_saya", cmdModeSaya, kDefineOnly);
+    t.Add("delbgmvol", cmdDelbgmvol, kDefineOnly);
     t.Add("minimizewindow", cmdMinimizewindow);
 }
 

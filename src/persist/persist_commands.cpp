@@ -29,11 +29,11 @@ void cmdLabellog(Engine& e) {
 }  // namespace
 
 void RegisterPersistCommands(CommandTable& t) {
-    t.Add("globalon", cmdGlobalon, true);
-    t.Add("kidokuskip", cmdKidokuskip, true);
+    t.Add("globalon", cmdGlobalon, kDefineOnly);
+    t.Add("kidokuskip", cmdKidokuskip, kDefineOnly);
     t.Add("kidokumode", cmdKidokumode);
-    t.Add("filelog", cmdFilelog, true);
-    t.Add("labellog", cmdLabellog, true);
+    t.Add("filelog", cmdFilelog, kDefineOnly);
+    t.Add("labellog", cmdLabellog, kDefineOnly);
 }
 
 }  // namespace tolv

@@ -195,13 +195,13 @@ void RegisterSaveCommands(CommandTable& t) {
     t.Add("savefileexist", cmdSavefileexist);
     t.Add("savetime", cmdSavetime);
     t.Add("savetime2", cmdSavetime2);
-    t.Add("savedir", cmdSavedir, true);
+    t.Add("savedir", cmdSavedir, kDefineOnly);
     t.Add("saveon", cmdSaveon);
     t.Add("saveoff", cmdSaveoff);
-    t.Add("savename", cmdSavename, true);
-    t.Add("savenumber", cmdSavenumber, true);
-    t.Add("errorsave", cmdErrorsave, true);
-    t.Add("loadgosub", cmdLoadgosub, true);
+    t.Add("savename", cmdSavename, kDefineOnly);
+    t.Add("savenumber", cmdSavenumber, kDefineOnly);
+    t.Add("errorsave", cmdErrorsave, kDefineOnly);
+    t.Add("loadgosub", cmdLoadgosub, kDefineOnly);
     t.Add("getscreenshot", cmdGetscreenshot);
     t.Add("savescreenshot", cmdSavescreenshot);
     t.Add("savescreenshot2", cmdSavescreenshot2);

@@ -1,9 +1,7 @@
 #pragma once
-// Built-in commands by name, each with the flag that says it exists only inside
-// *define. Each family of commands registers itself with one function.
+// Built-in commands by name, each with what its registration says of it.
+// Each family of commands registers itself with one function.
 #include <cstdint>
-#include <initializer_list>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +10,10 @@ namespace tolv {
 
 class Engine;
 using CommandHandler = void (*)(Engine&);
+
+// What a registration says of its command beside its handler: that it
+// exists only inside *define, or that it is inert (below).
+enum CommandFlags : unsigned { kAnywhere = 0, kDefineOnly = 1, kInert = 2 };
 
 struct CommandEntry {
     CommandHandler handler = nullptr;
@@ -27,21 +29,14 @@ struct CommandEntry {
 // division and no allocation per lookup.
 class CommandTable {
   public:
-    void Add(std::string_view name, CommandHandler handler, bool defineOnly = false) {
+    void Add(std::string_view name, CommandHandler handler, unsigned flags = kAnywhere) {
         Slot& slot = SlotFor(name);
         if (slot.name.empty()) {
             slot.name = std::string(name);
             if (++count_ * 2 > slots_.size()) Grow();
         }
         Slot& placed = SlotFor(name);
-        placed.entry = CommandEntry{handler, defineOnly};
-    }
-    void MarkInert(std::initializer_list<std::string_view> names) {
-        for (std::string_view name : names) {
-            Slot& slot = SlotFor(name);
-            if (slot.name.empty()) throw std::out_of_range("no command " + std::string(name));
-            slot.entry.inert = true;
-        }
+        placed.entry = CommandEntry{handler, (flags & kDefineOnly) != 0, (flags & kInert) != 0};
     }
     const CommandEntry* Find(std::string_view name) const {
         if (name.empty()) return nullptr;

@@ -415,26 +415,24 @@ void cmdTexec(Engine& e) {
 }  // namespace
 
 void RegisterFlowCommands(CommandTable& t) {
-    t.Add("goto", cmdGoto);
-    t.Add("gosub", cmdGosub);
+    t.Add("goto", cmdGoto, kInert);
+    t.Add("gosub", cmdGosub, kInert);
     t.Add("return", cmdReturn);
-    t.Add("for", cmdFor);
-    t.Add("next", cmdNext);
-    t.Add("break", cmdBreak);
-    t.Add("if", cmdIf);
-    t.Add("notif", cmdNotif);
-    t.Add("jumpf", cmdJumpf);
-    t.Add("jumpb", cmdJumpb);
-    t.Add("skip", cmdSkip);
-    t.Add("tablegoto", cmdTablegoto);
-    t.Add("defsub", cmdDefsub, true);
-    t.Add("getparam", cmdGetparam);
+    t.Add("for", cmdFor, kInert);
+    t.Add("next", cmdNext, kInert);
+    t.Add("break", cmdBreak, kInert);
+    t.Add("if", cmdIf, kInert);
+    t.Add("notif", cmdNotif, kInert);
+    t.Add("jumpf", cmdJumpf, kInert);
+    t.Add("jumpb", cmdJumpb, kInert);
+    t.Add("skip", cmdSkip, kInert);
+    t.Add("tablegoto", cmdTablegoto, kInert);
+    t.Add("defsub", cmdDefsub, kDefineOnly);
+    t.Add("getparam", cmdGetparam, kInert);
     t.Add("end", cmdEnd);
     t.Add("definereset", cmdDefinereset);
     t.Add("noreturn", cmdNoreturn);
     t.Add("texec", cmdTexec);
-    t.MarkInert({"goto", "gosub", "for", "next", "break", "if", "notif", "jumpf", "jumpb", "skip",
-                 "tablegoto", "getparam"});
 }
 
 }  // namespace tolv

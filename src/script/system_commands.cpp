@@ -217,17 +217,17 @@ void RegisterSystemCommands(CommandTable& t) {
     t.Add("getreg", cmdGetreg);
     t.Add("getini", cmdGetini);
     t.Add("getversion", cmdGetversion);
-    t.Add("versionstr", cmdVersionstr, true);
+    t.Add("versionstr", cmdVersionstr, kDefineOnly);
     t.Add("caption", cmdCaption);
     t.Add("getwindowsize", cmdGetwindowsize);
-    t.Add("chkdbg", cmdChkdbg, true);
+    t.Add("chkdbg", cmdChkdbg, kDefineOnly);
     t.Add("winexec", cmdWinexec);
     t.Add("shell", cmdShell);
     t.Add("mesbox", cmdMesbox);
     t.Add("yesnobox", cmdYesnobox);
     t.Add("okcancelbox", cmdOkcancelbox);
     t.Add("debuglog", cmdDebuglog);
-    t.Add("createdebugwindow", cmdCreatedebugwindow, true);
+    t.Add("createdebugwindow", cmdCreatedebugwindow, kDefineOnly);
 }
 
 }  // namespace tolv

@@ -260,39 +260,36 @@ void cmdGame(Engine& e) {
 }  // namespace
 
 void RegisterValueCommands(CommandTable& t) {
-    t.Add("mov", cmdMov);
-    t.Add("mov3", cmdMovN<3>);
-    t.Add("mov4", cmdMovN<4>);
-    t.Add("mov5", cmdMovN<5>);
-    t.Add("mov6", cmdMovN<6>);
-    t.Add("mov7", cmdMovN<7>);
-    t.Add("mov8", cmdMovN<8>);
-    t.Add("mov9", cmdMovN<9>);
-    t.Add("mov10", cmdMovN<10>);
-    t.Add("movl", cmdMovl);
-    t.Add("add", cmdAdd);
-    t.Add("sub", cmdArithmetic<'-'>);
-    t.Add("mul", cmdArithmetic<'*'>);
-    t.Add("div", cmdArithmetic<'/'>);
-    t.Add("mod", cmdArithmetic<'%'>);
-    t.Add("inc", cmdStep<1>);
-    t.Add("dec", cmdStep<-1>);
-    t.Add("rnd", cmdRnd);
-    t.Add("rnd2", cmdRnd2);
-    t.Add("sin", cmdSin);
-    t.Add("cos", cmdCos);
-    t.Add("tan", cmdTan);
-    t.Add("itoa", cmdItoa<false>);
-    t.Add("itoa2", cmdItoa<true>);
-    t.Add("atoi", cmdAtoi);
-    t.Add("len", cmdLen);
-    t.Add("mid", cmdMid);
-    t.Add("cmp", cmdCmp);
-    t.Add("split", cmdSplit);
-    t.Add("game", cmdGame, true);
-    t.MarkInert({"mov", "mov3", "mov4", "mov5",  "mov6", "mov7", "mov8", "mov9", "mov10", "movl",
-                 "add", "sub",  "mul",  "div",   "mod",  "inc",  "dec",  "rnd",  "rnd2",  "sin",
-                 "cos", "tan",  "itoa", "itoa2", "atoi", "len",  "mid",  "cmp",  "split"});
+    t.Add("mov", cmdMov, kInert);
+    t.Add("mov3", cmdMovN<3>, kInert);
+    t.Add("mov4", cmdMovN<4>, kInert);
+    t.Add("mov5", cmdMovN<5>, kInert);
+    t.Add("mov6", cmdMovN<6>, kInert);
+    t.Add("mov7", cmdMovN<7>, kInert);
+    t.Add("mov8", cmdMovN<8>, kInert);
+    t.Add("mov9", cmdMovN<9>, kInert);
+    t.Add("mov10", cmdMovN<10>, kInert);
+    t.Add("movl", cmdMovl, kInert);
+    t.Add("add", cmdAdd, kInert);
+    t.Add("sub", cmdArithmetic<'-'>, kInert);
+    t.Add("mul", cmdArithmetic<'*'>, kInert);
+    t.Add("div", cmdArithmetic<'/'>, kInert);
+    t.Add("mod", cmdArithmetic<'%'>, kInert);
+    t.Add("inc", cmdStep<1>, kInert);
+    t.Add("dec", cmdStep<-1>, kInert);
+    t.Add("rnd", cmdRnd, kInert);
+    t.Add("rnd2", cmdRnd2, kInert);
+    t.Add("sin", cmdSin, kInert);
+    t.Add("cos", cmdCos, kInert);
+    t.Add("tan", cmdTan, kInert);
+    t.Add("itoa", cmdItoa<false>, kInert);
+    t.Add("itoa2", cmdItoa<true>, kInert);
+    t.Add("atoi", cmdAtoi, kInert);
+    t.Add("len", cmdLen, kInert);
+    t.Add("mid", cmdMid, kInert);
+    t.Add("cmp", cmdCmp, kInert);
+    t.Add("split", cmdSplit, kInert);
+    t.Add("game", cmdGame, kDefineOnly);
 }
 
 }  // namespace tolv

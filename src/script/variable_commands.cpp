@@ -93,10 +93,10 @@ void cmdIntlimit(Engine& e) {
 }  // namespace
 
 void RegisterVariableCommands(CommandTable& t) {
-    t.Add("numalias", cmdNumalias, true);
-    t.Add("stralias", cmdStralias, true);
-    t.Add("dim", cmdDim, true);
-    t.Add("intlimit", cmdIntlimit, true);
+    t.Add("numalias", cmdNumalias, kDefineOnly);
+    t.Add("stralias", cmdStralias, kDefineOnly);
+    t.Add("dim", cmdDim, kDefineOnly);
+    t.Add("intlimit", cmdIntlimit, kDefineOnly);
 }
 
 }  // namespace tolv

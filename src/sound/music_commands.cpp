@@ -154,7 +154,7 @@ void RegisterMusicCommands(CommandTable& t) {
     for (const char* name : {"bgmvol", "mp3vol"})
         t.Add(name, cmdBgmvol);
     for (const char* name : {"defbgmvol", "defmp3vol"})
-        t.Add(name, cmdBgmvol, true);
+        t.Add(name, cmdBgmvol, kDefineOnly);
     for (const char* name : {"getbgmvol", "getmp3vol"})
         t.Add(name, cmdGetbgmvol);
     for (const char* name : {"bgmfadeout", "mp3fadeout"})

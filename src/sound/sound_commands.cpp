@@ -144,16 +144,16 @@ void RegisterSoundCommands(CommandTable& t) {
     t.Add("dwaveplayloop", cmdDwaveplayloop);
     t.Add("dwavestop", cmdDwavestop);
     t.Add("voicevol", cmdVoicevol);
-    t.Add("defvoicevol", cmdVoicevol, true);
+    t.Add("defvoicevol", cmdVoicevol, kDefineOnly);
     t.Add("sevol", cmdSevol);
-    t.Add("defsevol", cmdDefsevol, true);
+    t.Add("defsevol", cmdDefsevol, kDefineOnly);
     t.Add("chvol", cmdChvol);
     t.Add("getvoicevol", cmdGetvoicevol);
     t.Add("getsevol", cmdGetsevol);
-    t.Add("soundpressplgin", cmdSoundpressplgin, true);
-    t.Add("nodv", cmdNodv, true);
-    t.Add("mode_wave_demo", cmdModeWaveDemo, true);
-    t.Add("dsound", cmdDsound, true);
+    t.Add("soundpressplgin", cmdSoundpressplgin, kDefineOnly);
+    t.Add("nodv", cmdNodv, kDefineOnly);
+    t.Add("mode_wave_demo", cmdModeWaveDemo, kDefineOnly);
+    t.Add("dsound", cmdDsound, kDefineOnly);
     t.Add("voltest", cmdVoltest);
 }
 

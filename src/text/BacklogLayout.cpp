@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "text/Kinsoku.h"
+#include "text/RubyPart.h"
 
 namespace tolv {
 namespace {
@@ -38,7 +39,7 @@ class PageWalk {
                 RubySlash();
             } else if (c == ')') {
                 RubyEnd();
-            } else if (rubyState_ == 2) {
+            } else if (rubyPart_ == RubyPart::Ruby) {
                 i_ += 2;  // the ruby text itself is drawn at ")"
             } else if (i_ + 1 >= page_.size()) {
                 return;  // a lone last byte
@@ -81,14 +82,14 @@ class PageWalk {
         rubyX_ = x_;
         rubyY_ = y_;
         Shift();
-        rubyState_ = 1;
+        rubyPart_ = RubyPart::Base;
         ++i_;
     }
 
     void RubySlash() {
         const int64_t pitch = g_.vertical ? g_.pitchY : g_.pitchX;
         blockWidth_ = extra_ + (baseBytes_ + 1) * pitch / 2;
-        rubyState_ = 2;
+        rubyPart_ = RubyPart::Ruby;
         ++i_;
     }
 
@@ -100,7 +101,7 @@ class PageWalk {
         // What the ruby was is used up: a stray ")" after it draws nothing.
         rubyText_ = {};
         extra_ = baseBytes_ = blockWidth_ = 0;
-        rubyState_ = 3;
+        rubyPart_ = RubyPart::Closed;
         ++i_;
     }
 
@@ -142,7 +143,7 @@ class PageWalk {
     size_t i_ = 0;
     int64_t x_, y_;
     bool wrapped_ = false;
-    int rubyState_ = 0;
+    RubyPart rubyPart_ = RubyPart::None;
     int64_t baseBytes_ = 0, extra_ = 0, blockWidth_ = 0;
     int64_t rubyX_ = 0, rubyY_ = 0;
     std::string_view rubyText_;

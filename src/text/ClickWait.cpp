@@ -136,7 +136,7 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
                 while (KeyDown(e, "Escape"))
                     wait.Turn(5);
                 in.rightClicked = false;
-                RightClickAction(e, -1);
+                RightClickAction(e, MenuAction::RightClick);
                 // The rgosub routine, a load or the way back to the title
                 // takes over at once, without the click voice.
                 if (RightClickEndsWait(e)) {

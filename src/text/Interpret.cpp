@@ -11,6 +11,7 @@
 #include "host/WindowProcedure.h"
 #include "script/Labels.h"
 #include "script/StackChecks.h"
+#include "text/RubyPart.h"
 #include "text/TextDrawing.h"
 #include "text/Waits.h"
 
@@ -78,9 +79,9 @@ class StatementRun {
                     PageCode();
                     break;
                 case '/':
-                    if (rubyState_ == 1) {
+                    if (rubyPart_ == RubyPart::Base) {
                         RubySlash();
-                    } else if (rubyState_ == 2) {
+                    } else if (rubyPart_ == RubyPart::Ruby) {
                         Character();
                     } else {
                         if (At(pos_ + 1) != 0) {
@@ -104,14 +105,14 @@ class StatementRun {
                     TableColourCode();
                     break;
                 case '(':
-                    if (rubyState_ == 1 || rubyState_ == 2) {
+                    if (rubyPart_ == RubyPart::Base || rubyPart_ == RubyPart::Ruby) {
                         Character();
                     } else {
                         RubyStart();
                     }
                     break;
                 case ')':
-                    if (rubyState_ == 2) {
+                    if (rubyPart_ == RubyPart::Ruby) {
                         RubyEnd();
                     } else {
                         Character();
@@ -271,7 +272,7 @@ class StatementRun {
     void Character() {
         const std::string_view twoBytes =
             text_.substr(pos_, std::min<size_t>(2, text_.size() - pos_));
-        if (rubyState_ == 2) {
+        if (rubyPart_ == RubyPart::Ruby) {
             Log(twoBytes);
             pos_ += twoBytes.size();
             return;
@@ -462,7 +463,7 @@ class StatementRun {
         } else {
             x_ += extra_ / 2;
         }
-        rubyState_ = 1;
+        rubyPart_ = RubyPart::Base;
         ++pos_;
     }
 
@@ -471,7 +472,7 @@ class StatementRun {
         const int pitch = w_.vertical ? w_.pitchY : w_.pitchX;
         blockWidth_ = static_cast<int>(
             std::min<int64_t>(INT_MAX / 4, extra_ + (int64_t{baseBytes_} + 1) * pitch / 2));
-        rubyState_ = 2;
+        rubyPart_ = RubyPart::Ruby;
         ++pos_;
     }
 
@@ -484,7 +485,7 @@ class StatementRun {
         } else {
             x_ += extra_ / 2;
         }
-        rubyState_ = 3;
+        rubyPart_ = RubyPart::Closed;
         ++pos_;
         DrawRuby(e_, rubyText_, rubyX_, rubyY_, blockWidth_, rubyWidth_, rubyHeight_, d_.rubyFace);
     }
@@ -587,7 +588,7 @@ class StatementRun {
     bool drawn_ = false;
     bool ended_ = false;
     // Ruby.
-    int rubyState_ = 0;
+    RubyPart rubyPart_ = RubyPart::None;
     int rubyWidth_ = 0, rubyHeight_ = 0;
     int rubyX_ = 0, rubyY_ = 0, extra_ = 0, baseBytes_ = 0, blockWidth_ = 0;
     std::string_view rubyText_;

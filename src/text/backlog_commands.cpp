@@ -119,11 +119,11 @@ void RegisterBacklogCommands(CommandTable& t) {
     t.Add("lookbackon", cmdLookbackon);
     t.Add("lookbackoff", cmdLookbackoff);
     t.Add("lookbackflush", cmdLookbackflush);
-    t.Add("maxkaisoupage", cmdMaxkaisoupage, true);
-    t.Add("lookbackcolor", cmdLookbackcolor, true);
-    t.Add("lookbackvoice", cmdLookbackvoice, true);
-    t.Add("lookbackbutton", cmdLookbackbutton, true);
-    t.Add("lookbacksp", cmdLookbacksp, true);
+    t.Add("maxkaisoupage", cmdMaxkaisoupage, kDefineOnly);
+    t.Add("lookbackcolor", cmdLookbackcolor, kDefineOnly);
+    t.Add("lookbackvoice", cmdLookbackvoice, kDefineOnly);
+    t.Add("lookbackbutton", cmdLookbackbutton, kDefineOnly);
+    t.Add("lookbacksp", cmdLookbacksp, kDefineOnly);
     t.Add("logsp", cmdLogsp);
     t.Add("logsph", cmdLogsph);
     t.Add("logsp2", cmdLogsp2);

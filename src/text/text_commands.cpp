@@ -282,14 +282,14 @@ void RegisterTextCommands(CommandTable& t) {
     t.Add("setwindow2", cmdSetwindow2);
     t.Add("font", cmdFont);
     t.Add("setfont", cmdFont);
-    t.Add("defaultfont", cmdDefaultfont, true);
+    t.Add("defaultfont", cmdDefaultfont, kDefineOnly);
     t.Add("spfont", cmdSpfont);
     t.Add("shadedistance", cmdShadedistance);
     t.Add("mojitype", cmdMojitype);
     t.Add("textspeed", cmdTextspeed);
     t.Add("textspeeddefault", cmdTextspeeddefault);
-    t.Add("defaultspeed", cmdDefaultspeed, true);
-    t.Add("settextspeed", cmdSettextspeed, true);
+    t.Add("defaultspeed", cmdDefaultspeed, kDefineOnly);
+    t.Add("settextspeed", cmdSettextspeed, kDefineOnly);
     t.Add("locate", cmdLocate);
     t.Add("textmode", cmdTextmode);
     t.Add("texton", cmdTexton);
@@ -299,7 +299,7 @@ void RegisterTextCommands(CommandTable& t) {
     t.Add("textclear", cmdTextclear);
     t.Add("textcommit", cmdTextcommit);
     t.Add("erasetextwindow", cmdErasetextwindow);
-    t.Add("windowchip", cmdWindowchip, true);
+    t.Add("windowchip", cmdWindowchip, kDefineOnly);
     t.Add("tateyoko", cmdTateyoko);
 }
 

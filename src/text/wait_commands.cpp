@@ -260,7 +260,7 @@ void RegisterWaitCommands(CommandTable& t) {
     t.Add("checkpage", cmdCheckpage);
     t.Add("setcursor", cmdSetcursor);
     t.Add("abssetcursor", cmdAbssetcursor);
-    t.Add("clickvoice", cmdClickvoice, true);
+    t.Add("clickvoice", cmdClickvoice, kDefineOnly);
     t.Add("getcursorpos", cmdGetcursorpos);
     t.Add("getnextline", cmdGetnextline);
 }

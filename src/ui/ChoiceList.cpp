@@ -111,7 +111,7 @@ int ChoiceList(Engine& e, const std::vector<std::string>& texts, int column, int
                 in.rightClicked = false;
                 if (lit >= 0) redraw(lit, false);
                 lit = -1;
-                RightClickAction(e, -1);
+                RightClickAction(e, MenuAction::RightClick);
                 if (RightClickEndsWait(e)) return -1;
             }
         }

@@ -406,9 +406,9 @@ bool RightClickEndsWait(const Engine& e) {
     return e.play.rightClick.rgosubNotice || e.requests.title || e.requests.loadNotice;
 }
 
-void RightClickAction(Engine& e, int request) {
+void RightClickAction(Engine& e, MenuAction request) {
     SystemMenuState& sm = e.defs.systemMenu;
-    const bool click = request < 0;
+    const bool click = request == MenuAction::RightClick;
     if (click && (sm.rightClickMode == kRightNothing || !e.play.rightClick.enabled)) return;
     if (sm.active) return;
     sm.active = true;
@@ -437,7 +437,7 @@ void RightClickAction(Engine& e, int request) {
     }
     PageBackup page(e);
     for (;;) {
-        int code = request;
+        MenuAction code = request;
         if (click) {
             sm.backgroundDrawn = false;
             w.shown = false;
@@ -447,10 +447,10 @@ void RightClickAction(Engine& e, int request) {
                 page.PutBack();
                 return;
             }
-            code = sm.items[static_cast<size_t>(chosen)].code;
+            code = sm.items[static_cast<size_t>(chosen)].action;
         }
         switch (code) {
-            case 0:
+            case MenuAction::Lookback:
                 ComposeScreen(e, nullptr);
                 RunEffect(e, 1, 0, "", nullptr);
                 if (click) {
@@ -463,22 +463,23 @@ void RightClickAction(Engine& e, int request) {
                     BacklogViewer(e);
                 }
                 return;
-            case 1:
+            case MenuAction::WindowErase:
                 if (click) page.Restore();
                 if (!click || w.shown) TakeWindowOff(e);
                 return;
-            case 2:
-            case 3:
-                SaveOrLoad(e, code == 3, page);
+            case MenuAction::Load:
+            case MenuAction::Save:
+                SaveOrLoad(e, code == MenuAction::Save, page);
                 return;
-            case 4:
-            case 10: {
+            case MenuAction::Reset:
+            case MenuAction::End: {
                 sm.backgroundDrawn = false;
                 ClearLayer(e);
-                const char* question =
-                    code == 4 ? "リセットします。よろしいですか？" : "終了します。よろしいですか？";
+                const char* question = code == MenuAction::Reset
+                                           ? "リセットします。よろしいですか？"
+                                           : "終了します。よろしいですか？";
                 if (YesNoPrompt(e, Utf8ToSjis(question)) == 1) {
-                    if (code == 4) {
+                    if (code == MenuAction::Reset) {
                         BackToTitle(e);
                     } else {
                         ConfirmedClose(e);
@@ -489,16 +490,16 @@ void RightClickAction(Engine& e, int request) {
                 page.PutBack();
                 return;
             }
-            case 5:
+            case MenuAction::Skip:
                 PostCommand(e, kMenuSkip);
                 page.PutBack();
                 return;
-            case 6:
-            case 7:
-                SaveLoadDialog(e, code == 6);
+            case MenuAction::SaveDialog:
+            case MenuAction::LoadDialog:
+                SaveLoadDialog(e, code == MenuAction::SaveDialog);
                 if (click) page.PutBack();
                 return;
-            case 9:
+            case MenuAction::ResetDialog:
                 if (e.platform.dialogs.MessageBox(
                         "タイトルに戻る", "タイトルに戻ります。よろしいですか？", BoxButtons::YesNo,
                         BoxIcon::Question) == BoxAnswer::Yes) {
@@ -507,7 +508,8 @@ void RightClickAction(Engine& e, int request) {
                     page.PutBack();
                 }
                 return;
-            default:
+            case MenuAction::RightClick:  // not an item's action
+            case MenuAction::Lookback2:
                 ClearTextPage(e);
                 w.shown = w.composed = false;
                 return;

@@ -10,9 +10,26 @@ namespace tolv {
 
 class Engine;
 
+// What the right-click action is asked to do: a right click (or Escape) in
+// a wait, or the action of a menu item or of systemcall, by its code.
+enum class MenuAction {
+    RightClick = -1,
+    Lookback = 0,
+    WindowErase = 1,
+    Load = 2,
+    Save = 3,
+    Reset = 4,
+    Skip = 5,
+    SaveDialog = 6,
+    LoadDialog = 7,
+    Lookback2 = 8,
+    ResetDialog = 9,
+    End = 10
+};
+
 struct SystemMenuItem {
     std::string caption;  // Shift-JIS
-    int code = 0;         // the action code
+    MenuAction action = MenuAction::Lookback;
 };
 
 // How the menu screens look and sound.
@@ -52,9 +69,8 @@ struct SystemMenuState {
     bool backgroundDrawn = false;  // the darkened screen of this menu screen is up
 };
 
-// RightClickAction: request -1 is a right click (or Escape) in a wait, 0 to
-// 10 an action code from systemcall.
-void RightClickAction(Engine& e, int request);
+// RightClickAction: a right click in a wait, or an action from systemcall.
+void RightClickAction(Engine& e, MenuAction request);
 // What a wait that ran the right-click action must do: end at once (the
 // rgosub routine runs next, the title was asked for, or a game was loaded).
 bool RightClickEndsWait(const Engine& e);

@@ -310,7 +310,7 @@ void RegisterButtonCommands(CommandTable& t) {
     t.Add("tbtnwait", cmdTbtnwait);
     t.Add("isdown", cmdIsdown);
     t.Add("getret", cmdGetret);
-    t.Add("btnnowindowerase", cmdBtnnowindowerase, true);
+    t.Add("btnnowindowerase", cmdBtnnowindowerase, kDefineOnly);
 }
 
 }  // namespace tolv

@@ -1,5 +1,8 @@
 // The right-click and system-menu commands: rmenu, roff, rgosub, rmode,
 // menusetwindow, menuselectcolor, menuselectvoice, systemcall and reset.
+#include <algorithm>
+#include <iterator>
+
 #include "host/Engine.h"
 #include "host/Startup.h"
 #include "host/WindowProcedure.h"
@@ -11,9 +14,16 @@ namespace {
 
 // rmenu caption, word, ...: up to the end of the line.
 void cmdRmenu(Engine& e) {
-    static const std::pair<const char*, int> kWords[] = {
-        {"lookback", 0}, {"windowerase", 1}, {"load", 2},     {"save", 3}, {"reset", 4},
-        {"skip", 5},     {"lookback2", 8},   {"resetdlg", 9}, {"end", 10}};
+    using A = MenuAction;
+    static const std::pair<const char*, MenuAction> kWords[] = {{"lookback", A::Lookback},
+                                                                {"windowerase", A::WindowErase},
+                                                                {"load", A::Load},
+                                                                {"save", A::Save},
+                                                                {"reset", A::Reset},
+                                                                {"skip", A::Skip},
+                                                                {"lookback2", A::Lookback2},
+                                                                {"resetdlg", A::ResetDialog},
+                                                                {"end", A::End}};
     SystemMenuState& sm = e.defs.systemMenu;
     sm.items.clear();
     do {
@@ -21,15 +31,15 @@ void cmdRmenu(Engine& e) {
         item.caption = e.lexer.ReadStringExpr();
         e.lexer.ExpectComma();
         const std::string word = e.lexer.ReadWord();
-        item.code = -1;
-        for (const auto& [name, code] : kWords)
-            if (word == name) item.code = code;
-        if (item.code < 0) {
+        const auto known = std::find_if(std::begin(kWords), std::end(kWords),
+                                        [&word](const auto& w) { return word == w.first; });
+        if (known == std::end(kWords)) {
             ThrowScriptFault("エラー", "rmenu命令へのパラメータが間違っています。");
         }
         if (sm.items.size() == SystemMenuState::kMaxItems) {
             ThrowScriptFault("エラー", "rmenuの項目は50個までです。");
         }
+        item.action = known->second;
         sm.items.push_back(std::move(item));
     } while (e.lexer.NextListItem());
     sm.rightClickMode = kRightMenu;
@@ -96,9 +106,16 @@ void cmdSystemcall(Engine& e) {
     e.platform.input.DropQueuedEvents({InputEvent::Kind::LeftUp});
     SystemMenuState& sm = e.defs.systemMenu;
     const std::string word = e.lexer.ReadWord();
-    static const std::pair<const char*, int> kWords[] = {
-        {"rmenu", -1}, {"lookback", 0}, {"windowerase", 1}, {"reset", 4},  {"resetdlg", 9},
-        {"skip", 5},   {"load", 2},     {"save", 3},        {"loaddlg", 7}};
+    using A = MenuAction;
+    static const std::pair<const char*, MenuAction> kWords[] = {{"rmenu", A::RightClick},
+                                                                {"lookback", A::Lookback},
+                                                                {"windowerase", A::WindowErase},
+                                                                {"reset", A::Reset},
+                                                                {"resetdlg", A::ResetDialog},
+                                                                {"skip", A::Skip},
+                                                                {"load", A::Load},
+                                                                {"save", A::Save},
+                                                                {"loaddlg", A::LoadDialog}};
     struct FromSystemCall {
         SystemMenuState& sm;
         explicit FromSystemCall(SystemMenuState& s) : sm(s) { sm.fromSystemCall = true; }
@@ -116,7 +133,7 @@ void cmdSystemcall(Engine& e) {
     } else if (word == "savedlg") {
         known = true;
         if (e.lexer.NextListItem()) e.lexer.ReadStringExpr();  // the text is not used
-        RightClickAction(e, 6);
+        RightClickAction(e, MenuAction::SaveDialog);
     }
     if (!known) ThrowScriptFault("エラー", "systemcall命令へのパラメータが間違っています。");
     sm.fromSystemCall = false;
@@ -131,14 +148,14 @@ void cmdReset(Engine& e) {
 }  // namespace
 
 void RegisterMenuCommands(CommandTable& t) {
-    t.Add("rmenu", cmdRmenu, true);
-    t.Add("roff", cmdRoff, true);
-    t.Add("rgosub", cmdRgosub, true);
-    t.Add("rlookback", cmdRlookback, true);
+    t.Add("rmenu", cmdRmenu, kDefineOnly);
+    t.Add("roff", cmdRoff, kDefineOnly);
+    t.Add("rgosub", cmdRgosub, kDefineOnly);
+    t.Add("rlookback", cmdRlookback, kDefineOnly);
     t.Add("rmode", cmdRmode);
-    t.Add("menusetwindow", cmdMenusetwindow, true);
-    t.Add("menuselectcolor", cmdMenuselectcolor, true);
-    t.Add("menuselectvoice", cmdMenuselectvoice, true);
+    t.Add("menusetwindow", cmdMenusetwindow, kDefineOnly);
+    t.Add("menuselectcolor", cmdMenuselectcolor, kDefineOnly);
+    t.Add("menuselectvoice", cmdMenuselectvoice, kDefineOnly);
     t.Add("systemcall", cmdSystemcall);
     t.Add("reset", cmdReset);
 }

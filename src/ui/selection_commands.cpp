@@ -168,8 +168,8 @@ void RegisterSelectionCommands(CommandTable& t) {
     t.Add("select", cmdSelect);
     t.Add("selgosub", cmdSelgosub);
     t.Add("selnum", cmdSelnum);
-    t.Add("selectcolor", cmdSelectcolor, true);
-    t.Add("selectvoice", cmdSelectvoice, true);
+    t.Add("selectcolor", cmdSelectcolor, kDefineOnly);
+    t.Add("selectvoice", cmdSelectvoice, kDefineOnly);
     t.Add("csel", cmdCsel);
     t.Add("cselgoto", cmdCselgoto);
     t.Add("getcselnum", cmdGetcselnum);
