@@ -9,7 +9,7 @@
 #include "files/Archive.h"
 #include "files/Codecs.h"
 #include "files/CryptHandle.h"
-#include "host/Engine.h"
+#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;

@@ -7,11 +7,11 @@
 #include <chrono>
 
 #include "core/ShiftJis.h"
-#include "host/Engine.h"
+#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "script/ScriptLoop.h"
-#include "text/BacklogViewer.h"
-#include "text/TextDrawing.h"
+#include "engine/script/ScriptLoop.h"
+#include "engine/text/BacklogViewer.h"
+#include "engine/text/TextDrawing.h"
 
 using namespace tolv;
 

@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "core/ShiftJis.h"
-#include "host/Engine.h"
+#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "script/Labels.h"
-#include "ui/Buttons.h"
+#include "engine/script/Labels.h"
+#include "engine/ui/Buttons.h"
 
 using namespace tolv;
 

@@ -6,13 +6,13 @@
 
 #include "PluginFolder.h"
 #include "core/Surface.h"
-#include "graphics/Compose.h"
+#include "engine/graphics/Compose.h"
 #include "graphics/DrawPicture.h"
 #include "graphics/DrawRotated.h"
-#include "graphics/Effects.h"
-#include "host/Engine.h"
+#include "engine/graphics/Effects.h"
+#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "plugin/PluginCall.h"
+#include "engine/plugin/PluginCall.h"
 #include "tolvarine/plugin.h"
 
 using namespace tolv;

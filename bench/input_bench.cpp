@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/ShiftJis.h"
-#include "host/Engine.h"
-#include "host/Startup.h"
+#include "engine/Engine.h"
+#include "engine/Startup.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "script/TextInput.h"
 

@@ -16,8 +16,8 @@
 
 #include "core/ShiftJis.h"
 #include "core/Surface.h"
-#include "host/Engine.h"
-#include "host/Startup.h"
+#include "engine/Engine.h"
+#include "engine/Startup.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;

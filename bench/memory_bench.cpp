@@ -15,8 +15,8 @@
 
 #include "../tests/BlankPng.h"
 #include "core/ShiftJis.h"
-#include "host/Engine.h"
-#include "host/Startup.h"
+#include "engine/Engine.h"
+#include "engine/Startup.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "HeadlessRuns.h"
-#include "host/Engine.h"
-#include "host/Startup.h"
+#include "engine/Engine.h"
+#include "engine/Startup.h"
 #include "platform/Modules.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "video/MovieInput.h"

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "host/Engine.h"
-#include "persist/PersistentData.h"
+#include "engine/Engine.h"
+#include "engine/persist/PersistentData.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;

@@ -15,9 +15,9 @@
 #include "files/FileIO.h"
 #include "files/GameFiles.h"
 #include "graphics/ImageDecoders.h"
-#include "graphics/ImageTag.h"
+#include "engine/graphics/ImageTag.h"
 #include "host/Allocator.h"
-#include "host/Engine.h"
+#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace fs = std::filesystem;

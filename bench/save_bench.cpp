@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/Engine.h"
-#include "persist/SaveFiles.h"
+#include "engine/Engine.h"
+#include "engine/persist/SaveFiles.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;

@@ -4,9 +4,9 @@
 
 #include "PictureFixtures.h"
 #include "files/Archive.h"
-#include "graphics/Animation.h"
+#include "engine/graphics/Animation.h"
 #include "host/Allocator.h"
-#include "host/Engine.h"
+#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;

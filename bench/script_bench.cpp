@@ -7,11 +7,11 @@
 #include <string>
 
 #include "files/CryptHandle.h"
-#include "host/Engine.h"
-#include "host/Lint.h"
-#include "host/Startup.h"
+#include "engine/Engine.h"
+#include "engine/authoring/Lint.h"
+#include "engine/Startup.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "script/ScriptLoop.h"
+#include "engine/script/ScriptLoop.h"
 
 namespace fs = std::filesystem;
 using namespace tolv;

@@ -12,9 +12,9 @@
 
 #include "files/GameFiles.h"
 #include "host/Allocator.h"
-#include "host/Engine.h"
+#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "sound/Midi.h"
+#include "engine/sound/Midi.h"
 #include "sound/Mixer.h"
 #include "sound/MusicStream.h"
 #ifdef TOLVARINE_BENCH_DESKTOP

@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "core/ShiftJis.h"
-#include "host/Engine.h"
+#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "text/DisplayState.h"
-#include "text/TextDrawing.h"
+#include "engine/text/DisplayState.h"
+#include "engine/text/TextDrawing.h"
 
 using namespace tolv;
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/ShiftJis.h"
-#include "host/Engine.h"
-#include "host/Startup.h"
+#include "engine/Engine.h"
+#include "engine/Startup.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "text/Waits.h"
+#include "engine/text/Waits.h"
 
 namespace fs = std::filesystem;
 using namespace tolv;

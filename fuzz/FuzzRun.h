@@ -4,8 +4,8 @@
 // allocating them afresh took most of a run.
 #include <filesystem>
 
-#include "host/Engine.h"
-#include "host/Startup.h"
+#include "engine/Engine.h"
+#include "engine/Startup.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace tolv {

@@ -13,7 +13,7 @@
 #include "core/Surface.h"
 #include "files/Archive.h"
 #include "files/FileIO.h"
-#include "host/Engine.h"
+#include "engine/Engine.h"
 #include "platform/RunEnd.h"
 #include "platform/headless/HeadlessPlatform.h"
 

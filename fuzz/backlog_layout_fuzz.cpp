@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "host/Engine.h"
+#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "text/BacklogLayout.h"
-#include "text/BacklogViewer.h"
+#include "engine/text/BacklogLayout.h"
+#include "engine/text/BacklogViewer.h"
 
 using namespace tolv;
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/Engine.h"
+#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;

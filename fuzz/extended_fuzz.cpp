@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "host/Engine.h"
+#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "ui/ExtendedString.h"
+#include "engine/ui/ExtendedString.h"
 
 using namespace tolv;
 namespace fs = std::filesystem;

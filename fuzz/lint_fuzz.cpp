@@ -10,7 +10,7 @@
 #include <string>
 
 #include "files/CryptHandle.h"
-#include "host/Lint.h"
+#include "engine/authoring/Lint.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;

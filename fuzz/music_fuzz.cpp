@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "sound/Midi.h"
+#include "engine/sound/Midi.h"
 #include "sound/MusicStream.h"
 
 using namespace tolv;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "persist/NameLog.h"
-#include "persist/PersistentData.h"
+#include "engine/persist/PersistentData.h"
 #include "script/Variables.h"
 
 using namespace tolv;

@@ -11,7 +11,7 @@
 #include "core/Surface.h"
 #include "files/Codecs.h"
 #include "graphics/ImageDecoders.h"
-#include "graphics/ImageTag.h"
+#include "engine/graphics/ImageTag.h"
 #include "graphics/PluginPicture.h"
 
 using namespace tolv;

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Checks that every file under src/ includes only headers of its own folder
-# or of the layers below it (README, "Layers"). Includes that still break the
-# rule are listed in scripts/layer_exceptions.txt; a new one fails the check,
-# and so does a listed one that is gone (the list only shrinks).
+# Checks the two tiers of src/ (README, "Layers"). The library tier (every
+# folder but engine/ and host/) knows no engine: a file there includes
+# headers of its own folder and of the library layers below it, never of
+# engine/ or host/. The engine tier (engine/) may include the whole library
+# and itself; host/ (the program's entry) anything. Library includes that
+# still reach a layer above their own are listed in
+# scripts/layer_exceptions.txt; a new one fails the check, and so does a
+# listed one that is gone (the list only shrinks).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root/src"
@@ -17,7 +21,7 @@ layer_of() {
     ui) echo 5 ;;
     persist) echo 6 ;;
     plugin | video) echo 7 ;;
-    commands) echo 8 ;;
+    engine) echo 8 ;;
     host) echo 9 ;;
     *) echo "" ;;
   esac
@@ -25,26 +29,37 @@ layer_of() {
 
 found="$(mktemp)"
 trap 'rm -f "$found"' EXIT
+tier_errors=""
 while IFS= read -r file; do
   folder="${file%%/*}"
   own="$(layer_of "$folder")"
   [ -n "$own" ] || continue
-  # The command families sit above every subsystem, whatever their folder.
-  case "$file" in *_commands.cpp) own=8 ;; esac
   while IFS= read -r header; do
     target="${header%%/*}"
     [ "$target" = "$folder" ] && continue
     theirs="$(layer_of "$target")"
     [ -n "$theirs" ] || continue
-    if [ "$theirs" -ge "$own" ]; then echo "$file $header" >>"$found"; fi
+    [ "$theirs" -lt "$own" ] && continue
+    # Nothing below the engine reaches it: that is the line between the tiers.
+    if [ "$theirs" -ge 8 ]; then
+      tier_errors+="$file $header"$'\n'
+    else
+      echo "$file $header" >>"$found"
+    fi
   done < <(sed -nE 's/^#include "([a-z]+\/[^"]+)".*/\1/p' "$file")
 done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort)
 
+status=0
+if [ -n "$tier_errors" ]; then
+  echo "The library tier includes the engine (move the file to engine/ or the"
+  echo "engine-facing part out of the header):"
+  printf '%s' "$tier_errors"
+  status=1
+fi
 sort -o "$found" "$found"
 exceptions="$root/scripts/layer_exceptions.txt"
 new="$(comm -23 "$found" <(grep -v '^#' "$exceptions" | sort))"
 gone="$(comm -13 "$found" <(grep -v '^#' "$exceptions" | sort))"
-status=0
 if [ -n "$new" ]; then
   echo "Includes that reach a layer above their own:"
   echo "$new"
@@ -55,5 +70,5 @@ if [ -n "$gone" ]; then
   echo "$gone"
   status=1
 fi
-[ "$status" -eq 0 ] && echo "layers: $(wc -l <"$found") listed exceptions, no new ones"
+[ "$status" -eq 0 ] && echo "layers: two tiers kept; $(wc -l <"$found") listed library exceptions, no new ones"
 exit "$status"

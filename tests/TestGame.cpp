@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "core/ShiftJis.h"
-#include "script/ScriptLoop.h"
+#include "engine/script/ScriptLoop.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "host/Engine.h"
-#include "host/Startup.h"
+#include "engine/Engine.h"
+#include "engine/Startup.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace tolv::test {

@@ -9,7 +9,7 @@
 #include "files/Archive.h"
 #include "files/CryptHandle.h"
 #include "files/GameFiles.h"
-#include "host/Lint.h"
+#include "engine/authoring/Lint.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace tolv::test {

@@ -3,7 +3,7 @@
 
 #include "TestGame.h"
 #include "core/MulTable.h"
-#include "graphics/Compose.h"
+#include "engine/graphics/Compose.h"
 #include "graphics/Pixels.h"
 
 namespace tolv::test {

@@ -6,7 +6,7 @@
 
 #include "TestGame.h"
 #include "core/MulTable.h"
-#include "graphics/Effects.h"
+#include "engine/graphics/Effects.h"
 
 namespace tolv::test {
 namespace {

@@ -18,7 +18,7 @@
 #include "TestGame.h"
 #include "core/Surface.h"
 #include "graphics/ImageDecoders.h"
-#include "graphics/ImageTag.h"
+#include "engine/graphics/ImageTag.h"
 #include "graphics/PluginPicture.h"
 #include "platform/RunEnd.h"
 

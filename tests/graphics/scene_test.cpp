@@ -7,9 +7,9 @@
 #include "TestGame.h"
 #include "core/MulTable.h"
 #include "core/ShiftJis.h"
-#include "graphics/Animation.h"
+#include "engine/graphics/Animation.h"
 #include "graphics/Pixels.h"
-#include "host/StateReport.h"
+#include "engine/authoring/StateReport.h"
 
 namespace tolv::test {
 namespace {

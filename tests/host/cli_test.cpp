@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "TestGame.h"
-#include "host/StateReport.h"
+#include "engine/authoring/StateReport.h"
 
 namespace tolv::test {
 namespace {

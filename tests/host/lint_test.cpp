@@ -4,7 +4,7 @@
 
 #include "TestArchive.h"
 #include "TestGame.h"
-#include "host/Lint.h"
+#include "engine/authoring/Lint.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace tolv::test {

@@ -11,7 +11,7 @@
 
 #include "TestGame.h"
 #include "host/InstanceLock.h"
-#include "host/TempFolder.h"
+#include "files/TempFolder.h"
 
 namespace tolv::test {
 namespace {

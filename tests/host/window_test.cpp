@@ -5,7 +5,7 @@
 
 #include "TestGame.h"
 #include "core/ShiftJis.h"
-#include "host/WindowProcedure.h"
+#include "engine/WindowProcedure.h"
 
 namespace tolv::test {
 namespace {

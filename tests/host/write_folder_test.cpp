@@ -7,7 +7,7 @@
 
 #include "TestGame.h"
 #include "files/GameFiles.h"
-#include "host/WriteFolder.h"
+#include "engine/WriteFolder.h"
 
 namespace tolv::test {
 namespace {

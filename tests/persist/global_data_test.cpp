@@ -7,8 +7,8 @@
 #include "TestGame.h"
 #include "core/ShiftJis.h"
 #include "files/GameFiles.h"
-#include "persist/PersistentData.h"
-#include "script/ScriptLoader.h"
+#include "engine/persist/PersistentData.h"
+#include "engine/script/ScriptLoader.h"
 
 namespace tolv::test {
 namespace {

@@ -13,8 +13,8 @@
 #include "core/ShiftJis.h"
 #include "files/GameFiles.h"
 #include "graphics/Pixels.h"
-#include "host/Startup.h"
-#include "persist/SaveFiles.h"
+#include "engine/Startup.h"
+#include "engine/persist/SaveFiles.h"
 
 namespace tolv::test {
 namespace {

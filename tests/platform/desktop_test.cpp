@@ -30,16 +30,16 @@
 
 #include "core/ShiftJis.h"
 #include "core/WholeFiles.h"
-#include "host/Engine.h"
-#include "host/MenuCommands.h"
-#include "host/Startup.h"
-#include "host/WindowProcedure.h"
+#include "engine/Engine.h"
+#include "engine/MenuBarActions.h"
+#include "engine/Startup.h"
+#include "engine/WindowProcedure.h"
 #include "platform/KeyNames.h"
 #include "platform/Recorder.h"
 #include "platform/desktop/DebuggerWindow.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "text/TextDrawing.h"
+#include "engine/text/TextDrawing.h"
 
 namespace tolv {
 namespace {

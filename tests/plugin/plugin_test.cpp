@@ -11,7 +11,7 @@
 
 #include "TestGame.h"
 #include "core/ShiftJis.h"
-#include "host/StateReport.h"
+#include "engine/authoring/StateReport.h"
 
 namespace tolv::test {
 namespace {

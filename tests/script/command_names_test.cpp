@@ -8,8 +8,8 @@
 #include "TestGame.h"
 #include "core/ShiftJis.h"
 #include "graphics/Pixels.h"
-#include "host/StateReport.h"
-#include "ui/SystemMenu.h"
+#include "engine/authoring/StateReport.h"
+#include "engine/ui/SystemMenu.h"
 
 namespace tolv::test {
 namespace {

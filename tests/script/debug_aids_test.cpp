@@ -7,7 +7,7 @@
 #include "TestGame.h"
 #include "core/ShiftJis.h"
 #include "core/WholeFiles.h"
-#include "host/MenuCommands.h"
+#include "engine/MenuBarActions.h"
 
 namespace tolv::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.h"
-#include "host/StateReport.h"
+#include "engine/authoring/StateReport.h"
 #include "platform/Platform.h"
 
 namespace tolv::test {

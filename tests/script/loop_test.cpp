@@ -4,7 +4,7 @@
 
 #include "TestGame.h"
 #include "core/ShiftJis.h"
-#include "script/ScriptLoop.h"
+#include "engine/script/ScriptLoop.h"
 
 namespace tolv::test {
 namespace {

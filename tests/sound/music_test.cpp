@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "TestGame.h"
-#include "host/StateReport.h"
+#include "engine/authoring/StateReport.h"
 
 namespace tolv::test {
 namespace {

@@ -6,10 +6,10 @@
 #include "TestGame.h"
 #include "core/MulTable.h"
 #include "core/ShiftJis.h"
-#include "graphics/Compose.h"
+#include "engine/graphics/Compose.h"
 #include "graphics/Pixels.h"
 #include "text/GlyphRenderer.h"
-#include "text/TextDrawing.h"
+#include "engine/text/TextDrawing.h"
 
 namespace tolv::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/MulTable.h"
 #include "core/ShiftJis.h"
 #include "graphics/Pixels.h"
-#include "ui/SystemMenu.h"
+#include "engine/ui/SystemMenu.h"
 
 namespace tolv::test {
 namespace {

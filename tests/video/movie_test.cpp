@@ -13,7 +13,7 @@
 #include "TestGame.h"
 #include "files/Codecs.h"
 #include "graphics/Pixels.h"
-#include "host/StateReport.h"
+#include "engine/authoring/StateReport.h"
 #include "platform/Modules.h"
 #include "sound/Mixer.h"
 #include "video/Movie.h"

@@ -16,7 +16,7 @@
 #include "files/Codecs.h"
 #include "files/CryptHandle.h"
 #include "files/GameFiles.h"
-#include "script/ScriptLoader.h"
+#include "engine/script/ScriptLoader.h"
 
 namespace fs = std::filesystem;
 using namespace tolv;
