@@ -6,13 +6,14 @@
 
 #include "PluginFolder.h"
 #include "core/Surface.h"
+#include "engine/Engine.h"
 #include "engine/graphics/Compose.h"
+#include "engine/graphics/Effects.h"
+#include "engine/plugin/PluginCall.h"
+#include "engine/plugin/PluginCalls.h"
 #include "graphics/DrawPicture.h"
 #include "graphics/DrawRotated.h"
-#include "engine/graphics/Effects.h"
-#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "engine/plugin/PluginCall.h"
 #include "tolvarine/plugin.h"
 
 using namespace tolv;
@@ -139,7 +140,7 @@ void BM_LayerDraw(benchmark::State& state) {
     const bool hooked = state.range(0) == 1;
     for (auto _ : state) {
         if (hooked) {
-            e.pluginHooks.drawLayer(e, 0, area);
+            DrawLayerInto(e, 0, area);
         } else {
             PluginCallScope scope(e);  // the plug-in's calls back need the engine either way
             layer.draw(e.screen.composition.pixels.data(), &r);

@@ -1,11 +1,11 @@
 #include "engine/Engine.h"
 
 #include "core/ShiftJis.h"
-#include "files/CryptHandle.h"
 #include "engine/authoring/Debugger.h"
-#include "engine/video/MoviePlayer.h"
-#include "engine/plugin/PluginCalls.h"
 #include "engine/persist/SaveFiles.h"
+#include "engine/plugin/PluginCalls.h"
+#include "engine/video/MoviePlayer.h"
+#include "files/CryptHandle.h"
 
 namespace tolv {
 
@@ -15,8 +15,6 @@ Engine::Engine(Ports p, std::filesystem::path folder, std::filesystem::path temp
       tempFolder(std::move(temp)),
       dataKey(DefaultDataKey()),
       defaultFont(Utf8ToSjis("ＭＳ ゴシック")) {
-    saveHooks.recordSavePoint = [](Engine& e, int32_t position) { RecordSavePoint(e, position); };
-    saveHooks.errorSave = [](Engine& e) { SaveGame(e, 999, {}, true); };
     RegisterVariableCommands(commands);
     RegisterFlowCommands(commands);
     RegisterValueCommands(commands);
@@ -44,8 +42,6 @@ Engine::Engine(Ports p, std::filesystem::path folder, std::filesystem::path temp
     RegisterDrawingCommands(commands);
     RegisterInputCommands(commands);
     RegisterMovieCommands(commands);
-    SetPluginHooks(pluginHooks);
-    SetMovieHooks(movieHooks);
     debug.stop = &StopInDebugger;
 }
 

@@ -10,21 +10,34 @@
 #include <vector>
 
 #include "core/BoundedLog.h"
-#include "engine/MovieHooks.h"
-#include "engine/PluginHooks.h"
-#include "files/Archive.h"
-#include "files/FileIO.h"
-#include "files/GameFiles.h"
-#include "engine/graphics/Effects.h"
-#include "engine/graphics/PictureFiles.h"
-#include "graphics/Scene.h"
-#include "graphics/ScreenBuffers.h"
 #include "engine/CRandom.h"
 #include "engine/InputState.h"
 #include "engine/MenuBar.h"
 #include "engine/Requests.h"
-#include "persist/NameLog.h"
+#include "engine/TestOptions.h"
+#include "engine/graphics/Effects.h"
+#include "engine/graphics/PictureFiles.h"
 #include "engine/persist/PersistentData.h"
+#include "engine/script/CommandTable.h"
+#include "engine/script/DebugAids.h"
+#include "engine/script/Labels.h"
+#include "engine/script/Lexer.h"
+#include "engine/script/ScriptError.h"
+#include "engine/sound/CdAudio.h"
+#include "engine/sound/Midi.h"
+#include "engine/sound/Music.h"
+#include "engine/sound/SoundChannels.h"
+#include "engine/text/BacklogViewer.h"
+#include "engine/text/DisplayState.h"
+#include "engine/ui/Buttons.h"
+#include "engine/ui/Selection.h"
+#include "engine/ui/SystemMenu.h"
+#include "files/Archive.h"
+#include "files/FileIO.h"
+#include "files/GameFiles.h"
+#include "graphics/Scene.h"
+#include "graphics/ScreenBuffers.h"
+#include "persist/NameLog.h"
 #include "persist/ReadMarks.h"
 #include "persist/SavePoint.h"
 #include "platform/Platform.h"
@@ -32,31 +45,16 @@
 #include "plugin/LayerTable.h"
 #include "plugin/PluginState.h"
 #include "script/CallStack.h"
-#include "engine/script/CommandTable.h"
 #include "script/CsvFile.h"
-#include "engine/script/DebugAids.h"
-#include "engine/script/Labels.h"
-#include "engine/script/Lexer.h"
-#include "engine/script/SaveHooks.h"
 #include "script/Script.h"
-#include "engine/script/ScriptError.h"
 #include "script/TextInput.h"
 #include "script/Variables.h"
-#include "engine/sound/CdAudio.h"
-#include "engine/sound/Midi.h"
-#include "engine/sound/Music.h"
-#include "engine/sound/SoundChannels.h"
 #include "sound/SoundSettings.h"
 #include "text/Backlog.h"
-#include "engine/text/BacklogViewer.h"
-#include "engine/text/DisplayState.h"
 #include "text/GlyphRenderer.h"
 #include "text/Kinsoku.h"
 #include "text/TextWindow.h"
 #include "text/WaitState.h"
-#include "engine/ui/Buttons.h"
-#include "engine/ui/Selection.h"
-#include "engine/ui/SystemMenu.h"
 #include "video/MovieState.h"
 
 namespace tolv {
@@ -135,11 +133,9 @@ class Engine {
     std::string dataKey;                 // DataKey of the game's enciphered files
     // --seed: every *define seeds the random numbers with it instead of the clock.
     std::optional<uint32_t> seed;
-    IO::BlockKeyCache blockKeys;      // block keys made from it so far
-    CommandTable commands;            // the built-in commands
-    SaveHooks saveHooks;              // saving, for the execution loop and the error path
-    PluginHooks pluginHooks;          // plug-ins, for the subsystems below them
-    MovieHooks movieHooks;            // movies, for the subsystems below them
+    IO::BlockKeyCache blockKeys;  // block keys made from it so far
+    CommandTable commands;        // the built-in commands
+    TestOptions testOptions;
     PluginState plugins{gameFolder};  // the loaded plug-ins, closed when the engine goes
     Lexer lexer{*this};               // the argument readers over `script`
     ScreenBuffers screen;             // made again at each start of *define

@@ -11,10 +11,10 @@
 
 #include "TestGame.h"
 #include "core/ShiftJis.h"
-#include "files/GameFiles.h"
-#include "graphics/Pixels.h"
 #include "engine/Startup.h"
 #include "engine/persist/SaveFiles.h"
+#include "files/GameFiles.h"
+#include "graphics/Pixels.h"
 
 namespace tolv::test {
 namespace {
@@ -395,7 +395,7 @@ TEST(SavePoint, PassingOverInertStatementsWritesTheSameSlots) {
         game->Sound("s.wav", 50);
         game->File("0.txt", Game("rmenu \"セーブ\", save\ndim ?0[4]\nsavenumber 10",
                                  "textspeed 0\n" + body));
-        game->Before([passOver](Engine& e) { e.saveHooks.passOverInert = passOver; });
+        game->Before([passOver](Engine& e) { e.testOptions.passOverInert = passOver; });
         GameRun run = game->Run(events);
         EXPECT_EQ(run.ErrorMessage(), "");
         EXPECT_EQ(run.exit, ExitKind::End);
@@ -439,13 +439,13 @@ TEST(SaveFile, ASaveCutShortLeavesTheOldSlot) {
     ASSERT_FALSE(before.empty());
     Engine& e = *run.engine;
     struct Crash {};
-    e.saveHooks.midwayHook = [] { throw Crash{}; };
+    e.testOptions.midwayHook = [] { throw Crash{}; };
     RunStatements(e, "mov %1, 7");
     e.defs.script.pos = 0;
     RecordSavePoint(e);
     EXPECT_THROW(SaveGame(e, 1), Crash);
     EXPECT_EQ(Slurp(game.Folder() / "save1.dat"), before);
-    e.saveHooks.midwayHook = nullptr;
+    e.testOptions.midwayHook = nullptr;
 }
 
 TEST(SaveFile, NothingIsSavedBeforeAPlayHasAStatement) {

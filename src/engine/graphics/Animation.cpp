@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "engine/graphics/Compose.h"
 #include "engine/graphics/Effects.h"
-#include "engine/Engine.h"
+#include "engine/plugin/PluginCalls.h"
 
 namespace tolv {
 
@@ -50,7 +51,7 @@ void AnimationStep(Engine& e) {
         if (s.name[0] == '*') {
             // A shown layer ticks; its Timer may ask for the whole screen.
             const int layer = LayerOfSpriteName(s.name);
-            if (layer >= 0 && e.pluginHooks.tickLayer && e.pluginHooks.tickLayer(e, layer, now)) {
+            if (layer >= 0 && TickLayerDue(e, layer, now)) {
                 e.screen.AddWholeScreen();
                 changed = true;
             }

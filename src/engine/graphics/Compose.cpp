@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "core/MulTable.h"
-#include "graphics/DrawPicture.h"
-#include "engine/graphics/NumberDisplays.h"
 #include "engine/Engine.h"
+#include "engine/graphics/NumberDisplays.h"
+#include "engine/plugin/PluginCalls.h"
 #include "engine/text/TextDrawing.h"
+#include "graphics/DrawPicture.h"
 
 namespace tolv {
 namespace {
@@ -64,7 +65,7 @@ void DrawSprites(Engine& e, const Rect& r, int from, int to) {
         if (s.name[0] == '*') {
             // A layer draws itself here; "*" with no layer number draws nothing.
             const int layer = LayerOfSpriteName(s.name);
-            if (layer >= 0 && e.pluginHooks.drawLayer) e.pluginHooks.drawLayer(e, layer, r);
+            if (layer >= 0) DrawLayerInto(e, layer, r);
             continue;
         }
         DrawPicture(s.picture, e.screen.composition, &r, s.x, s.y, e.screen.width, e.screen.height);

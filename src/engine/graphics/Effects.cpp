@@ -5,9 +5,11 @@
 
 #include "core/MulTable.h"
 #include "core/ShiftJis.h"
-#include "engine/graphics/ImageTag.h"
 #include "engine/Engine.h"
+#include "engine/graphics/ImageTag.h"
+#include "engine/plugin/PluginCalls.h"
 #include "engine/text/Waits.h"
+#include "engine/video/MoviePlayer.h"
 
 namespace tolv {
 namespace {
@@ -319,10 +321,10 @@ void ShowOnWindow(Engine& e, const Surface& from, const Rect& r) {
     // leaves it alone; an asynchronous movie is drawn over what it shows,
     // except under the system menu, which is drawn over the movie's picture
     // as over the rest of the screen.
-    const bool asyncMovie = e.movieHooks.asyncShowing(e);
+    const bool asyncMovie = AsyncMovieShowing(e);
     if (e.plugins.externalDrawing && !asyncMovie) return;
     CopyRect(e.screen.window, from, r);
-    if (asyncMovie && !e.defs.systemMenu.active) e.movieHooks.paintOver(e, e.screen.window);
+    if (asyncMovie && !e.defs.systemMenu.active) PaintMovieOver(e, e.screen.window);
     e.platform.window.Present(e.screen.window);
 }
 
@@ -404,7 +406,7 @@ void RunEffect(Engine& e, int type, int duration, const std::string& picture, co
             SoftRuleFade(e, r, d, picture);
             break;
         case 99:
-            e.pluginHooks.runEffect(e, picture, d, r);
+            RunEffectModule(e, picture, d, r);
             break;
         default:
             ThrowScriptFault("エラー",

@@ -6,12 +6,13 @@
 
 #include "core/Ascii.h"
 #include "core/Surface.h"
+#include "engine/Engine.h"
+#include "engine/plugin/PluginCalls.h"
 #include "files/Archive.h"
 #include "files/Codecs.h"
 #include "files/CryptHandle.h"
 #include "files/GameFiles.h"
 #include "graphics/ImageDecoders.h"
-#include "engine/Engine.h"
 
 namespace tolv {
 namespace {
@@ -69,7 +70,7 @@ std::optional<std::string> PicturePluginFor(const Engine& e, std::string_view ex
 
 bool PluginDecodes(Engine& e, const std::string& plugin, std::string_view source, bool inMemory,
                    Surface& out) {
-    return e.pluginHooks.getPicture && e.pluginHooks.getPicture(e, plugin, source, inMemory, out);
+    return GetPluginPicture(e, plugin, source, inMemory, out);
 }
 
 }  // namespace

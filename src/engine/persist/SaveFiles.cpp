@@ -7,15 +7,15 @@
 #include <deque>
 
 #include "core/ShiftJis.h"
-#include "files/GameFiles.h"
+#include "engine/Engine.h"
 #include "engine/graphics/Compose.h"
 #include "engine/graphics/Effects.h"
 #include "engine/graphics/ImageTag.h"
-#include "engine/Engine.h"
 #include "engine/persist/StoreExchange.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/ScriptError.h"
 #include "engine/text/Waits.h"
+#include "files/GameFiles.h"
 
 namespace tolv {
 namespace {
@@ -161,7 +161,7 @@ void SaveGame(Engine& e, int32_t n, std::string_view appended, bool quiet) {
     std::string bytes = sp.buffer;
     bytes.append(appended);
     const std::filesystem::path path = PathForWriting(e.writes, SlotFileName(e, n, ".dat"));
-    const bool written = ReplaceFile(path, bytes, e.saveHooks.midwayHook);
+    const bool written = ReplaceFile(path, bytes, e.testOptions.midwayHook);
     e.defs.sharedReturn.value = written ? 0 : 1;
     if (!written) {
         std::fprintf(stderr, "tolvarine: %s cannot be written: %s\n", path.string().c_str(),

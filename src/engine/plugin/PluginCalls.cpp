@@ -6,12 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/PluginHooks.h"
 #include "core/ShiftJis.h"
-#include "graphics/PluginPicture.h"
 #include "engine/Engine.h"
 #include "engine/plugin/Layers.h"
 #include "engine/plugin/PluginCall.h"
+#include "graphics/PluginPicture.h"
 #include "tolvarine/plugin.h"
 
 namespace tolv {
@@ -22,11 +21,13 @@ Fn Entry(Engine& e, const std::string& plugin, const char* function) {
     return reinterpret_cast<Fn>(e.plugins.cache.GetProc(plugin, function));
 }
 
-void DrawLayerHook(Engine& e, int n, const Rect& area) {
+}  // namespace
+
+void DrawLayerInto(Engine& e, int n, const Rect& area) {
     DrawLayer(e, e.defs.layers.layers[static_cast<size_t>(n)], e.screen.composition, area);
 }
 
-bool TickLayerHook(Engine& e, int n, uint32_t now) {
+bool TickLayerDue(Engine& e, int n, uint32_t now) {
     return TickLayer(e, e.defs.layers.layers[static_cast<size_t>(n)], now);
 }
 
@@ -45,14 +46,18 @@ void RunEffectModule(Engine& e, const std::string& text, int duration, const Rec
     });
 }
 
+namespace {
+
 // What a plug-in's malloc'd block holds, read no further than it reaches.
 std::string_view BlockBytes(void* block) {
     if (!block) return {};
     return {static_cast<const char*>(block), malloc_usable_size(block)};
 }
 
-bool GetPictureHook(Engine& e, const std::string& plugin, std::string_view source, bool inMemory,
-                    Surface& out) {
+}  // namespace
+
+bool GetPluginPicture(Engine& e, const std::string& plugin, std::string_view source, bool inMemory,
+                      Surface& out) {
     auto getPicture = Entry<TolvGetPictureFn>(e, plugin, "GetPicture");
     if (!getPicture) return false;
     void* info = nullptr;
@@ -69,24 +74,13 @@ bool GetPictureHook(Engine& e, const std::string& plugin, std::string_view sourc
     return result == 0 && SurfaceFromPluginPicture(BlockBytes(info), BlockBytes(pixels), out);
 }
 
-bool ExpandHook(Engine& e, const std::string& plugin, const std::filesystem::path& source,
-                const std::filesystem::path& destination) {
+bool ExpandWithPlugin(Engine& e, const std::string& plugin, const std::filesystem::path& source,
+                      const std::filesystem::path& destination) {
     auto expand = Entry<TolvExpandFn>(e, plugin, "expand");
     if (!expand) return false;
     const std::string from = source.string(), to = destination.string();
     CallPlugin(e, "expand", [&] { return expand(from.c_str(), to.c_str()); });
     return true;
-}
-
-}  // namespace
-
-void SetPluginHooks(PluginHooks& hooks) {
-    hooks.finalizeLayers = FinalizePlugins;
-    hooks.drawLayer = DrawLayerHook;
-    hooks.tickLayer = TickLayerHook;
-    hooks.runEffect = RunEffectModule;
-    hooks.getPicture = GetPictureHook;
-    hooks.expand = ExpandHook;
 }
 
 bool ExtractWithPlugin(Engine& e, const std::string& plugin, const std::filesystem::path& archive,

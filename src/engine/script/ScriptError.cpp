@@ -1,8 +1,10 @@
 #include "engine/script/ScriptError.h"
 
 #include "core/ShiftJis.h"
-#include "files/GameFiles.h"
 #include "engine/Engine.h"
+#include "engine/persist/SaveFiles.h"
+#include "engine/plugin/PluginCalls.h"
+#include "files/GameFiles.h"
 
 namespace tolv {
 
@@ -70,14 +72,14 @@ ScriptErrorInfo BuildScriptError(const Engine& e, std::string_view title,
 void ReportScriptError(Engine& e, const ScriptFault& fault) {
     if (e.releaseInstanceLock) e.releaseInstanceLock();
     try {
-        if (e.pluginHooks.finalizeLayers) e.pluginHooks.finalizeLayers(e);
+        FinalizePlugins(e);
     } catch (const ScriptFault& inner) {
         // A layer that fails as it finishes reports its own fault instead
         // (the layers are finished by then: this does not come back here).
         ReportScriptError(e, inner);
     }
     // The error save: slot 999, quietly; nothing in it reports an error.
-    if (e.defs.saves.errorSave) e.saveHooks.errorSave(e);
+    if (e.defs.saves.errorSave) SaveGame(e, 999, {}, true);
     e.error = BuildScriptError(e, fault.title, fault.message);
     e.platform.dialogs.MessageBox(e.error->title, e.error->text, BoxButtons::Ok, BoxIcon::None);
     StopAllSound(e);

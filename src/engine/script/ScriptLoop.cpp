@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Startup.h"
 #include "engine/StopSignals.h"
+#include "engine/persist/SaveFiles.h"
 #include "engine/script/CommandTable.h"
 #include "engine/script/StackChecks.h"
 #include "engine/text/Waits.h"
@@ -50,7 +51,7 @@ bool AtPageStart(const Engine& e) {
 // With errorsave on, an error in any statement saves the save point: then
 // every statement takes it.
 bool PassesOverInert(const Engine& e) {
-    return e.saveHooks.passOverInert && !e.defs.saves.errorSave;
+    return e.testOptions.passOverInert && !e.defs.saves.errorSave;
 }
 
 bool InertCommand(const Engine& e, const std::string& word) {
@@ -62,7 +63,7 @@ bool InertCommand(const Engine& e, const std::string& word) {
 
 void MaybeRecordSavePoint(Engine& e, int32_t statementStart) {
     if (e.defs.defineMode || !AtPageStart(e) || !e.play.savePoint.enabled) return;
-    e.saveHooks.recordSavePoint(e, statementStart);
+    RecordSavePoint(e, statementStart);
     // A loop that never leaves the top of a page records at every turn:
     // the run's limits and stop signals are looked at as often.
     e.platform.host.Checkpoint();

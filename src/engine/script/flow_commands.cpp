@@ -4,6 +4,7 @@
 
 #include "core/ShiftJis.h"
 #include "engine/Engine.h"
+#include "engine/plugin/PluginCalls.h"
 #include "engine/script/StackChecks.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/text/Waits.h"
@@ -380,7 +381,7 @@ void cmdGetparam(Engine& e) {
 }
 
 void cmdEnd(Engine& e) {
-    e.pluginHooks.finalizeLayers(e);
+    FinalizePlugins(e);
     e.requests.quit = true;
 }
 

@@ -4,9 +4,10 @@
 
 #include "core/Ascii.h"
 #include "core/ShiftJis.h"
+#include "engine/Engine.h"
+#include "engine/plugin/PluginCalls.h"
 #include "files/Archive.h"
 #include "files/GameFiles.h"
-#include "engine/Engine.h"
 #include "platform/Modules.h"
 #include "sound/MidiBackend.h"
 
@@ -227,8 +228,7 @@ void PlayMIDI(Engine& e, const std::string& name, bool loop) {
     if (ext != "mid") {
         const std::string plugin = SoundPressPlugin(e, ext);
         const std::filesystem::path expanded = e.tempFolder / "Tolvtmp.mid";
-        if (!plugin.empty() && e.pluginHooks.expand &&
-            e.pluginHooks.expand(e, plugin, file, expanded)) {
+        if (!plugin.empty() && ExpandWithPlugin(e, plugin, file, expanded)) {
             std::error_code ec;
             if (!m.tempCopy.empty()) std::filesystem::remove(m.tempCopy, ec);
             file = expanded;

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "core/ShiftJis.h"
-#include "files/Archive.h"
-#include "files/GameFiles.h"
 #include "engine/Engine.h"
 #include "engine/sound/Midi.h"
 #include "engine/text/Waits.h"
+#include "engine/video/MoviePlayer.h"
+#include "files/Archive.h"
+#include "files/GameFiles.h"
 
 namespace tolv {
 namespace {
@@ -103,7 +104,7 @@ void NoteIntroHandOver(Engine& e) {
 void SetMusicVolume(Engine& e, int attenuation) {
     e.music.level.Set(e.sound.mixer, attenuation, !e.music.holdsVoice);
     e.sound.channels[50].attenuation = e.sound.channels[51].attenuation = attenuation;
-    if (e.movieHooks.active(e)) e.movieHooks.setVolume(e, attenuation);
+    SetMovieVolume(e, attenuation);
 }
 
 int MusicAttenuation(const Engine& e) {
@@ -114,7 +115,7 @@ void PublishMusicInputs(Engine& e) {
     const MusicState& m = e.music;
     const SoundChannel& voice = e.sound.channels[0];
     MusicLevel::Inputs in;
-    in.ducking = m.downMode && !e.movieHooks.active(e) && !e.requests.quit;
+    in.ducking = m.downMode && !MovieGraphActive(e) && !e.requests.quit;
     in.holdsVoice = m.holdsVoice;
     in.voiceOneShot = voice.playing && !voice.looping;
     in.normal = e.settings.bgmVolume;
@@ -255,7 +256,7 @@ void StopAllMusic(Engine& e, bool withSounds) {
         }
     }
     StopMusic(e);
-    e.movieHooks.stopAll(e);
+    StopMovies(e);
 }
 
 void PlayMusicVoice(Engine& e, const std::string& name) {
@@ -275,7 +276,7 @@ void MusicTick(Engine& e) {
     PublishMusicInputs(e);
     CdTick(e);
     MidiTick(e);
-    e.movieHooks.tick(e);
+    RewindEndedLoop(e);
     TopUp(e);
     if (m.active && m.loop && e.sound.mixer.TakeEnded(Mixer::kMusicVoice)) {
         const int fade = m.fadeOutTime;

@@ -4,9 +4,10 @@
 
 #include "core/Ascii.h"
 #include "core/ShiftJis.h"
+#include "engine/Engine.h"
+#include "engine/plugin/PluginCalls.h"
 #include "files/Archive.h"
 #include "files/GameFiles.h"
-#include "engine/Engine.h"
 #include "sound/SoundDecoder.h"
 
 namespace tolv {
@@ -61,8 +62,7 @@ Readable CheckExtension(Engine& e, const std::string& name, bool oggToo,
         const size_t bar = entry.rfind('|');
         if (bar == std::string::npos || entry.substr(bar + 1) != ext) continue;
         const std::filesystem::path expanded = e.tempFolder / "Tolvtmp.wav";
-        if (!e.pluginHooks.expand ||
-            !e.pluginHooks.expand(e, entry.substr(0, bar), file, expanded)) {
+        if (!ExpandWithPlugin(e, entry.substr(0, bar), file, expanded)) {
             LogSound(e, "load-failed", -1,
                      SjisToUtf8(name) + ": the sound-press plug-in cannot be used");
             return Readable::Silent;

@@ -9,16 +9,17 @@
 
 #include "core/MulTable.h"
 #include "core/ShiftJis.h"
+#include "engine/Engine.h"
+#include "engine/WindowProcedure.h"
 #include "engine/graphics/Animation.h"
 #include "engine/graphics/Compose.h"
 #include "engine/graphics/Effects.h"
-#include "engine/Engine.h"
-#include "engine/WindowProcedure.h"
 #include "engine/persist/SaveFiles.h"
 #include "engine/script/ScriptLoop.h"
 #include "engine/text/BacklogViewer.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/text/Waits.h"
+#include "engine/video/MoviePlayer.h"
 
 namespace tolv {
 namespace {
@@ -55,7 +56,7 @@ void EnsureMenuBackground(Engine& e) {
     e.play.textWindow.composed = false;
     ComposeScreen(e, nullptr);
     // A movie playing in a corner is part of the screen the menu darkens.
-    if (e.movieHooks.asyncShowing(e)) e.movieHooks.paintOver(e, e.screen.composition);
+    if (AsyncMovieShowing(e)) PaintMovieOver(e, e.screen.composition);
     const int tint = sm.style.tint;
     const uint8_t by[3] = {static_cast<uint8_t>(tint & 0xFF),
                            static_cast<uint8_t>(tint >> 8 & 0xFF),

@@ -4,12 +4,12 @@
 #include <iostream>
 
 #include "core/ShiftJis.h"
-#include "files/GameFiles.h"
 #include "engine/Engine.h"
 #include "engine/WindowProcedure.h"
-#include "platform/Modules.h"
 #include "engine/sound/SoundChannels.h"
 #include "engine/text/Waits.h"
+#include "files/GameFiles.h"
+#include "platform/Modules.h"
 #include "video/MovieInput.h"
 
 namespace tolv {
@@ -262,18 +262,25 @@ void StepAsyncMovie(Engine& e) {
     if (m.playing && m.async && !m.ended && !e.defs.systemMenu.active) Step(e);
 }
 
-void SetMovieHooks(MovieHooks& hooks) {
-    hooks.active = [](const Engine& e) { return e.movie.playing && e.movie.graph; };
-    hooks.stopAll = [](Engine& e) { StopMovies(e); };
-    hooks.setVolume = [](Engine& e, int attenuation) {
-        if (e.movie.playing) e.movie.playing->SetGain(GainOf(attenuation));
-    };
-    hooks.tick = [](Engine& e) {
-        MovieState& m = e.movie;
-        if (m.playing && m.async && m.loop && m.ended) Rewind(e);
-    };
-    hooks.asyncShowing = [](const Engine& e) { return e.movie.playing && e.movie.async; };
-    hooks.paintOver = [](Engine& e, Surface& window) { PutPicture(e, window); };
+bool MovieGraphActive(const Engine& e) {
+    return e.movie.playing && e.movie.graph;
+}
+
+void SetMovieVolume(Engine& e, int attenuation) {
+    if (MovieGraphActive(e)) e.movie.playing->SetGain(GainOf(attenuation));
+}
+
+void RewindEndedLoop(Engine& e) {
+    const MovieState& m = e.movie;
+    if (m.playing && m.async && m.loop && m.ended) Rewind(e);
+}
+
+bool AsyncMovieShowing(const Engine& e) {
+    return e.movie.playing && e.movie.async;
+}
+
+void PaintMovieOver(Engine& e, Surface& window) {
+    PutPicture(e, window);
 }
 
 }  // namespace tolv

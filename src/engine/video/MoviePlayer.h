@@ -4,11 +4,10 @@
 // script goes on.
 #include <string>
 
-#include "engine/MovieHooks.h"
-
 namespace tolv {
 
 class Engine;
+struct Surface;
 
 struct MovieRequest {
     int x = 0, y = 0, width = 0, height = 0;  // where the pictures go
@@ -27,6 +26,15 @@ void PlayAvi(Engine& e, const std::string& file, bool clickable);
 bool StopMovies(Engine& e);
 // Each pumped message: an asynchronous movie shows its next picture when due.
 void StepAsyncMovie(Engine& e);
-void SetMovieHooks(MovieHooks& hooks);
+// A movie graph (movie, mpegplay, mpegplay2) is active.
+bool MovieGraphActive(const Engine& e);
+// The sound of an active movie graph follows the music attenuation (0-100).
+void SetMovieVolume(Engine& e, int attenuation);
+// At each tick of the window timer: a looping movie that ended is rewound.
+void RewindEndedLoop(Engine& e);
+// An asynchronous movie is showing: the window's paint goes on while it
+// plays, and draws its picture over the rest.
+bool AsyncMovieShowing(const Engine& e);
+void PaintMovieOver(Engine& e, Surface& window);
 
 }  // namespace tolv
