@@ -9,8 +9,9 @@
 #include "core/ShiftJis.h"
 #include "engine/Engine.h"
 #include "engine/Startup.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "engine/text/Traps.h"
 #include "engine/text/Waits.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 namespace fs = std::filesystem;
 using namespace tolv;

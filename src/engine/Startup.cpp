@@ -4,18 +4,19 @@
 #include <sstream>
 #include <string>
 
-#include "files/GameFiles.h"
-#include "engine/authoring/Debugger.h"
 #include "engine/Engine.h"
 #include "engine/MenuBarActions.h"
-#include "engine/plugin/PluginCalls.h"
 #include "engine/StopSignals.h"
 #include "engine/WindowProcedure.h"
+#include "engine/authoring/Debugger.h"
 #include "engine/persist/PersistentData.h"
+#include "engine/plugin/PluginCalls.h"
 #include "engine/script/ScriptLoader.h"
 #include "engine/script/ScriptLoop.h"
+#include "engine/text/ClickWait.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/text/Waits.h"
+#include "files/GameFiles.h"
 
 namespace tolv {
 namespace {

@@ -8,7 +8,7 @@
 #include "graphics/DrawPicture.h"
 #include "engine/graphics/Effects.h"
 #include "engine/graphics/ImageTag.h"
-#include "engine/graphics/SceneCommands.h"
+#include "engine/graphics/PictureCommandSteps.h"
 #include "engine/Engine.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/CommandTable.h"

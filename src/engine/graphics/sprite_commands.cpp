@@ -5,7 +5,7 @@
 
 #include "engine/graphics/Compose.h"
 #include "engine/graphics/ImageTag.h"
-#include "engine/graphics/SceneCommands.h"
+#include "engine/graphics/PictureCommandSteps.h"
 #include "engine/Engine.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/CommandTable.h"

@@ -14,7 +14,7 @@
 #include "engine/persist/StoreExchange.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/ScriptError.h"
-#include "engine/text/Waits.h"
+#include "engine/text/ClickWait.h"
 #include "files/GameFiles.h"
 
 namespace tolv {

@@ -8,14 +8,15 @@
 #include <exception>
 #include <string>
 
-#include "graphics/DirectDrawing.h"
-#include "graphics/DrawPicture.h"
+#include "engine/Engine.h"
 #include "engine/graphics/Effects.h"
 #include "engine/graphics/ImageTag.h"
 #include "engine/graphics/PictureFiles.h"
-#include "engine/Engine.h"
 #include "engine/plugin/PluginCall.h"
+#include "engine/text/ClickWait.h"
 #include "engine/text/Waits.h"
+#include "graphics/DirectDrawing.h"
+#include "graphics/DrawPicture.h"
 #include "tolvarine/plugin.h"
 
 namespace tolv {

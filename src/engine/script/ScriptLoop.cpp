@@ -7,6 +7,7 @@
 #include "engine/persist/SaveFiles.h"
 #include "engine/script/CommandTable.h"
 #include "engine/script/StackChecks.h"
+#include "engine/text/Traps.h"
 #include "engine/text/Waits.h"
 
 namespace tolv {

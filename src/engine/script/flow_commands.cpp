@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/plugin/PluginCalls.h"
 #include "engine/script/StackChecks.h"
+#include "engine/text/ClickWait.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/text/Waits.h"
 

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "engine/graphics/Compose.h"
-#include "graphics/DrawPicture.h"
 #include "engine/graphics/Effects.h"
 #include "engine/graphics/ImageTag.h"
 #include "engine/graphics/PictureFiles.h"
-#include "engine/Engine.h"
 #include "engine/text/BacklogLayout.h"
+#include "engine/text/ClickWait.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/text/Waits.h"
+#include "graphics/DrawPicture.h"
 
 namespace tolv {
 namespace {

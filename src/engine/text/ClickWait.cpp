@@ -1,12 +1,13 @@
 // The click wait: the wait cursor over the text, autoclick, auto mode, skip,
 // and the click voice afterwards.
-#include "engine/graphics/Animation.h"
-#include "graphics/DrawPicture.h"
-#include "engine/graphics/ImageTag.h"
+#include "engine/text/ClickWait.h"
 #include "engine/Engine.h"
+#include "engine/graphics/Animation.h"
+#include "engine/graphics/ImageTag.h"
 #include "engine/text/BacklogViewer.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/text/Waits.h"
+#include "graphics/DrawPicture.h"
 
 namespace tolv {
 namespace {

@@ -6,14 +6,15 @@
 #include <string_view>
 
 #include "core/ShiftJis.h"
-#include "engine/graphics/Animation.h"
 #include "engine/Engine.h"
 #include "engine/WindowProcedure.h"
+#include "engine/graphics/Animation.h"
 #include "engine/script/Labels.h"
 #include "engine/script/StackChecks.h"
-#include "text/RubyPart.h"
+#include "engine/text/ClickWait.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/text/Waits.h"
+#include "text/RubyPart.h"
 
 namespace tolv {
 namespace {

@@ -1,8 +1,8 @@
 // The click trap and the timer trap: before each statement, a jump to their
 // label once the player clicked or the time came.
+#include "engine/text/Traps.h"
 #include "engine/Engine.h"
 #include "engine/script/Labels.h"
-#include "engine/text/Waits.h"
 
 namespace tolv {
 namespace {

@@ -1,9 +1,10 @@
 #include "engine/text/Waits.h"
+#include "engine/text/ClickWait.h"
 
-#include "engine/graphics/Animation.h"
 #include "engine/Engine.h"
 #include "engine/StopSignals.h"
 #include "engine/WindowProcedure.h"
+#include "engine/graphics/Animation.h"
 
 namespace tolv {
 

@@ -2,7 +2,8 @@
 // The one loop every wait of the engine runs on: an effect's frames, a shake,
 // the menu commands' rounds, a launched program, a timed wait, each character
 // at text speed, click and page waits, the selection, the menus and fades;
-// and the one pause that lets time pass without handling messages.
+// the one pause that lets time pass without handling messages; and the
+// timed wait.
 //
 // A turn sleeps on the platform clock, pumps at most one window message
 // (which ticks WindowTimer when it is due), checks the run's limits and the
@@ -19,10 +20,7 @@
 // to check: clean-up that must happen lives in destructors.
 #include <cstdint>
 
-#include <string_view>
-
 #include "platform/InputPort.h"
-#include "engine/text/DisplayState.h"
 
 namespace tolv {
 
@@ -65,30 +63,5 @@ bool PlayerSkipping(Engine& e);
 // Waits `ms`; a clickable wait also ends on a click, the skip key or skip
 // mode. Either kind ends when Enter is pressed and released during it.
 WaitEnd TimedWait(Engine& e, uint32_t ms, bool clickable);
-
-// ClickWait: until the player clicks (or presses Space or Enter) or skips,
-// autoclick's time passes, or auto mode's; a click before the wait does not
-// count. `cursor` chooses the wait cursor shown (none, click or page), `x`
-// and `y` are where the next character would go.
-void ClickWait(Engine& e, WaitKind cursor = WaitKind::None, int x = 0, int y = 0);
-
-// The auto-mode wait: fixed, or per character of the statement when negative.
-int64_t AutoModeTime(const Engine& e);
-
-// The asynchronous state of a key (a Platform key name): up unless the
-// window has the focus and the key is held.
-bool KeyDown(Engine& e, std::string_view name);
-
-// TrapCheck: before each statement, jumps to the label of the timer trap
-// once its time has come, or of the click trap when the player clicked.
-void TrapCheck(Engine& e);
-// Forgets the click trap's label.
-void ClearClickTrap(Engine& e);
-// The two wait cursors loaded again from their start tags, quietly.
-void ReloadWaitCursors(Engine& e);
-
-// After `return` from the right-click routine that interrupted a click or page
-// wait, runs that wait again.
-void ResumeInterruptedWait(Engine& e);
 
 }  // namespace tolv

@@ -3,7 +3,7 @@
 // in the text window's font.
 #include "engine/graphics/Compose.h"
 #include "engine/graphics/ImageTag.h"
-#include "engine/graphics/SceneCommands.h"
+#include "engine/graphics/PictureCommandSteps.h"
 #include "engine/Engine.h"
 #include "engine/script/Arguments.h"
 #include "engine/text/BacklogViewer.h"

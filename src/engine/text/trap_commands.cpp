@@ -1,13 +1,12 @@
 // The trap commands: trap, lr_trap, r_trap, trap2, lr_trap2, timertrap and
 // lr_trap_value; and the mouse pointer's commands.
 #include "core/Ascii.h"
-#include "files/Archive.h"
-#include "files/GameFiles.h"
 #include "engine/Engine.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/CommandTable.h"
 #include "engine/script/Labels.h"
-#include "engine/text/Waits.h"
+#include "files/Archive.h"
+#include "files/GameFiles.h"
 
 namespace tolv {
 namespace {

@@ -2,14 +2,15 @@
 // the wait cursors and the mouse.
 #include <algorithm>
 
-#include "engine/graphics/Animation.h"
-#include "engine/graphics/ImageTag.h"
-#include "engine/graphics/SceneCommands.h"
 #include "engine/Engine.h"
 #include "engine/Startup.h"
 #include "engine/WindowProcedure.h"
+#include "engine/graphics/Animation.h"
+#include "engine/graphics/ImageTag.h"
+#include "engine/graphics/PictureCommandSteps.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/CommandTable.h"
+#include "engine/text/ClickWait.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/text/Waits.h"
 

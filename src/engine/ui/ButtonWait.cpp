@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <iterator>
 
-#include "engine/graphics/Animation.h"
-#include "engine/graphics/Compose.h"
-#include "graphics/DrawPicture.h"
-#include "engine/graphics/Effects.h"
 #include "engine/Engine.h"
 #include "engine/WindowProcedure.h"
-#include "platform/KeyNames.h"
+#include "engine/graphics/Animation.h"
+#include "engine/graphics/Compose.h"
+#include "engine/graphics/Effects.h"
+#include "engine/text/ClickWait.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/text/Waits.h"
 #include "engine/ui/Buttons.h"
 #include "engine/ui/ExtendedString.h"
+#include "graphics/DrawPicture.h"
+#include "platform/KeyNames.h"
 
 namespace tolv {
 namespace {

@@ -2,11 +2,12 @@
 // the one under the pointer lit, the arrow keys moving the pointer.
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "engine/graphics/Animation.h"
 #include "engine/graphics/Compose.h"
 #include "engine/graphics/Effects.h"
-#include "engine/Engine.h"
 #include "engine/text/BacklogViewer.h"
+#include "engine/text/ClickWait.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/text/Waits.h"
 #include "engine/ui/Selection.h"

@@ -17,6 +17,7 @@
 #include "engine/persist/SaveFiles.h"
 #include "engine/script/ScriptLoop.h"
 #include "engine/text/BacklogViewer.h"
+#include "engine/text/ClickWait.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/text/Waits.h"
 #include "engine/video/MoviePlayer.h"

@@ -1,4 +1,4 @@
-#include "engine/graphics/SceneCommands.h"
+#include "engine/graphics/PictureCommandSteps.h"
 
 #include "engine/Engine.h"
 #include "engine/text/TextDrawing.h"

@@ -1,5 +1,6 @@
 #pragma once
-// What the background, standing-picture and sprite commands share.
+// The steps the background, standing-picture and sprite commands share: the
+// sprite number checked, the text window taken off before a picture changes.
 #include <cstdint>
 
 namespace tolv {
