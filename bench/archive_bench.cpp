@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "core/Surface.h"
+#include "engine/Engine.h"
 #include "files/Archive.h"
 #include "files/Codecs.h"
 #include "files/CryptHandle.h"
-#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;

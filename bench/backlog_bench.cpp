@@ -8,10 +8,10 @@
 
 #include "core/ShiftJis.h"
 #include "engine/Engine.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "engine/script/ScriptLoop.h"
 #include "engine/text/BacklogViewer.h"
 #include "engine/text/TextDrawing.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;
 

@@ -5,9 +5,9 @@
 
 #include "core/ShiftJis.h"
 #include "engine/Engine.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "engine/script/Labels.h"
 #include "engine/ui/Buttons.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;
 

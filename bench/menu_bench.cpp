@@ -4,9 +4,9 @@
 
 #include "core/ShiftJis.h"
 #include "engine/Engine.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/ui/SystemMenu.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;
 

@@ -10,14 +10,14 @@
 
 #include "PictureFixtures.h"
 #include "core/Surface.h"
+#include "engine/Engine.h"
+#include "engine/graphics/ImageTag.h"
 #include "files/Archive.h"
 #include "files/Codecs.h"
 #include "files/FileIO.h"
 #include "files/GameFiles.h"
 #include "graphics/ImageDecoders.h"
-#include "engine/graphics/ImageTag.h"
 #include "host/Allocator.h"
-#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace fs = std::filesystem;

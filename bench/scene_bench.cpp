@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "PictureFixtures.h"
-#include "files/Archive.h"
-#include "engine/graphics/Animation.h"
-#include "host/Allocator.h"
 #include "engine/Engine.h"
+#include "engine/graphics/Animation.h"
+#include "files/Archive.h"
+#include "host/Allocator.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <string>
 
-#include "files/CryptHandle.h"
 #include "engine/Engine.h"
-#include "engine/authoring/Lint.h"
 #include "engine/Startup.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "engine/authoring/Lint.h"
 #include "engine/script/ScriptLoop.h"
+#include "files/CryptHandle.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 namespace fs = std::filesystem;
 using namespace tolv;

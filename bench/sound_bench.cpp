@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/Engine.h"
+#include "engine/sound/Midi.h"
 #include "files/GameFiles.h"
 #include "host/Allocator.h"
-#include "engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "engine/sound/Midi.h"
 #include "sound/Mixer.h"
 #include "sound/MusicStream.h"
 #ifdef TOLVARINE_BENCH_DESKTOP

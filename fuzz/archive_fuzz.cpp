@@ -11,9 +11,9 @@
 #include <string>
 
 #include "core/Surface.h"
+#include "engine/Engine.h"
 #include "files/Archive.h"
 #include "files/FileIO.h"
-#include "engine/Engine.h"
 #include "platform/RunEnd.h"
 #include "platform/headless/HeadlessPlatform.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "engine/text/BacklogLayout.h"
 #include "engine/text/BacklogViewer.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "engine/ui/ExtendedString.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;
 namespace fs = std::filesystem;

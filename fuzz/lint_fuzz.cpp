@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "files/CryptHandle.h"
 #include "engine/authoring/Lint.h"
+#include "files/CryptHandle.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 using namespace tolv;

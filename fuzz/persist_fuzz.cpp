@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "persist/NameLog.h"
 #include "engine/persist/PersistentData.h"
+#include "persist/NameLog.h"
 #include "script/Variables.h"
 
 using namespace tolv;

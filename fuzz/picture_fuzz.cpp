@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "core/Surface.h"
+#include "engine/graphics/ImageTag.h"
 #include "files/Codecs.h"
 #include "graphics/ImageDecoders.h"
-#include "engine/graphics/ImageTag.h"
 #include "graphics/PluginPicture.h"
 
 using namespace tolv;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/ShiftJis.h"
-#include "engine/authoring/Debugger.h"
 #include "engine/Engine.h"
 #include "engine/WindowProcedure.h"
+#include "engine/authoring/Debugger.h"
 
 namespace tolv {
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/ShiftJis.h"
-#include "engine/authoring/Debugger.h"
 #include "engine/Engine.h"
 #include "engine/MenuBarActions.h"
-#include "engine/video/MoviePlayer.h"
+#include "engine/authoring/Debugger.h"
 #include "engine/plugin/PluginCalls.h"
+#include "engine/video/MoviePlayer.h"
 
 namespace tolv {
 namespace {

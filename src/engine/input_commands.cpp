@@ -6,12 +6,12 @@
 
 #include "core/Ascii.h"
 #include "core/ShiftJis.h"
-#include "engine/graphics/Animation.h"
 #include "engine/Engine.h"
+#include "engine/graphics/Animation.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/CommandTable.h"
-#include "script/TextInput.h"
 #include "engine/text/Waits.h"
+#include "script/TextInput.h"
 
 namespace tolv {
 namespace {

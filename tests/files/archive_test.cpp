@@ -6,10 +6,10 @@
 
 #include "TestArchive.h"
 #include "TestGame.h"
+#include "engine/authoring/Lint.h"
 #include "files/Archive.h"
 #include "files/CryptHandle.h"
 #include "files/GameFiles.h"
-#include "engine/authoring/Lint.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace tolv::test {

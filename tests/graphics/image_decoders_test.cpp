@@ -17,8 +17,8 @@
 #include "BlankPng.h"
 #include "TestGame.h"
 #include "core/Surface.h"
-#include "graphics/ImageDecoders.h"
 #include "engine/graphics/ImageTag.h"
+#include "graphics/ImageDecoders.h"
 #include "graphics/PluginPicture.h"
 #include "platform/RunEnd.h"
 

@@ -7,9 +7,9 @@
 #include "TestGame.h"
 #include "core/MulTable.h"
 #include "core/ShiftJis.h"
+#include "engine/authoring/StateReport.h"
 #include "engine/graphics/Animation.h"
 #include "graphics/Pixels.h"
-#include "engine/authoring/StateReport.h"
 
 namespace tolv::test {
 namespace {

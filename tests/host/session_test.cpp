@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "TestGame.h"
-#include "host/InstanceLock.h"
 #include "files/TempFolder.h"
+#include "host/InstanceLock.h"
 
 namespace tolv::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "TestGame.h"
-#include "host/InstanceLock.h"
 #include "files/TempFolder.h"
+#include "host/InstanceLock.h"
 
 namespace tolv::test {
 namespace {

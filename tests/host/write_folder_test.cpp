@@ -6,8 +6,8 @@
 #include <set>
 
 #include "TestGame.h"
-#include "files/GameFiles.h"
 #include "engine/WriteFolder.h"
+#include "files/GameFiles.h"
 
 namespace tolv::test {
 namespace {

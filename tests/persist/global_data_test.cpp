@@ -6,9 +6,9 @@
 
 #include "TestGame.h"
 #include "core/ShiftJis.h"
-#include "files/GameFiles.h"
 #include "engine/persist/PersistentData.h"
 #include "engine/script/ScriptLoader.h"
+#include "files/GameFiles.h"
 
 namespace tolv::test {
 namespace {

@@ -34,12 +34,12 @@
 #include "engine/MenuBarActions.h"
 #include "engine/Startup.h"
 #include "engine/WindowProcedure.h"
+#include "engine/text/TextDrawing.h"
 #include "platform/KeyNames.h"
 #include "platform/Recorder.h"
 #include "platform/desktop/DebuggerWindow.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "engine/text/TextDrawing.h"
 
 namespace tolv {
 namespace {

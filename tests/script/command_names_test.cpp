@@ -7,9 +7,9 @@
 
 #include "TestGame.h"
 #include "core/ShiftJis.h"
-#include "graphics/Pixels.h"
 #include "engine/authoring/StateReport.h"
 #include "engine/ui/SystemMenu.h"
+#include "graphics/Pixels.h"
 
 namespace tolv::test {
 namespace {

@@ -7,9 +7,9 @@
 #include "core/MulTable.h"
 #include "core/ShiftJis.h"
 #include "engine/graphics/Compose.h"
+#include "engine/text/TextDrawing.h"
 #include "graphics/Pixels.h"
 #include "text/GlyphRenderer.h"
-#include "engine/text/TextDrawing.h"
 
 namespace tolv::test {
 namespace {

@@ -9,8 +9,8 @@
 #include "TestGame.h"
 #include "core/MulTable.h"
 #include "core/ShiftJis.h"
-#include "graphics/Pixels.h"
 #include "engine/ui/SystemMenu.h"
+#include "graphics/Pixels.h"
 
 namespace tolv::test {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "TestArchive.h"
 #include "TestGame.h"
+#include "engine/authoring/StateReport.h"
 #include "files/Codecs.h"
 #include "graphics/Pixels.h"
-#include "engine/authoring/StateReport.h"
 #include "platform/Modules.h"
 #include "sound/Mixer.h"
 #include "video/Movie.h"

@@ -12,11 +12,11 @@
 #include "ArchivePacker.h"
 #include "core/ShiftJis.h"
 #include "core/Surface.h"
+#include "engine/script/ScriptLoader.h"
 #include "files/Archive.h"
 #include "files/Codecs.h"
 #include "files/CryptHandle.h"
 #include "files/GameFiles.h"
-#include "engine/script/ScriptLoader.h"
 
 namespace fs = std::filesystem;
 using namespace tolv;

@@ -8,15 +8,15 @@
 
 #include "core/Ascii.h"
 #include "core/ShiftJis.h"
-#include "files/Archive.h"
-#include "files/GameFiles.h"
-#include "engine/graphics/ImageTag.h"
 #include "engine/Engine.h"
 #include "engine/authoring/StateReport.h"
-#include "files/TempFolder.h"
+#include "engine/graphics/ImageTag.h"
 #include "engine/script/Labels.h"
 #include "engine/script/ScriptLoader.h"
 #include "engine/script/ScriptLoop.h"
+#include "files/Archive.h"
+#include "files/GameFiles.h"
+#include "files/TempFolder.h"
 #include "script/Variables.h"
 
 namespace tolv {

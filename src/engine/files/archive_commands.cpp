@@ -1,7 +1,7 @@
 // The archive commands: archives on (with their leading bytes), their
 // folders, and archives served by plug-ins.
-#include "files/Archive.h"
 #include "engine/Engine.h"
+#include "files/Archive.h"
 
 namespace tolv {
 namespace {

@@ -4,11 +4,11 @@
 #include <climits>
 
 #include "core/ShiftJis.h"
-#include "graphics/ImageDecoders.h"
-#include "engine/graphics/PictureFiles.h"
 #include "engine/Engine.h"
+#include "engine/graphics/PictureFiles.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/text/TextSprite.h"
+#include "graphics/ImageDecoders.h"
 
 namespace tolv {
 namespace {

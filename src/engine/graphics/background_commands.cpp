@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "core/ShiftJis.h"
-#include "files/GameFiles.h"
+#include "engine/Engine.h"
 #include "engine/graphics/Compose.h"
-#include "graphics/DrawPicture.h"
 #include "engine/graphics/Effects.h"
 #include "engine/graphics/ImageTag.h"
 #include "engine/graphics/PictureCommandSteps.h"
-#include "engine/Engine.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/CommandTable.h"
+#include "files/GameFiles.h"
+#include "graphics/DrawPicture.h"
 
 namespace tolv {
 namespace {

@@ -6,21 +6,21 @@
 #include <string>
 
 #include "core/ShiftJis.h"
-#include "files/GameFiles.h"
-#include "engine/graphics/Compose.h"
-#include "graphics/DirectDrawing.h"
-#include "graphics/DrawRotated.h"
-#include "engine/graphics/Effects.h"
-#include "graphics/GifDecoder.h"
-#include "graphics/ImageDecoders.h"
-#include "engine/graphics/ImageTag.h"
-#include "engine/graphics/PictureFiles.h"
-#include "graphics/PictureTools.h"
-#include "engine/graphics/PictureCommandSteps.h"
 #include "engine/Engine.h"
+#include "engine/graphics/Compose.h"
+#include "engine/graphics/Effects.h"
+#include "engine/graphics/ImageTag.h"
+#include "engine/graphics/PictureCommandSteps.h"
+#include "engine/graphics/PictureFiles.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/CommandTable.h"
 #include "engine/text/TextDrawing.h"
+#include "files/GameFiles.h"
+#include "graphics/DirectDrawing.h"
+#include "graphics/DrawRotated.h"
+#include "graphics/GifDecoder.h"
+#include "graphics/ImageDecoders.h"
+#include "graphics/PictureTools.h"
 
 namespace tolv {
 namespace {

@@ -2,12 +2,12 @@
 // flush-out commands that draw straight to the window.
 #include <algorithm>
 
-#include "engine/graphics/Compose.h"
-#include "graphics/DrawPicture.h"
-#include "engine/graphics/Effects.h"
 #include "engine/Engine.h"
+#include "engine/graphics/Compose.h"
+#include "engine/graphics/Effects.h"
 #include "engine/script/Arguments.h"
 #include "engine/text/Waits.h"
+#include "graphics/DrawPicture.h"
 
 namespace tolv {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/Engine.h"
 #include "engine/graphics/Compose.h"
 #include "engine/graphics/ImageTag.h"
 #include "engine/graphics/PictureCommandSteps.h"
-#include "engine/Engine.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/CommandTable.h"
 #include "engine/text/TextSprite.h"

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/GameFiles.h"
 #include "engine/Engine.h"
 #include "engine/WindowProcedure.h"
 #include "engine/script/ScriptLoader.h"
 #include "engine/text/Waits.h"
+#include "files/GameFiles.h"
 
 namespace tolv {
 namespace {

@@ -6,10 +6,10 @@
 #include <ctime>
 
 #include "core/ShiftJis.h"
-#include "files/GameFiles.h"
 #include "engine/Engine.h"
 #include "engine/persist/SaveFiles.h"
 #include "engine/script/Arguments.h"
+#include "files/GameFiles.h"
 
 namespace tolv {
 namespace {

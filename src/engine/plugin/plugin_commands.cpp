@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/graphics/Effects.h"
 #include "engine/Engine.h"
+#include "engine/graphics/Effects.h"
 #include "engine/plugin/PluginCall.h"
 #include "engine/script/CommandTable.h"
 #include "tolvarine/plugin.h"

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "core/BoundedLog.h"
+#include "engine/script/ScriptError.h"
 #include "files/GameFiles.h"
 #include "script/Script.h"
-#include "engine/script/ScriptError.h"
 
 namespace tolv {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "core/Ascii.h"
+#include "engine/Engine.h"
 #include "files/CryptHandle.h"
 #include "files/GameFiles.h"
-#include "engine/Engine.h"
 
 namespace tolv {
 namespace {

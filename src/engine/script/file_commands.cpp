@@ -5,11 +5,11 @@
 
 #include "core/Ascii.h"
 #include "core/ShiftJis.h"
-#include "files/Archive.h"
-#include "files/GameFiles.h"
 #include "engine/Engine.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/ScriptLoader.h"
+#include "files/Archive.h"
+#include "files/GameFiles.h"
 
 namespace tolv {
 namespace {

@@ -5,12 +5,12 @@
 #include <fstream>
 
 #include "core/ShiftJis.h"
-#include "files/GameFiles.h"
 #include "engine/Engine.h"
 #include "engine/script/Arguments.h"
+#include "engine/text/Waits.h"
+#include "files/GameFiles.h"
 #include "script/CommandLine.h"
 #include "script/Profile.h"
-#include "engine/text/Waits.h"
 
 extern char** environ;
 

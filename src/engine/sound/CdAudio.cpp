@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "core/ShiftJis.h"
-#include "files/Archive.h"
-#include "files/GameFiles.h"
 #include "engine/Engine.h"
 #include "engine/text/Waits.h"
+#include "files/Archive.h"
+#include "files/GameFiles.h"
 
 namespace tolv {
 namespace {

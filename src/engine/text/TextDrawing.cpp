@@ -6,11 +6,11 @@
 
 #include "core/MulTable.h"
 #include "core/ShiftJis.h"
-#include "engine/graphics/Compose.h"
-#include "graphics/DrawPicture.h"
-#include "engine/graphics/Effects.h"
 #include "engine/Engine.h"
+#include "engine/graphics/Compose.h"
+#include "engine/graphics/Effects.h"
 #include "engine/text/GlyphDrawing.h"
+#include "graphics/DrawPicture.h"
 
 namespace tolv {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "core/ShiftJis.h"
 #include "core/Surface.h"
-#include "graphics/ImageDecoders.h"
 #include "engine/Engine.h"
 #include "engine/text/TextDrawing.h"
+#include "graphics/ImageDecoders.h"
 
 namespace tolv {
 

@@ -1,10 +1,10 @@
 // The backlog commands: recording and emptying it, the page limit, the
 // viewer's colour, voice and arrows, and the logsp family of text sprites
 // in the text window's font.
+#include "engine/Engine.h"
 #include "engine/graphics/Compose.h"
 #include "engine/graphics/ImageTag.h"
 #include "engine/graphics/PictureCommandSteps.h"
-#include "engine/Engine.h"
 #include "engine/script/Arguments.h"
 #include "engine/text/BacklogViewer.h"
 #include "engine/text/TextSprite.h"

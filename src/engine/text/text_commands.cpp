@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/ShiftJis.h"
+#include "engine/Engine.h"
 #include "engine/graphics/Compose.h"
 #include "engine/graphics/Effects.h"
 #include "engine/graphics/ImageTag.h"
-#include "engine/Engine.h"
 #include "engine/script/Arguments.h"
 #include "engine/text/TextDrawing.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/ShiftJis.h"
-#include "engine/graphics/Compose.h"
 #include "engine/Engine.h"
+#include "engine/graphics/Compose.h"
 
 namespace tolv {
 namespace {

@@ -1,11 +1,11 @@
 // The button commands: the table (btndef, btn, spbtn, exbtn, cselbtn, ...),
 // the settings of the button wait, the waits themselves, isdown and getret.
+#include "engine/Engine.h"
 #include "engine/graphics/ImageTag.h"
 #include "engine/graphics/PictureCommandSteps.h"
-#include "engine/Engine.h"
-#include "platform/KeyNames.h"
 #include "engine/script/Arguments.h"
 #include "engine/ui/Buttons.h"
+#include "platform/KeyNames.h"
 
 namespace tolv {
 namespace {

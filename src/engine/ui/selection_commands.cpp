@@ -1,8 +1,8 @@
 // The selection commands: select, selgosub and selnum in the text window,
 // the custom selection of csel, and the selection's colours and voices.
+#include "engine/Engine.h"
 #include "engine/graphics/Compose.h"
 #include "engine/graphics/Effects.h"
-#include "engine/Engine.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/StackChecks.h"
 #include "engine/text/TextDrawing.h"

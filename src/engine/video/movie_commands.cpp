@@ -1,10 +1,10 @@
 // Movies: avi, mpegplay, mpegplay2, movie (with its options, or stop), and
 // swf, which is recognised and ignored.
-#include "engine/graphics/Effects.h"
 #include "engine/Engine.h"
-#include "engine/video/MoviePlayer.h"
+#include "engine/graphics/Effects.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/CommandTable.h"
+#include "engine/video/MoviePlayer.h"
 
 namespace tolv {
 namespace {
