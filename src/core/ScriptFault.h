@@ -15,8 +15,8 @@ struct ScriptFault {
     std::string message;
 };
 
-[[noreturn]] inline void ThrowScriptFault(std::string_view title, std::string_view message) {
-    throw ScriptFault{std::string(title), std::string(message)};
-}
+// Out of line and cold: the readers that call it are on the hot path, and
+// building the texts there would weigh on every call that does not fail.
+[[noreturn]] [[gnu::cold]] void ThrowScriptFault(std::string_view title, std::string_view message);
 
 }  // namespace tolv
