@@ -2,9 +2,7 @@
 
 #include "core/ShiftJis.h"
 #include "engine/authoring/Debugger.h"
-#include "engine/persist/SaveFiles.h"
 #include "engine/plugin/PluginCalls.h"
-#include "engine/video/MoviePlayer.h"
 #include "files/CryptHandle.h"
 
 namespace tolv {

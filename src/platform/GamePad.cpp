@@ -84,8 +84,9 @@ std::pair<int, int> StickPointer::Step(double x, double y, uint32_t ms) {
     // that small tilts place the pointer finely.
     const double past = (tilt - kDeadZone) / (1 - kDeadZone);
     const double pixels = past * past * kFullSpeed * ms / 1000.0;
-    carryX_ += x / std::hypot(x, y) * pixels;
-    carryY_ += y / std::hypot(x, y) * pixels;
+    const double length = std::hypot(x, y);
+    carryX_ += x / length * pixels;
+    carryY_ += y / length * pixels;
     const double wholeX = std::trunc(carryX_), wholeY = std::trunc(carryY_);
     carryX_ -= wholeX;
     carryY_ -= wholeY;

@@ -489,7 +489,7 @@ class DesktopPlatform : public Platform {
             if (widget_) widget_->pressed.clear();  // what was pressed elsewhere does not count
             return false;
         }
-        if (padHeld_.count(std::string(name))) return true;  // a controller's button
+        if (padHeld_.count(name)) return true;  // a controller's button
         const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
         if (name == "Ctrl") return mods & Qt::ControlModifier;
         if (name == "Alt") return mods & Qt::AltModifier;
@@ -1009,7 +1009,7 @@ class DesktopPlatform : public Platform {
     SdlGamePads pads_;
     StickPointer stick_;
     uint32_t lastPadRead_ = 0;
-    std::set<std::string> padHeld_;   // the keys the controllers' buttons hold (KeyHeld)
+    std::set<std::string, std::less<>> padHeld_;  // keys the controllers' buttons hold (KeyHeld)
     std::optional<QPoint> padPoint_;  // the picture pixel the stick last put the pointer at
     QPoint padCursor_;                // and the cursor's place then
     // The sound thread stops before the output closes (members go in reverse).

@@ -500,10 +500,8 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
         return ev;
     }
     // The rest of a controller's button goes to the next wait that takes input.
-    while (!padEvents_.empty() && accepts != WaitAccepts::Nothing) {
-        const InputEvent ev = padEvents_.front();
-        padEvents_.pop_front();
-        if (std::optional<InputEvent> taken = Deliver(ev)) return taken;
+    if (accepts != WaitAccepts::Nothing) {
+        if (std::optional<InputEvent> taken = TakePadEvent()) return taken;
     }
     while (ActionsLeft()) {
         const ScriptedAction front = actions_[next_];
@@ -561,11 +559,7 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
             case ScriptedAction::Kind::Stick:
                 ++next_;
                 Press(front);
-                while (!padEvents_.empty()) {
-                    const InputEvent ev = padEvents_.front();
-                    padEvents_.pop_front();
-                    if (std::optional<InputEvent> taken = Deliver(ev)) return taken;
-                }
+                if (std::optional<InputEvent> taken = TakePadEvent()) return taken;
                 continue;
             case ScriptedAction::Kind::Input: {
                 ++next_;
@@ -594,6 +588,15 @@ std::optional<InputEvent> HeadlessPlatform::Deliver(const InputEvent& ev) {
     }
     if (field_ && FieldTakes(ev)) return std::nullopt;
     return ev;
+}
+
+std::optional<InputEvent> HeadlessPlatform::TakePadEvent() {
+    while (!padEvents_.empty()) {
+        const InputEvent ev = padEvents_.front();
+        padEvents_.pop_front();
+        if (std::optional<InputEvent> taken = Deliver(ev)) return taken;
+    }
+    return std::nullopt;
 }
 
 // A controller acts where the pointer is now, wherever the engine or the

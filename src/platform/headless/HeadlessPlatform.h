@@ -204,6 +204,8 @@ class HeadlessPlatform : public Platform {
     std::deque<InputEvent> padEvents_;   // what a controller's button sent, not yet taken
     // Queues what a `pad` or `pad stick` line sends where the pointer is now.
     void Press(const ScriptedAction& pad);
+    // The next of those events the wait receives (the text field may take some).
+    std::optional<InputEvent> TakePadEvent();
     // An input of the list or of a controller as the wait receives it: the
     // keys and the pointer it moves, and the text field taking its share.
     std::optional<InputEvent> Deliver(const InputEvent& ev);
