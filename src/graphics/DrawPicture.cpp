@@ -3,70 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/MulTable.h"
 #include "core/Surface.h"
+#include "graphics/PixelLines.h"
+#include "graphics/PixelRules.h"
 
 namespace tolv {
 namespace {
-
-// One line of w pixels, each channel blended separately. The loops work on
-// flat byte runs so that the compiler can vectorise them.
-
-void CopyLine(uint8_t* d, const uint8_t* s, int w) {
-    std::memcpy(d, s, static_cast<size_t>(w) * 3);
-}
-
-void BlendLine(uint8_t* d, const uint8_t* s, int w, unsigned a) {
-    const unsigned na = 255 - a;
-    for (int i = 0; i < w * 3; ++i)
-        d[i] = static_cast<uint8_t>(Mul(s[i], a) + Mul(d[i], na));
-}
-
-// Alpha mode: m is the blue byte of the mask pixel (black opaque, white clear).
-void MaskLine(uint8_t* d, const uint8_t* s, const uint8_t* mask, int w, int alpha,
-              bool premultiplied, uint8_t* scratch) {
-    for (int x = 0; x < w; ++x)
-        scratch[x * 3] = scratch[x * 3 + 1] = scratch[x * 3 + 2] = mask[x * 3];
-    const int n = w * 3;
-    if (!premultiplied && alpha < 0) {
-        for (int i = 0; i < n; ++i) {
-            const unsigned m = scratch[i];
-            d[i] = static_cast<uint8_t>(Mul(s[i], 255 - m) + Mul(d[i], m));
-        }
-    } else if (!premultiplied) {
-        const unsigned A = static_cast<unsigned>(alpha);
-        for (int i = 0; i < n; ++i) {
-            const unsigned a = Mul(255 - scratch[i], A);
-            d[i] = static_cast<uint8_t>(Mul(s[i], a) + Mul(d[i], 255 - a));
-        }
-    } else if (alpha < 0) {
-        for (int i = 0; i < n; ++i) {
-            d[i] = static_cast<uint8_t>(std::min(255u, s[i] + unsigned{Mul(d[i], scratch[i])}));
-        }
-    } else {
-        const unsigned A = static_cast<unsigned>(alpha);
-        for (int i = 0; i < n; ++i) {
-            d[i] = static_cast<uint8_t>(
-                std::min(255u, unsigned{Mul(d[i], scratch[i])} + unsigned{Mul(A, s[i])}));
-        }
-    }
-}
-
-// Key modes on 24-bit pixels: a pixel equal to the key in all three bytes is skipped.
-void KeyLine24(uint8_t* d, const uint8_t* s, int w, const uint8_t key[3], int alpha) {
-    for (int x = 0; x < w; ++x, d += 3, s += 3) {
-        if (s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) continue;
-        if (alpha < 0) {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-        } else {
-            const unsigned a = static_cast<unsigned>(alpha), na = 255 - a;
-            for (int c = 0; c < 3; ++c)
-                d[c] = static_cast<uint8_t>(Mul(s[c], a) + Mul(d[c], na));
-        }
-    }
-}
 
 // 8-bit pixels: the palette gives the colour; keys compare indices.
 void Line8(uint8_t* d, const uint8_t* s, int w, const uint8_t* palette, int keyIndex, int alpha) {
@@ -74,15 +16,8 @@ void Line8(uint8_t* d, const uint8_t* s, int w, const uint8_t* palette, int keyI
         const int index = s[x];
         if (index == keyIndex) continue;
         const uint8_t* c = palette + index * 4;
-        if (alpha < 0) {
-            d[0] = c[0];
-            d[1] = c[1];
-            d[2] = c[2];
-        } else {
-            const unsigned a = static_cast<unsigned>(alpha), na = 255 - a;
-            for (int k = 0; k < 3; ++k)
-                d[k] = static_cast<uint8_t>(Mul(c[k], a) + Mul(d[k], na));
-        }
+        for (int k = 0; k < 3; ++k)
+            d[k] = alpha < 0 ? c[k] : rules::Blend(c[k], d[k], static_cast<unsigned>(alpha));
     }
 }
 
@@ -199,7 +134,7 @@ void DrawPicture(Surface& source, Surface& target, const Rect* clip, int x, int 
     const uint8_t* key = k.bgr;
     const int keyIndex = k.index;
 
-    std::vector<uint8_t> scratch(alphaMode ? static_cast<size_t>(w) * 3 : 0);
+    const PixelLineRules& lines = PixelLines();
     for (int line = 0; line < h; ++line) {
         uint8_t* d = target.Row(y + line) + x * 3;
         const uint8_t* srow = source.Row(sy + line);
@@ -208,15 +143,15 @@ void DrawPicture(Surface& source, Surface& target, const Rect* clip, int x, int 
             Line8(d, s, w, source.palette.data(),
                   source.mode == TransparencyMode::Copy ? -1 : keyIndex, alpha);
         } else if (alphaMode) {
-            MaskLine(d, s, s + visible * 3, w, alpha, source.premultiplied, scratch.data());
+            lines.mask(d, s, s + visible * 3, w, alpha, source.premultiplied);
         } else if (source.mode == TransparencyMode::Copy) {
             if (alpha < 0) {
-                CopyLine(d, s, w);
+                std::memcpy(d, s, static_cast<size_t>(w) * 3);
             } else {
-                BlendLine(d, s, w, static_cast<unsigned>(alpha));
+                lines.blend(d, s, w * 3, static_cast<unsigned>(alpha));
             }
         } else {
-            KeyLine24(d, s, w, key, alpha);
+            lines.key(d, s, w, key, alpha);
         }
     }
 }

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/MulTable.h"
 #include "core/ShiftJis.h"
 #include "engine/Engine.h"
 #include "engine/graphics/ImageTag.h"
 #include "engine/plugin/PluginCalls.h"
 #include "engine/text/Waits.h"
 #include "engine/video/MoviePlayer.h"
+#include "graphics/PixelLines.h"
 
 namespace tolv {
 namespace {
@@ -100,16 +100,11 @@ void CrossFadeFrame(Engine& e, const Rect& r, unsigned alpha, int parity) {
     Surface& out = e.screen.display;
     const Surface& fresh = e.screen.composition;
     const Surface& old = e.screen.snapshot;
-    const unsigned na = 255 - alpha;
+    const PixelLineRules& lines = PixelLines();
+    const int first = r.left * 3, n = (r.right - r.left + 1) * 3;
     for (int y = r.top; y <= r.bottom; ++y) {
-        uint8_t* d = out.Row(y);
-        const uint8_t* n = fresh.Row(y);
-        const uint8_t* o = old.Row(y);
-        int i = r.left * 3;
-        if ((i & 1) != parity) ++i;
-        for (const int end = (r.right + 1) * 3; i < end; i += 2) {
-            d[i] = static_cast<uint8_t>(Mul(alpha, n[i]) + Mul(na, o[i]));
-        }
+        lines.crossFade(out.Row(y) + first, fresh.Row(y) + first, old.Row(y) + first, n, alpha,
+                        (first & 1) == parity);
     }
 }
 
@@ -238,29 +233,18 @@ void HardRuleFade(Engine& e, const Rect& r, int d, const std::string& picture) {
 void SoftRuleFade(Engine& e, const Rect& r, int d, const std::string& picture) {
     TileRulePicture(e, picture);
     const Surface old = e.screen.display;
-    std::vector<uint8_t> finished(static_cast<size_t>(e.screen.width) * e.screen.height, 0);
+    // One byte a pixel's byte: set once the byte shows the new picture.
+    std::vector<uint8_t> finished(static_cast<size_t>(e.screen.width) * e.screen.height * 3, 0);
+    const PixelLineRules& lines = PixelLines();
+    const int first = r.left * 3, w = r.right - r.left + 1;
     // t runs from 1 past 511 over the duration.
     FadeClock clock(e, d, 511);
     for (int t = 1; t <= 511;) {
         for (int y = r.top; y <= r.bottom; ++y) {
-            const uint8_t* m = e.screen.snapshot.Row(y);
-            uint8_t* out = e.screen.display.Row(y);
-            const uint8_t* in = e.screen.composition.Row(y);
-            const uint8_t* was = old.Row(y);
-            for (int x = r.left; x <= r.right; ++x) {
-                uint8_t& done = finished[static_cast<size_t>(y) * e.screen.width + x];
-                if (done) continue;
-                const int k = t - m[x * 3];
-                if (k > 254) {
-                    std::memcpy(out + x * 3, in + x * 3, 3);
-                    done = 1;
-                } else if (k > 0) {
-                    for (int c = 0; c < 3; ++c) {
-                        out[x * 3 + c] = static_cast<uint8_t>(MulTable(k, in[x * 3 + c]) +
-                                                              MulTable(255 - k, was[x * 3 + c]));
-                    }
-                }
-            }
+            uint8_t* done = finished.data() + static_cast<size_t>(y) * e.screen.width * 3;
+            lines.softRule(e.screen.display.Row(y) + first, e.screen.composition.Row(y) + first,
+                           old.Row(y) + first, e.screen.snapshot.Row(y) + first, done + first, w,
+                           t);
         }
         ShowOnWindow(e, e.screen.display, r);
         t = 1 + clock.Next(t - 1);
