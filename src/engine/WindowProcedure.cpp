@@ -12,8 +12,6 @@
 namespace tolv {
 namespace {
 
-constexpr uint32_t kTimerPeriod = 30;
-
 void SetPosition(Engine& e, const InputEvent& ev) {
     e.input.lastValue = ev.x;
     e.input.mouseX = ev.x;

@@ -28,7 +28,9 @@ void CloseSequence(Engine& e);
 [[noreturn]] void ConfirmedClose(Engine& e);
 // What the window's destruction does before the process ends.
 void Shutdown(Engine& e);
-// Starts WindowTimer (30 ms).
+// WindowTimer's period, in ms.
+inline constexpr uint32_t kTimerPeriod = 30;
+// Starts WindowTimer.
 void StartWindowTimer(Engine& e);
 
 }  // namespace tolv

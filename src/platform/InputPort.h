@@ -44,6 +44,10 @@ class InputPort {
     // carried. `accepts` says what the caller's wait takes; a headless run
     // whose input is used up ends at a wait of `Player`.
     virtual std::optional<InputEvent> Pump(WaitAccepts accepts) = 0;
+    // A wait's rest between two pumps: `turnMs` on the clock. A backend that
+    // can wake on input may rest up to `idleMs` instead (the engine has
+    // nothing due before then) and ends the rest as soon as input arrives.
+    virtual void Rest(uint32_t turnMs, uint32_t idleMs) = 0;
     // Drops the queued events of the kinds given; true when one was dropped.
     // Headless runs have no queue: their list decides.
     virtual bool DropQueuedEvents(std::initializer_list<InputEvent::Kind> /*kinds*/) {

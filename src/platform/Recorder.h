@@ -31,6 +31,7 @@ class Recorder : public InputPort, public DialogPort {
         return inner_.DropQueuedEvents(kinds);
     }
     bool TakeQueuedLeftRelease() override;
+    void Rest(uint32_t turnMs, uint32_t idleMs) override { inner_.Rest(turnMs, idleMs); }
     void PostPointerMove() override { inner_.PostPointerMove(); }
     bool KeyHeld(std::string_view name) override { return inner_.KeyHeld(name); }
 

@@ -730,5 +730,36 @@ TEST(DesktopPlatform, DebuggerWindowPlacement) {
     }
 }
 
+// A rest with nothing due blocks in the event loop: a click posted while it
+// rests ends it at once, long before its limit, and is the next input.
+TEST(DesktopPlatform, ARestEndsWhenInputArrives) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    auto platform = CreateDesktopPlatform(argc, argv);
+    platform->CreateMainWindow(640, 480);
+    platform->ShowMainWindow();
+    QMainWindow* window = MainWindow();
+    ASSERT_NE(window, nullptr);
+    while (platform->Pump(WaitAccepts::Input)) {
+    }
+    QWidget* picture = window->centralWidget();
+    QTimer::singleShot(50, picture, [picture] {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(30, 40),
+                            picture->mapToGlobal(QPointF(30, 40)), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(picture, &release);
+    });
+    const uint32_t start = platform->Now();
+    platform->Rest(5, 20000);
+    EXPECT_LT(platform->Now() - start, 10000u);
+    std::optional<InputEvent> ev = platform->Pump(WaitAccepts::Player);
+    ASSERT_TRUE(ev);
+    EXPECT_EQ(ev->kind, InputEvent::Kind::LeftUp);
+
+    // With nothing arriving, the rest lasts its limit.
+    const uint32_t quiet = platform->Now();
+    platform->Rest(5, 120);
+    EXPECT_GE(platform->Now() - quiet, 120u);
+}
+
 }  // namespace
 }  // namespace tolv

@@ -5,6 +5,7 @@
 #include "engine/StopSignals.h"
 #include "engine/WindowProcedure.h"
 #include "engine/graphics/Animation.h"
+#include "engine/video/MoviePlayer.h"
 
 namespace tolv {
 
@@ -15,8 +16,54 @@ void Wait::Check() {
     if (r.menuReset || r.title || r.quit || r.reset || r.loadNotice) throw WaitInterrupted{};
 }
 
+namespace {
+
+constexpr uint32_t kNever = UINT32_MAX;
+
+// How long until a picture's next cell is due; kNever for a still picture or
+// a run-once animation that has stopped on its last cell.
+uint32_t CellDueIn(const Surface& s, uint32_t now) {
+    if (s.cellCount <= 1) return kNever;
+    if (s.animationMode == 1 && s.currentCell >= s.cellCount - 1 && s.animationStep > 0)
+        return kNever;
+    const uint32_t elapsed = now - s.animationClock, wait = CurrentCellWait(s);
+    return elapsed > wait ? 0 : wait - elapsed + 1;
+}
+
+// How long a wait for the player may rest with nothing due: until the next
+// tick of the window timer, a cell of an animation or a wait cursor; no rest
+// at all while something is checked at every turn (skip or auto mode, the
+// skip key, a playing movie, the debugger, plug-in layers, posted commands,
+// the timer trap).
+uint32_t NothingDueFor(Engine& e) {
+    const InputState& in = e.input;
+    if (in.skipMode || in.autoMode || SkipKeyHeld(e) || !e.window.posted.empty() ||
+        e.play.waits.timerTrap.active || e.debug.open || e.debug.windowShown ||
+        AsyncMovieShowing(e)) {
+        return 0;
+    }
+    const uint32_t now = e.platform.host.Now();
+    uint32_t due = kTimerPeriod - std::min(kTimerPeriod, now - e.window.lastTick);
+    for (const SpriteSlot& s : e.play.scene.sprites) {
+        if (!s.visible || s.name.empty()) continue;
+        if (s.name[0] == '*') return 0;
+        due = std::min(due, CellDueIn(s.picture, now));
+    }
+    for (const StandingPicture& p : e.play.scene.standing) {
+        if (!p.name.empty()) due = std::min(due, CellDueIn(p.picture, now));
+    }
+    for (const WaitCursor& c : e.play.waits.cursors)
+        due = std::min(due, CellDueIn(c.picture, now));
+    return due;
+}
+
+}  // namespace
+
 bool Wait::Turn(uint32_t sleepMs) {
-    if (sleepMs) e_.platform.host.Sleep(sleepMs);
+    if (sleepMs) {
+        const uint32_t idle = accepts_ == WaitAccepts::Player ? NothingDueFor(e_) : 0;
+        e_.platform.input.Rest(sleepMs, idle);
+    }
     const bool handled = PumpMessage(e_, accepts_);
     Check();
     return handled;

@@ -772,6 +772,21 @@ class DesktopPlatform : public Platform {
         queue_.erase(it);
         return true;
     }
+    // Nothing due for a while: the thread blocks in the toolkit's event loop
+    // until an event queues input or the time is up, instead of waking every
+    // few milliseconds to find nothing.
+    void Rest(uint32_t turnMs, uint32_t idleMs) override {
+        if (idleMs <= turnMs || !queue_.empty()) {
+            if (turnMs) QThread::msleep(turnMs);
+            return;
+        }
+        const uint32_t deadline = Now() + idleMs;
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(static_cast<int>(idleMs));
+        while (queue_.empty() && static_cast<int32_t>(deadline - Now()) > 0)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     std::optional<InputEvent> Pump(WaitAccepts) override {
         ReadPads();
         if (queue_.empty()) QApplication::processEvents();

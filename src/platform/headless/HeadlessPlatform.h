@@ -127,6 +127,8 @@ class HeadlessPlatform : public Platform {
     void SetAudioOut(const std::filesystem::path& path) { audioOutPath_ = path; }
     ~HeadlessPlatform() override;
     std::optional<InputEvent> Pump(WaitAccepts accepts) override;
+    // The virtual clock rests the turn exactly: idle time would move it.
+    void Rest(uint32_t turnMs, uint32_t /*idleMs*/) override { Sleep(turnMs); }
     std::tm LocalTime() override;
     std::vector<std::string> FontFaces() override;
     std::string FontFile(std::string_view sjisFace) override;
