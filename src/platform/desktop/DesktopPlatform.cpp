@@ -781,11 +781,17 @@ class DesktopPlatform : public Platform {
             return;
         }
         const uint32_t deadline = Now() + idleMs;
+        // Armed again for what is left before each block, so that a wake
+        // that came a little early never leaves the loop blocking for good.
         QTimer wake;
         wake.setSingleShot(true);
-        wake.start(static_cast<int>(idleMs));
-        while (queue_.empty() && static_cast<int32_t>(deadline - Now()) > 0)
+        wake.setTimerType(Qt::PreciseTimer);
+        while (queue_.empty()) {
+            const int32_t left = static_cast<int32_t>(deadline - Now());
+            if (left <= 0) break;
+            wake.start(left);
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
     std::optional<InputEvent> Pump(WaitAccepts) override {
         ReadPads();
