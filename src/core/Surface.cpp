@@ -46,7 +46,14 @@ void Surface::Create(int w, int h, int bpp) {
     // A bitmap of about the same size is reused rather than given back and
     // allocated again: the screen buffers are made afresh at every start.
     const size_t size = static_cast<size_t>(StrideFor(w, bpp)) * static_cast<size_t>(h);
-    if (pixels.capacity() / 2 > size) Release();
+    // Memory reused is cleared; new memory is zero already and stays
+    // untouched until drawn on.
+    if (pixels.capacity() >= size && pixels.capacity() / 2 <= size) {
+        pixels.assign(size, 0);
+    } else {
+        PixelBytes fresh(size);
+        pixels.swap(fresh);
+    }
     name.clear();
     premultiplied = false;
     width = w;
@@ -56,7 +63,6 @@ void Surface::Create(int w, int h, int bpp) {
     colorsUsed = 0;
     stride = StrideFor(w, bpp);
     palette.assign(static_cast<size_t>(PaletteCountFor(bpp)) * 4, 0);
-    pixels.assign(static_cast<size_t>(stride) * h, 0);
 }
 
 BmpError Surface::LoadBmp(const std::filesystem::path& path) {

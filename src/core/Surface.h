@@ -9,7 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ZeroedAllocator.h"
+
 namespace tolv {
+
+// A bitmap's bytes: zero from the system when new (see ZeroedAllocator).
+using PixelBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
 // The most pixels a picture may have: far beyond any game's pictures, and a
 // bound on what a small file that declares a huge picture can cost.
@@ -46,7 +51,7 @@ struct Surface {
     int colorsUsed = 0;
     int stride = 0;                // bytes per row
     std::vector<uint8_t> palette;  // 4 bytes an entry (blue, green, red, reserved)
-    std::vector<uint8_t> pixels;
+    PixelBytes pixels;
 
     static int StrideFor(int width, int bitsPerPixel) {
         return ((width * bitsPerPixel + 31) / 32) * 4;
