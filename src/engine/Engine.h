@@ -17,6 +17,7 @@
 #include "engine/TestOptions.h"
 #include "engine/graphics/Effects.h"
 #include "engine/graphics/PictureFiles.h"
+#include "engine/persist/PageHistory.h"
 #include "engine/persist/PersistentData.h"
 #include "engine/script/CommandTable.h"
 #include "engine/script/DebugAids.h"
@@ -30,6 +31,7 @@
 #include "engine/text/BacklogViewer.h"
 #include "engine/text/DisplayState.h"
 #include "engine/ui/Buttons.h"
+#include "engine/ui/PlayerAids.h"
 #include "engine/ui/Selection.h"
 #include "engine/ui/SystemMenu.h"
 #include "files/Archive.h"
@@ -100,6 +102,7 @@ struct Play {
     RightClickState rightClick;
     CsvFile csv;  // the open CSV file, if any
     SavePoint savePoint;
+    PageHistory pages;  // the player's way back a page; never saved
 };
 
 // What outlives every play and every run of the game.
@@ -147,6 +150,7 @@ class Engine {
     std::string defaultFont;             // the game's default face (defaultfont)
     bool textSpeedFromDialog = false;    // insertmenu TEXTSPEED was used
     DebugAids debug;                     // the debugging window, its lines and step mode
+    PlayerAids aids;                     // going back, quick save, text for readers, the voice
     int launches = 0;                    // programs started by winexec so far
     std::vector<int> launched;           // those not yet seen to end
     bool restarted = false;              // InitSequence runs again after definereset

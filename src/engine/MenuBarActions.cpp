@@ -92,8 +92,12 @@ void ChooseFont(Engine& e, int id) {
 void ShowMenuBar(Engine& e) {
     const WindowState& w = e.window;
     const bool none = w.menuDeleted || (w.fullScreen && w.menuHidden);
-    e.platform.window.SetMenuBar(none ? MenuDescription{}
-                                      : MenuDescription{&e.defs.menu.entries, e.defs.menu.version});
+    MenuDescription shown{nullptr, 0, &e.aids.menu, e.aids.menuVersion};
+    if (!none) {
+        shown.entries = &e.defs.menu.entries;
+        shown.version = e.defs.menu.version;
+    }
+    e.platform.window.SetMenuBar(shown);
 }
 
 void AddDebugMenu(Engine& e) {
@@ -226,6 +230,7 @@ void RunMenuCommand(Engine& e, int id) {
             SpeedDialog(e, true);
             return;
         default:
+            if (RunPlayerAid(e, id)) return;
             if (id == kMenuFontDefault || (id >= 0 && id < 180)) ChooseFont(e, id);
             return;
     }

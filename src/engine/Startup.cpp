@@ -54,6 +54,7 @@ void ShowResourceMenu(Engine& e) {
         e.screen.CreateTextLayer();
         e.vars.ResetDefinitions();  // limits, arrays, aliases
         ShowResourceMenu(e);
+        MakePlayerAidsMenu(e);
         AddDebugMenu(e);
         e.requests.Clear();
         e.input.ClearPerPlayFlags();

@@ -40,7 +40,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage:\n"
     "  tolvarine [--save-dir DIR] [--debug] [--step] [--break PLACE] [--watch VAR]\n"
-    "            [--seed N] [--record FILE] [GAME_FOLDER]\n"
+    "            [--seed N] [--record FILE] [--text-hook PATH] [GAME_FOLDER]\n"
     "      Plays the game in GAME_FOLDER in a window. Without a folder: the\n"
     "      current directory if it holds a script, else the bundled demo.\n"
     "      Saves, global data, settings and logs go to the game folder when\n"
@@ -50,7 +50,7 @@ constexpr const char* kUsage =
     "            [--screenshot FILE.png] [--time-limit MS] [--wall-limit SECONDS]\n"
     "            [--date \"YYYY-MM-DD HH:MM:SS\"] [--audio-out FILE.wav]\n"
     "            [--no-audio-device] [--debug] [--step] [--break PLACE] [--watch VAR]\n"
-    "            [--seed N]\n"
+    "            [--seed N] [--text-hook PATH]\n"
     "      Runs the game without a window on a virtual clock. FILE lists what\n"
     "      the player does, one action a line (see the README). The run ends\n"
     "      when the script ends, on a script error, when the engine waits for\n"
@@ -74,6 +74,9 @@ constexpr const char* kUsage =
     "  the clock. --record FILE writes what the player does on the desktop as\n"
     "  an events file (its seed first, each action at its time, the answers to\n"
     "  boxes and dialogs) that --headless --events FILE plays again.\n"
+    "  --text-hook PATH appends the text of each page, as it is read, to PATH\n"
+    "  (a file or a named pipe; a pipe nobody reads loses the page), one line\n"
+    "  a page in UTF-8, ruby as base(reading); the player's menu switches it.\n"
     "  tolvarine --check GAME_FOLDER [--state-out FILE]\n"
     "      Reads the game's script without running it and prints what it\n"
     "      finds wrong as FILE:LINE: message lines (labels and files named but\n"
@@ -97,6 +100,7 @@ struct Options {
     std::vector<std::string> breaks, watches;
     std::optional<std::string> record;  // desktop: write the play as an events file
     std::optional<uint32_t> seed;
+    std::optional<std::string> textHook;  // --text-hook: the page texts' file or pipe
     std::optional<uint32_t> timeLimit;
     std::optional<uint32_t> wallLimit;
     std::optional<std::tm> date;
@@ -105,6 +109,13 @@ struct Options {
 int UsageError(const std::string& why) {
     std::cerr << "tolvarine: " << why << "\n\n" << kUsage;
     return 2;
+}
+
+// --text-hook: the page texts go to PATH from the first page on.
+void HookText(Engine& engine, const Options& o) {
+    if (!o.textHook) return;
+    engine.aids.textHookPath = *o.textHook;
+    engine.aids.textHookOn = true;
 }
 
 bool HoldsScript(const fs::path& folder) {
@@ -240,6 +251,7 @@ int RunHeadless(const Options& o, const fs::path& folder) {
     engine.dataKey = DataKey();
     engine.registryFile = RegistryFile();
     engine.seed = o.seed ? o.seed : platform.seed;
+    HookText(engine, o);
     SetUpDebugger(engine, o);
     const ExitKind kind = RunEngine(engine);
     if (kind == ExitKind::BadBreak) return UsageError(engine.debug.breakError);
@@ -308,6 +320,7 @@ int RunDesktop(int& argc, char** argv, const Options& o, const fs::path& folder)
     engine.registryFile = RegistryFile();
     engine.releaseInstanceLock = [&lock] { lock.Release(); };
     engine.seed = seed;
+    HookText(engine, o);
     SetUpDebugger(engine, o);
     const ExitKind kind = RunEngine(engine);
     if (kind == ExitKind::BadBreak) return UsageError(engine.debug.breakError);
@@ -361,6 +374,8 @@ int main(int argc, char** argv) {
             o.step = true;
         } else if (a == "--record") {
             if (!value(o.record)) return UsageError("--record needs a file");
+        } else if (a == "--text-hook") {
+            if (!value(o.textHook)) return UsageError("--text-hook needs a file or pipe");
         } else if (a == "--seed") {
             std::optional<std::string> n;
             if (!value(n) || !(o.seed = ReadCount(*n, UINT32_MAX)))

@@ -32,6 +32,12 @@ class HostPort {
 
     // Opens a file or an address with the desktop's usual program; no wait.
     virtual void OpenWithDesktop(std::string_view utf8) = 0;
+    // Puts UTF-8 text on the desktop's clipboard.
+    virtual void SetClipboard(std::string_view utf8) = 0;
+    // Reads UTF-8 text aloud through the desktop's speech service, cutting
+    // short what it was saying; false when there is no such service. Empty
+    // text only asks whether there is one.
+    virtual bool Speak(std::string_view utf8) = 0;
     // A program (winexec), started in `folder` with `args` (the first names
     // it, looked up on the PATH when it has no folder) and the variables of
     // `environment` ("NAME=value") in place of the engine's own of those

@@ -19,6 +19,10 @@ struct MenuItem {
 struct MenuDescription {
     const std::vector<MenuItem>* entries = nullptr;
     int version = 0;
+    // The player's aids: shown after the game's entries, and their keys
+    // (after a tab in each caption) work even while the bar is hidden.
+    const std::vector<MenuItem>* aids = nullptr;
+    int aidsVersion = 0;
 };
 
 }  // namespace tolv

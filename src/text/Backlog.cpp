@@ -29,7 +29,10 @@ void Backlog::CommitPage() {
     closed_ = true;
     std::string text = UpToNul(current_);
     current_.clear();
-    if (!text.empty()) pages_.push_back(std::move(text));
+    if (!text.empty()) {
+        pages_.push_back(std::move(text));
+        ++committed_;
+    }
     // A negative limit with no page left has nothing more to drop.
     if (!pages_.empty() && static_cast<int>(pages_.size()) > pageLimit) {
         pages_.pop_front();

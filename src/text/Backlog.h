@@ -39,12 +39,16 @@ class Backlog {
     size_t PageCount() const { return pages_.size(); }
     size_t TagCount() const { return tags_.size(); }
     const std::string& CurrentPage() const { return current_; }
+    // How many pages were committed since the play began, those dropped
+    // past the limit too.
+    uint64_t Committed() const { return committed_; }
 
   private:
     std::deque<std::string> pages_;  // oldest first
     std::deque<std::string> tags_;
     std::string current_;
     bool closed_ = false;
+    uint64_t committed_ = 0;
 };
 
 }  // namespace tolv

@@ -122,7 +122,8 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->centralWidget()->width(), 400);
     EXPECT_EQ(window->centralWidget()->height(), 300);
-    EXPECT_EQ(window->menuBar()->actions().size(), 10);  // automode keeps every entry
+    // automode keeps every entry; the player's aids come after them.
+    EXPECT_EQ(window->menuBar()->actions().size(), 11);
 
     // A click on the picture reaches InputState, at picture coordinates.
     QWidget* picture = window->centralWidget();
@@ -759,6 +760,50 @@ TEST(DesktopPlatform, ARestEndsWhenInputArrives) {
     const uint32_t quiet = platform->Now();
     platform->Rest(5, 120);
     EXPECT_GE(platform->Now() - quiet, 120u);
+}
+
+// The player's aids: a menu after the game's, and each aid's key on the
+// window itself, working while the bar is hidden; both queue the aid's
+// command.
+TEST(DesktopPlatform, PlayerAidsMenuAndKeys) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    auto platform = CreateDesktopPlatform(argc, argv);
+    platform->CreateMainWindow(640, 480);
+    platform->ShowMainWindow();
+    QMainWindow* window = MainWindow();
+    ASSERT_NE(window, nullptr);
+    char pattern[] = "/tmp/tolvaids-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    Engine engine(*platform, pattern, pattern);
+    MakePlayerAidsMenu(engine);
+    const std::vector<MenuItem> game = MenuBar::Resource().entries;
+    platform->SetMenuBar(MenuDescription{&game, 1, &engine.aids.menu, engine.aids.menuVersion});
+    const QList<QAction*> bar = window->menuBar()->actions();
+    ASSERT_EQ(bar.size(), static_cast<qsizetype>(game.size() + 1));
+    ASSERT_NE(bar.back()->menu(), nullptr);
+    EXPECT_EQ(bar.back()->menu()->actions().size(), 6);
+
+    // The bar hidden, as in full screen: the keys still reach the engine.
+    platform->SetMenuBar(MenuDescription{nullptr, 0, &engine.aids.menu, engine.aids.menuVersion});
+    EXPECT_TRUE(window->menuBar()->isHidden());
+    while (platform->Pump(WaitAccepts::Input)) {
+    }
+    const std::pair<const char*, int> keys[] = {
+        {"Shift+B", kAidBack},     {"Shift+S", kAidQuickSave}, {"Shift+L", kAidQuickLoad},
+        {"Shift+C", kAidCopyPage}, {"Shift+H", kAidTextHook},  {"Shift+V", kAidVoice}};
+    for (const auto& [key, id] : keys) {
+        SCOPED_TRACE(key);
+        QAction* found = nullptr;
+        for (QAction* a : window->actions())
+            if (a->shortcut() == QKeySequence(key)) found = a;
+        ASSERT_NE(found, nullptr);
+        found->trigger();
+        std::optional<InputEvent> ev = platform->Pump(WaitAccepts::Player);
+        ASSERT_TRUE(ev);
+        EXPECT_EQ(ev->kind, InputEvent::Kind::Command);
+        EXPECT_EQ(ev->value, id);
+    }
+    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

@@ -283,7 +283,14 @@ std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<Sho
              "}";
         sep = ", ";
     }
-    j += "],\n  \"dropped\": {\"text\": " + std::to_string(e.transcript.dropped()) +
+    j += "],\n  \"spoken\": [";
+    sep = "";
+    for (const std::string& t : e.aids.spoken) {
+        j += sep + Quote(t);
+        sep = ", ";
+    }
+    j += "],\n  \"copied\": " + Quote(e.aids.copied);
+    j += ",\n  \"dropped\": {\"text\": " + std::to_string(e.transcript.dropped()) +
          ", \"boxes\": " + std::to_string(boxes.dropped()) + "}";
     j += ",\n  \"save_folder\": " + Quote(e.writes.path.string());
     j += ",\n  \"screen\": [" + std::to_string(e.screen.width) + ", " +

@@ -11,6 +11,7 @@
 #include "engine/graphics/Compose.h"
 #include "engine/graphics/Effects.h"
 #include "engine/graphics/ImageTag.h"
+#include "engine/persist/PageHistory.h"
 #include "engine/persist/StoreExchange.h"
 #include "engine/script/Arguments.h"
 #include "engine/script/ScriptError.h"
@@ -47,15 +48,13 @@ void Silence(Engine& e) {
     e.defs.sound.cdFadeOutTime = cdFade;
 }
 
-void LoadBackground(Engine& e, int32_t slot) {
+void LoadBackground(Engine& e, const Surface* backgroundCopy) {
     ScreenBuffers& s = e.screen;
     const std::string& name = e.play.scene.backgroundName;
     s.background.Reset();
     s.background.Create(s.width, s.height);
     if (name == "*bgcpy") {
-        Surface copy;
-        if (copy.LoadBmp(SlotPath(e, slot, ".ss")) == BmpError::None)
-            s.background.Blit(0, 0, s.width, s.height, copy, 0, 0);
+        if (backgroundCopy) s.background.Blit(0, 0, s.width, s.height, *backgroundCopy, 0, 0);
     } else if (name.size() == 7 && name[0] == '#') {
         s.background.Fill(e.lexer.ParseColour(name.c_str() + 1));
     } else if (name == "black" || name == "white") {
@@ -82,7 +81,7 @@ void LoadNamed(Engine& e, const std::string& name, Surface& picture) {
 // the text window's picture, the background, the standing pictures and
 // sprites, the button picture are loaded; the music, CD, MIDI and a looping
 // wave start again (a once-only wave is not).
-void RestoreResources(Engine& e, int32_t slot, const PlayState& p) {
+void RestoreResources(Engine& e, const Surface* backgroundCopy, const PlayState& p) {
     if (!p.cursors[0].tag.empty()) {
         for (WaitCursor& c : e.play.waits.cursors)
             LoadTaggedPicture(e, c.tag, c.picture);
@@ -92,7 +91,7 @@ void RestoreResources(Engine& e, int32_t slot, const PlayState& p) {
     TextWindow& w = e.play.textWindow;
     if (!p.windowPicture.empty() && w.backgroundColour == -1)
         LoadPicture(e, p.windowPicture, w.picture);
-    LoadBackground(e, slot);
+    LoadBackground(e, backgroundCopy);
     for (StandingPicture& s : e.play.scene.standing)
         LoadNamed(e, s.name, s.picture);
     for (SpriteSlot& s : e.play.scene.sprites)
@@ -118,8 +117,7 @@ void SaveSettings::ResetNames() {
 }
 
 std::string SlotFileName(const Engine& e, int32_t n, const char* extension) {
-    std::string name = "save" + std::to_string(n) + extension;
-    return e.defs.saves.folder.empty() ? name : e.defs.saves.folder + "\\" + name;
+    return SaveFileName(e, "save" + std::to_string(n), extension);
 }
 
 std::filesystem::path SlotPath(const Engine& e, int32_t n, const char* extension) {
@@ -127,6 +125,7 @@ std::filesystem::path SlotPath(const Engine& e, int32_t n, const char* extension
 }
 
 void RecordSavePoint(Engine& e, int32_t position) {
+    KeepPageForGoingBack(e);
     SavePoint& sp = e.play.savePoint;
     sp.position = position < 0 ? e.defs.script.pos : position;
     sp.backlogAppended = false;
@@ -134,15 +133,15 @@ void RecordSavePoint(Engine& e, int32_t position) {
     sp.buffer.clear();  // written out by the first save
 }
 
-void SaveGame(Engine& e, int32_t n, std::string_view appended, bool quiet) {
+std::string SaveFileName(const Engine& e, const std::string& base, const char* extension) {
+    const std::string name = base + extension;
+    return e.defs.saves.folder.empty() ? name : e.defs.saves.folder + "\\" + name;
+}
+
+std::string SavePointBytes(Engine& e) {
     SavePoint& sp = e.play.savePoint;
-    // A play whose first statement has not begun has nothing to save yet
-    // (the menu bar can ask while the window first shows).
-    if (sp.position < 0) {
-        e.defs.sharedReturn.value = 1;
-        return;
-    }
-    if (sp.buffer.empty() && sp.position >= 0) {
+    if (sp.position < 0) return {};
+    if (sp.buffer.empty()) {
         StateWriter writer(sp.buffer);
         TransferState(writer, sp.state, static_cast<size_t>(CallStack::kCapacity));
     }
@@ -158,9 +157,23 @@ void SaveGame(Engine& e, int32_t n, std::string_view appended, bool quiet) {
         AppendInt(sp.buffer, at.line);
         AppendInt(sp.buffer, at.colons);
     }
-    std::string bytes = sp.buffer;
+    return sp.buffer;
+}
+
+void SaveGame(Engine& e, int32_t n, std::string_view appended, bool quiet) {
+    SaveGameAs(e, "save" + std::to_string(n), appended, quiet);
+}
+
+void SaveGameAs(Engine& e, const std::string& base, std::string_view appended, bool quiet) {
+    std::string bytes = SavePointBytes(e);
+    // A play whose first statement has not begun has nothing to save yet
+    // (the menu bar can ask while the window first shows).
+    if (bytes.empty()) {
+        e.defs.sharedReturn.value = 1;
+        return;
+    }
     bytes.append(appended);
-    const std::filesystem::path path = PathForWriting(e.writes, SlotFileName(e, n, ".dat"));
+    const std::filesystem::path path = PathForWriting(e.writes, SaveFileName(e, base, ".dat"));
     const bool written = ReplaceFile(path, bytes, e.testOptions.midwayHook);
     e.defs.sharedReturn.value = written ? 0 : 1;
     if (!written) {
@@ -172,7 +185,7 @@ void SaveGame(Engine& e, int32_t n, std::string_view appended, bool quiet) {
         }
         return;
     }
-    const std::filesystem::path screenshot = PathForWriting(e.writes, SlotFileName(e, n, ".ss"));
+    const std::filesystem::path screenshot = PathForWriting(e.writes, SaveFileName(e, base, ".ss"));
     std::error_code ec;
     if (e.play.scene.backgroundName == "*bgcpy") {
         std::filesystem::path temp = screenshot;
@@ -260,12 +273,31 @@ std::optional<SlotContents> ParseSlot(const Engine& e, std::string_view bytes) {
 }
 
 bool LoadGame(Engine& e, int32_t n) {
+    return LoadGameAs(e, "save" + std::to_string(n));
+}
+
+bool LoadGameAs(Engine& e, const std::string& base) {
     e.play.savePoint.backlogAppended = false;
-    const auto path = SlotPath(e, n, ".dat");
+    const auto path = PathForReading(e.writes, e.gameFolder, SaveFileName(e, base, ".dat"));
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return false;
     const auto bytes = ReadWholeFile(path);
-    auto slot = bytes ? ParseSlot(e, *bytes) : std::nullopt;
+    Surface copy;
+    const bool copied =
+        copy.LoadBmp(PathForReading(e.writes, e.gameFolder, SaveFileName(e, base, ".ss"))) ==
+        BmpError::None;
+    const std::string_view read = bytes ? std::string_view(*bytes) : std::string_view();
+    e.play.pages.loading = true;
+    const bool loaded = LoadSaveBytes(e, read, copied ? &copy : nullptr);
+    e.play.pages.loading = false;
+    if (!loaded) return false;
+    ForgetPages(e);  // a load starts another way through the story
+    return true;
+}
+
+bool LoadSaveBytes(Engine& e, std::string_view bytes, const Surface* backgroundCopy) {
+    e.play.savePoint.backlogAppended = false;
+    auto slot = ParseSlot(e, bytes);
     if (!slot) {
         // A damaged slot is refused; the game goes on as it was.
         e.platform.dialogs.MessageBox("エラー", "セーブデータが壊れています。", BoxButtons::Ok,
@@ -289,7 +321,7 @@ bool LoadGame(Engine& e, int32_t n) {
     std::fill(s.textLayer.pixels.begin(), s.textLayer.pixels.end(), 0);
     std::fill(s.textCoverage.begin(), s.textCoverage.end(), 0);
     s.textBlank = true;
-    RestoreResources(e, n, p);
+    RestoreResources(e, backgroundCopy, p);
 
     ComposeScreen(e, nullptr);
     RunEffect(e, 1, 0, "", nullptr);

@@ -105,6 +105,7 @@ void cmdSaveon(Engine& e) {
 }
 void cmdSaveoff(Engine& e) {
     e.play.savePoint.enabled = false;
+    CutPagesHere(e);  // going back stops here
 }
 
 void cmdSavename(Engine& e) {

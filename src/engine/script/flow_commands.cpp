@@ -407,7 +407,7 @@ void cmdTexec(Engine& e) {
     TextWindow& w = e.play.textWindow;
     if (kind == WaitKind::Page) {
         w.cursor = TextCursor{};
-        e.play.backlog.CommitPage();
+        CommitBacklogPage(e);
         ClearTextPage(e);
     } else if (d.pendingLastOnLine && w.cursor.column != 0) {
         LineFeed(e);

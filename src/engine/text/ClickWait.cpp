@@ -71,7 +71,7 @@ void ResumeInterruptedWait(Engine& e) {
     if (kind == WaitKind::None) return;
     ClickWait(e, kind, d.interruptedX, d.interruptedY);
     if (kind == WaitKind::Page) {
-        e.play.backlog.CommitPage();
+        CommitBacklogPage(e);
         ClearTextPage(e);
     }
 }
@@ -108,6 +108,7 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
     }
     {
         ShownCursor shown(e, cursor, x, y);
+        SpeakNewText(e);
         const uint32_t start = e.platform.host.Now();
         // Autoclick and auto mode end the wait by the clock: input may come or not.
         const bool onClock = ws.autoclick || in.autoMode;

@@ -427,7 +427,7 @@ class StatementRun {
         p_.interruptedWait = WaitKind::None;
         MakeLineFont(e_);
         if (kind == WaitKind::Page) {
-            e_.play.backlog.CommitPage();
+            CommitBacklogPage(e_);
             ClearTextPage(e_);
             PlaceAtCursor();
             pageCleared_ = true;

@@ -242,12 +242,12 @@ void cmdTextshow(Engine& e) {
 // textclear: the page committed and cleared; its text buttons, their
 // numbering and the rest-of-page flag stay.
 void cmdTextclear(Engine& e) {
-    e.play.backlog.CommitPage();
+    CommitBacklogPage(e);
     ClearTextPage(e, PageButtons::Keep);
 }
 
 void cmdTextcommit(Engine& e) {
-    e.play.backlog.CommitPage();
+    CommitBacklogPage(e);
 }
 
 void cmdErasetextwindow(Engine& e) {

@@ -65,7 +65,7 @@ void ShowMarkedRect(Engine& e) {
 
 void ClearAndCommitPage(Engine& e) {
     ClearTextPage(e);
-    e.play.backlog.CommitPage();
+    CommitBacklogPage(e);
 }
 
 // One pass's reported key, or 0.

@@ -76,6 +76,7 @@ int ChoiceList(Engine& e, const std::vector<std::string>& texts, int column, int
         if (j >= 0) PlayVoice(e, sel.changeVoice);
         if (lit >= 0) redraw(lit, false);
         if (j >= 0) redraw(j, true);
+        if (j >= 0) SpeakSelected(e, texts[static_cast<size_t>(j)]);
         lit = j;
     };
 
@@ -83,6 +84,7 @@ int ChoiceList(Engine& e, const std::vector<std::string>& texts, int column, int
     in.leftClicked = in.rightClicked = false;
     if (!e.window.modeKanade) e.platform.input.PostPointerMove();
 
+    SpeakNewText(e);  // the question before the choices
     Wait wait(e, WaitAccepts::Player);
     uint32_t lastKeyMove = e.platform.host.Now() - kKeyRepeatMs;
     for (;;) {

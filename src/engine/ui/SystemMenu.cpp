@@ -157,6 +157,7 @@ int MenuScreen(Engine& e, std::vector<MenuEntry>& entries, bool leftRight) {
                 if (now_under >= 0) {
                     Voice(e, st.changeVoice);
                     draw(now_under, true);
+                    SpeakSelected(e, entries[static_cast<size_t>(now_under)].text);
                 }
                 lit = now_under;
             }

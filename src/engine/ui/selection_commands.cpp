@@ -67,7 +67,7 @@ int Select(Engine& e) {
     const int chosen = ChoiceList(e, shown.texts, at.column, at.line);
     if (chosen < 0) return -1;
     ClearTextPage(e);
-    e.play.backlog.CommitPage();
+    CommitBacklogPage(e);
     return static_cast<int>(shown.from[static_cast<size_t>(chosen)]);
 }
 
@@ -144,7 +144,7 @@ const Choice& CustomItem(Engine& e, int32_t n, const char* command) {
 void cmdCselgoto(Engine& e) {
     const std::string label = CustomItem(e, e.lexer.ReadExpr(), "cselgoto").label;
     ClearTextPage(e);
-    e.play.backlog.CommitPage();
+    CommitBacklogPage(e);
     GotoLabel(e, label);
 }
 

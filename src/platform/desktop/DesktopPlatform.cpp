@@ -9,9 +9,11 @@
 #include "platform/desktop/DebuggerWindow.h"
 #include "platform/desktop/SdlAudio.h"
 #include "platform/desktop/SdlGamePads.h"
+#include "platform/desktop/SpeechService.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -429,6 +431,10 @@ class DesktopPlatform : public Platform {
         }
         widget_->repaint();
     }
+    void SetClipboard(std::string_view utf8) override {
+        QGuiApplication::clipboard()->setText(FromUtf8(utf8));
+    }
+    bool Speak(std::string_view utf8) override { return speech_.Say(utf8); }
     void OpenWithDesktop(std::string_view utf8) override {
         QDesktopServices::openUrl(
             QUrl::fromUserInput(FromUtf8(utf8), QDir::currentPath(), QUrl::AssumeLocalFile));
@@ -440,18 +446,26 @@ class DesktopPlatform : public Platform {
         if (!window_) return;
         QMenuBar* bar = window_->menuBar();
         const bool wasShown = !bar->isHidden();
+        const bool aidsChanged = menu.aids != shownAids_ || menu.aidsVersion != shownAidsVersion_;
+        if (aidsChanged) SetAidKeys(menu.aids);
         if (!menu.entries) {
             bar->hide();
         } else {
-            if (menu.entries != shownMenu_ || menu.version != shownVersion_) {
+            if (menu.entries != shownMenu_ || menu.version != shownVersion_ || aidsChanged) {
                 bar->clear();
                 for (const MenuItem& item : *menu.entries)
                     AddItem(bar, nullptr, item);
+                if (menu.aids) {
+                    for (const MenuItem& item : *menu.aids)
+                        AddItem(bar, nullptr, item);
+                }
                 shownMenu_ = menu.entries;
                 shownVersion_ = menu.version;
             }
             bar->show();
         }
+        shownAids_ = menu.aids;
+        shownAidsVersion_ = menu.aidsVersion;
         if (bar->isHidden() != !wasShown) {
             if (fullScreen_) {
                 widget_->overlayTop = bar->isHidden() ? 0 : bar->sizeHint().height();
@@ -914,6 +928,35 @@ class DesktopPlatform : public Platform {
         if (stopping) throw RunEnd{ExitKind::Stopped};
         return result;
     }
+    // A window action for each aid with a key (the text after the tab in
+    // its caption), queuing the aid's command as its menu item does.
+    void SetAidKeys(const std::vector<MenuItem>* aids) {
+        for (QAction* action : aidKeys_) {
+            window_->removeAction(action);
+            delete action;
+        }
+        aidKeys_.clear();
+        if (!aids) return;
+        for (const MenuItem& popup : *aids) {
+            for (const MenuItem& item : popup.popup) {
+                const std::string caption = SjisToUtf8(item.caption);
+                const size_t tab = caption.find('\t');
+                if (tab == std::string::npos) continue;
+                auto* action = new QAction(window_);
+                action->setShortcut(QKeySequence(FromUtf8(caption.substr(tab + 1))));
+                action->setShortcutContext(Qt::WindowShortcut);
+                const int id = item.id;
+                QObject::connect(action, &QAction::triggered, [this, id] {
+                    InputEvent e;
+                    e.kind = InputEvent::Kind::Command;
+                    e.value = id;
+                    queue_.push_back(e);
+                });
+                window_->addAction(action);
+                aidKeys_.push_back(action);
+            }
+        }
+    }
     void AddItem(QMenuBar* bar, QMenu* into, const MenuItem& item) {
         const QString caption = FromUtf8(SjisToUtf8(item.caption));
         if (item.isPopup) {
@@ -1028,6 +1071,12 @@ class DesktopPlatform : public Platform {
     QApplication app_;
     QElapsedTimer clock_;
     SdlGamePads pads_;
+    SpeechService speech_;
+    // The player's aids' keys, on the window itself so that they work with
+    // the menu bar hidden; made again when the aids' menu changes.
+    std::vector<QAction*> aidKeys_;
+    const std::vector<MenuItem>* shownAids_ = nullptr;
+    int shownAidsVersion_ = -1;
     StickPointer stick_;
     uint32_t lastPadRead_ = 0;
     std::set<std::string, std::less<>> padHeld_;  // keys the controllers' buttons hold (KeyHeld)

@@ -136,6 +136,9 @@ class HeadlessPlatform : public Platform {
     BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
                          BoxIcon icon) override;
     void OpenWithDesktop(std::string_view utf8) override { opened.emplace_back(utf8); }
+    void SetClipboard(std::string_view utf8) override { clipboard = utf8; }
+    // A headless run has a voice: what it says is in the engine's report.
+    bool Speak(std::string_view /*utf8*/) override { return true; }
     void SetMenuBar(const MenuDescription& menu) override { menuBar = menu.entries; }
     bool SetFullScreen(bool on) override {
         fullScreen = on;
@@ -179,6 +182,7 @@ class HeadlessPlatform : public Platform {
     std::function<void(const Surface&)> onPresent;
     BoundedLog<ShownBox> boxes;
     BoundedLog<std::string> opened;                  // what the game asked the desktop to open
+    std::string clipboard;                           // what was put on the clipboard (UTF-8)
     const std::vector<MenuItem>* menuBar = nullptr;  // the bar the window shows, if any
     bool fullScreen = false;
     bool minimized = false;
