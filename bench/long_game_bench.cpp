@@ -2,7 +2,8 @@
 // would play it: pages of text with ruby and colours, backgrounds changed
 // with effects, standing pictures, sprites and sounds, a selection every 50
 // pages and a save every 100. Reported per page: CPU time, virtual time;
-// and the process's peak memory (run this benchmark alone for that figure).
+// the pages kept for going back and their memory; and the process's peak
+// memory (run this benchmark alone for that figure).
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <sys/resource.h>
@@ -119,7 +120,7 @@ void BM_LongGameSkipped(benchmark::State& state) {
         state.SkipWithError("cannot make the game");
         return;
     }
-    double cpuMs = 0, virtualMs = 0;
+    double cpuMs = 0, virtualMs = 0, keptPages = 0, keptMiB = 0;
     for (auto _ : state) {
         const std::clock_t start = std::clock();
         HeadlessPlatform platform(*actions);
@@ -127,6 +128,8 @@ void BM_LongGameSkipped(benchmark::State& state) {
         const ExitKind exit = RunEngine(engine);
         cpuMs += 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
         virtualMs += platform.Now();
+        keptPages = static_cast<double>(engine.play.pages.pages.size());
+        keptMiB = static_cast<double>(engine.play.pages.bytes) / (1 << 20);
         if (exit != ExitKind::End) {
             const std::string why =
                 engine.error ? engine.error->message
@@ -141,6 +144,9 @@ void BM_LongGameSkipped(benchmark::State& state) {
     state.counters["virtual_ms_per_page"] = virtualMs / runs;
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
+    // The pages kept for going back at the end, and the memory they take.
+    state.counters["back_pages"] = keptPages;
+    state.counters["back_MiB"] = keptMiB;
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_LongGameSkipped)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1);

@@ -290,6 +290,8 @@ std::string StateReportJson(const Engine& e, ExitKind exit, const BoundedLog<Sho
         sep = ", ";
     }
     j += "],\n  \"copied\": " + Quote(e.aids.copied);
+    j += ",\n  \"going_back\": {\"pages\": " + std::to_string(e.play.pages.pages.size()) +
+         ", \"bytes\": " + std::to_string(e.play.pages.bytes) + "}";
     j += ",\n  \"dropped\": {\"text\": " + std::to_string(e.transcript.dropped()) +
          ", \"boxes\": " + std::to_string(boxes.dropped()) + "}";
     j += ",\n  \"save_folder\": " + Quote(e.writes.path.string());
