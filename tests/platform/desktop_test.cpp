@@ -62,6 +62,15 @@ QMainWindow* MainWindow() {
     return nullptr;
 }
 
+// The desktop backend on Qt's offscreen platform, its 640 x 480 window shown.
+std::unique_ptr<Platform> OffscreenPlatform() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    auto platform = CreateDesktopPlatform(argc, argv);
+    platform->CreateMainWindow(640, 480);
+    platform->ShowMainWindow();
+    return platform;
+}
+
 // A mono 16-bit WAV file of `ms` milliseconds at one level.
 void WriteWav(const std::filesystem::path& path, int ms, int16_t level) {
     const uint32_t frames = 44100u * static_cast<uint32_t>(ms) / 1000u;
@@ -300,10 +309,7 @@ TEST(DesktopPlatform, WindowMenuInputAndDialogs) {
 // buttons reach the game as clicks, keys and the wheel, held ones count as
 // held keys, the stick moves the pointer, and unplugging it lets go.
 TEST(DesktopPlatform, GameControllerActsAsTheMouseAndKeys) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto platform = CreateDesktopPlatform(argc, argv);
-    platform->CreateMainWindow(640, 480);
-    platform->ShowMainWindow();
+    auto platform = OffscreenPlatform();
     QMainWindow* window = MainWindow();
     ASSERT_NE(window, nullptr);
     window->activateWindow();
@@ -734,10 +740,7 @@ TEST(DesktopPlatform, DebuggerWindowPlacement) {
 // A rest with nothing due blocks in the event loop: a click posted while it
 // rests ends it at once, long before its limit, and is the next input.
 TEST(DesktopPlatform, ARestEndsWhenInputArrives) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto platform = CreateDesktopPlatform(argc, argv);
-    platform->CreateMainWindow(640, 480);
-    platform->ShowMainWindow();
+    auto platform = OffscreenPlatform();
     QMainWindow* window = MainWindow();
     ASSERT_NE(window, nullptr);
     while (platform->Pump(WaitAccepts::Input)) {
@@ -766,10 +769,7 @@ TEST(DesktopPlatform, ARestEndsWhenInputArrives) {
 // window itself, working while the bar is hidden; both queue the aid's
 // command.
 TEST(DesktopPlatform, PlayerAidsMenuAndKeys) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto platform = CreateDesktopPlatform(argc, argv);
-    platform->CreateMainWindow(640, 480);
-    platform->ShowMainWindow();
+    auto platform = OffscreenPlatform();
     QMainWindow* window = MainWindow();
     ASSERT_NE(window, nullptr);
     char pattern[] = "/tmp/tolvaids-XXXXXX";

@@ -945,13 +945,7 @@ class DesktopPlatform : public Platform {
                 auto* action = new QAction(window_);
                 action->setShortcut(QKeySequence(FromUtf8(caption.substr(tab + 1))));
                 action->setShortcutContext(Qt::WindowShortcut);
-                const int id = item.id;
-                QObject::connect(action, &QAction::triggered, [this, id] {
-                    InputEvent e;
-                    e.kind = InputEvent::Kind::Command;
-                    e.value = id;
-                    queue_.push_back(e);
-                });
+                QueueOnTrigger(action, item.id);
                 window_->addAction(action);
                 aidKeys_.push_back(action);
             }
@@ -972,7 +966,10 @@ class DesktopPlatform : public Platform {
         QAction* action = into ? into->addAction(caption) : bar->addAction(caption);
         action->setCheckable(item.checked);
         action->setChecked(item.checked);
-        const int id = item.id;
+        QueueOnTrigger(action, item.id);
+    }
+    // The action, when chosen, queues command `id` for the engine.
+    void QueueOnTrigger(QAction* action, int id) {
         QObject::connect(action, &QAction::triggered, [this, id] {
             InputEvent e;
             e.kind = InputEvent::Kind::Command;
