@@ -94,9 +94,11 @@ TEST(PlayerAids, SaveoffStopsGoingBack) {
 
 TEST(PlayerAids, QuickSaveAndQuickLoad) {
     TestGame game;
-    game.File("0.txt", ";mode320\n" + Game("", std::string(kWindow) + "mov %1, 1\n一\\\n"
-                                                                      "mov %1, 2\n二\\\n"
-                                                                      "mov %1, 3\n三\\\n"));
+    // The *define block's savegame finds nothing to save: getret would read 1.
+    game.File("0.txt",
+              ";mode320\n" + Game("savegame 1", std::string(kWindow) + "mov %1, 1\n一\\\n"
+                                                                       "mov %1, 2\n二\\\n"
+                                                                       "mov %1, 3\n三\\\n"));
     // Nothing saved yet: the load says so and the game goes on.
     GameRun none = game.Run("menu 40203\nclick\n");
     ASSERT_EQ(none.ErrorMessage(), "");
@@ -111,6 +113,8 @@ TEST(PlayerAids, QuickSaveAndQuickLoad) {
     EXPECT_TRUE(std::filesystem::exists(game.Folder() / "quicksave.dat"));
     EXPECT_FALSE(std::filesystem::exists(game.Folder() / "save1.dat"));
     EXPECT_EQ(SjisToUtf8(run.engine->play.backlog.CurrentPage()), "二");
+    // The quick save did not change what getret reads.
+    EXPECT_EQ(run.engine->defs.sharedReturn.value, 1);
 }
 
 TEST(PlayerAids, TheTextHookTheClipboardAndTheVoice) {

@@ -85,9 +85,13 @@ bool RunPlayerAid(Engine& e, int id) {
         case kAidBack:
             if (GoBackOnePage(e)) e.requests.loadNotice = true;
             return true;
-        case kAidQuickSave:
+        case kAidQuickSave: {
+            // What getret reads stays the script's own.
+            const int32_t shared = e.defs.sharedReturn.value;
             SaveGameAs(e, kQuickSave);
+            e.defs.sharedReturn.value = shared;
             return true;
+        }
         case kAidQuickLoad: {
             const auto path =
                 PathForReading(e.writes, e.gameFolder, SaveFileName(e, kQuickSave, ".dat"));
