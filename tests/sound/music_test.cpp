@@ -8,6 +8,7 @@
 
 #include "TestGame.h"
 #include "engine/authoring/StateReport.h"
+#include "sound/StandardMidi.h"
 
 namespace tolv::test {
 namespace {
@@ -179,15 +180,19 @@ TEST(Music, VolumeDialogAppliesTheMusicVolume) {
 namespace tolv::test {
 namespace {
 
-// A Standard MIDI file: one note of a quarter (0.5 s at 120 beats a minute).
-std::string OneNoteMidi() {
-    const std::string track = std::string("\x00\x90\x3c\x64", 4) +
-                              std::string("\x60\x80\x3c\x40", 4) +
-                              std::string("\x00\xff\x2f\x00", 4);
-    std::string midi = std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
-    midi += "MTrk";
-    midi += std::string("\x00\x00\x00", 3) + static_cast<char>(track.size());
-    return midi + track;
+std::string Chunk(const std::string& id, const std::string& body) {
+    return id + std::string("\x00\x00\x00", 3) + static_cast<char>(body.size()) + body;
+}
+
+const std::string kMidiHeader("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
+const std::string kOneNote = std::string("\x00\x90\x3c\x64", 4) +
+                             std::string("\x60\x80\x3c\x40", 4) +
+                             std::string("\x00\xff\x2f\x00", 4);
+
+// A Standard MIDI file: one note of a quarter (0.5 s at 120 beats a minute),
+// with `before` between the header and the track.
+std::string OneNoteMidi(const std::string& before = "") {
+    return kMidiHeader + before + Chunk("MTrk", kOneNote);
 }
 
 TEST(Midi, SoundsEndsAndLoops) {
@@ -239,13 +244,43 @@ TEST(Midi, SoundsEndsAndLoops) {
             plays += line.rfind("play 55 song.mid", 0) == 0;
         EXPECT_EQ(plays, c.plays);
     }
-    // A file that is no MIDI: silence and a log line.
-    TestGame junk;
-    junk.RawFile("x.mid", "MThd");
-    junk.File("0.txt", Game("", "play \"x.mid\"\nwait 100"));
-    GameRun run = junk.Run();
-    EXPECT_EQ(run.ErrorMessage(), "");
-    EXPECT_GE(TimeOf(*run.engine, "load-failed 55 x.mid"), 0);
+}
+
+TEST(Midi, OnlyTheHeaderAndTracksReachTheSynthesizer) {
+    // A chunk of another kind (as XF files carry) is left out, and so are
+    // bytes after a track's end-of-track event and after the last track.
+    std::string why;
+    EXPECT_EQ(StandardMidiForSynth(OneNoteMidi(Chunk("XFIH", "abcd")), why), OneNoteMidi());
+    EXPECT_EQ(StandardMidiForSynth(kMidiHeader + Chunk("MTrk", kOneNote + "junk") + "tail", why),
+              OneNoteMidi());
+    // A file with such a chunk sounds; malformed files are silent with a log
+    // line, and none keeps the synthesizer busy.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool sounds;
+    };
+    const Case cases[] = {
+        {"an XF chunk", OneNoteMidi(Chunk("XFIH", "")), true},
+        {"no MIDI", "MThd", false},
+        // FluidSynth reads the word after an unknown chunk as a length to
+        // skip: this one would send it back four bytes for ever.
+        {"a length read backwards",
+         OneNoteMidi(Chunk(std::string(4, '\0'), "") + Chunk("\xff\xff\xff\xfc", "")), true},
+        {"a data byte above 0x7F",
+         kMidiHeader + Chunk("MTrk", std::string("\x00\x90\x3c\x8a", 4) + kOneNote.substr(4)),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestGame game;
+        game.RawFile("x.mid", c.bytes);
+        game.File("0.txt", Game("", "play \"x.mid\"\nwait 400"));
+        GameRun run = game.Run();
+        ASSERT_EQ(run.ErrorMessage(), "");
+        EXPECT_EQ(TimeOf(*run.engine, "load-failed 55 x.mid") < 0, c.sounds);
+        EXPECT_EQ(run.engine->sound.mixer.Sounding(Mixer::kMidiVoice), c.sounds);
+    }
 }
 
 }  // namespace

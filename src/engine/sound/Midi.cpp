@@ -10,6 +10,7 @@
 #include "files/GameFiles.h"
 #include "platform/Modules.h"
 #include "sound/MidiBackend.h"
+#include "sound/StandardMidi.h"
 
 namespace tolv {
 namespace {
@@ -17,95 +18,6 @@ namespace {
 const char* SoundfontPath() {
     const char* chosen = std::getenv("TOLVARINE_SOUNDFONT");
     return chosen && *chosen ? chosen : "/usr/share/sounds/sf2/default-GM.sf2";
-}
-
-uint32_t Be32(const std::string& b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
-}
-
-// A variable-length number inside [at, end); false when it runs out.
-bool ReadVar(const std::string& b, size_t& at, size_t end, uint32_t& value) {
-    value = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (at >= end) return false;
-        const auto c = static_cast<uint8_t>(b[at++]);
-        value = value << 7 | (c & 0x7F);
-        if (!(c & 0x80)) return true;
-    }
-    return false;
-}
-
-// Every event of a track stays inside it, and it ends with end-of-track.
-bool TrackIsSound(const std::string& b, size_t at, size_t end) {
-    int running = 0;
-    while (at < end) {
-        uint32_t delta = 0, length = 0;
-        if (!ReadVar(b, at, end, delta) || at >= end) return false;
-        int status = static_cast<uint8_t>(b[at]);
-        if (status & 0x80) {
-            ++at;
-        } else if (running) {
-            status = running;  // running status: the byte is data
-        } else {
-            return false;
-        }
-        if (status == 0xFF) {
-            if (at >= end) return false;
-            const int type = static_cast<uint8_t>(b[at++]);
-            if (!ReadVar(b, at, end, length) || length > end - at) return false;
-            at += length;
-            if (type == 0x2F) return true;
-        } else if (status == 0xF0 || status == 0xF7) {
-            if (!ReadVar(b, at, end, length) || length > end - at) return false;
-            at += length;
-        } else if (status >= 0x80 && status < 0xF0) {
-            running = status;
-            const size_t data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-            if (data > end - at) return false;
-            at += data;
-        } else {
-            return false;
-        }
-    }
-    return false;
-}
-
-// The file's structure checked before FluidSynth sees it (some malformed
-// files keep its player busy for ever): a header of six bytes, a division,
-// and the tracks it announces, each whole and well formed; other chunks
-// are skipped when they fit.
-bool IsStandardMidi(const std::string& b, std::string& why) {
-    if (b.size() < 14 || b.compare(0, 4, "MThd") != 0 || Be32(b, 4) != 6) {
-        why = "no \"MThd\" header";
-        return false;
-    }
-    const int tracks = static_cast<uint8_t>(b[10]) << 8 | static_cast<uint8_t>(b[11]);
-    const int division = static_cast<uint8_t>(b[12]) << 8 | static_cast<uint8_t>(b[13]);
-    if (tracks == 0 || division == 0 || (division & 0x8000)) {
-        why = "a header that lies";
-        return false;
-    }
-    size_t at = 14;
-    int found = 0;
-    while (found < tracks) {
-        if (at + 8 > b.size() || Be32(b, at + 4) > b.size() - (at + 8)) {
-            why = "a track missing or cut short";
-            return false;
-        }
-        const size_t end = at + 8 + Be32(b, at + 4);
-        if (b.compare(at, 4, "MTrk") == 0) {
-            if (!TrackIsSound(b, at + 8, end)) {
-                why = "a track that is not well formed";
-                return false;
-            }
-            ++found;
-        }
-        at = end;
-    }
-    return true;
 }
 
 // A song keeps the synthesizer it plays on: releasing the idle synthesizer
@@ -156,8 +68,10 @@ void MidiSynth::Release() {
 }
 
 std::unique_ptr<SoundSource> MidiSynth::Open(const std::string& bytes, std::string& why) {
-    if (!Ready(why) || !IsStandardMidi(bytes, why)) return nullptr;
-    std::unique_ptr<SoundSource> song = impl_->backend->Open(bytes, why);
+    if (!Ready(why)) return nullptr;
+    const auto checked = StandardMidiForSynth(bytes, why);
+    if (!checked) return nullptr;
+    std::unique_ptr<SoundSource> song = impl_->backend->Open(*checked, why);
     if (!song) return nullptr;
     return std::make_unique<HeldSong>(impl_->backend, std::move(song));
 }
