@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing.
-# Usage: scripts/setup.sh [--test]   (--test adds what the test run needs)
+# Usage: scripts/setup.sh [--test] [--web]   (--test adds what the test run
+# needs, --web what the WebAssembly build needs)
 set -euo pipefail
 
 packages=(build-essential dpkg-dev cmake ninja-build pkg-config
@@ -9,11 +10,22 @@ packages=(build-essential dpkg-dev cmake ninja-build pkg-config
   libsdl2-dev libsndfile1-dev libsoxr-dev libfluidsynth-dev timgm6mb-soundfont
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libgif-dev libgtest-dev libgmock-dev libbenchmark-dev)
-if [ "${1:-}" = "--test" ]; then
-  # clang for the fuzzers; an X server, a window manager and xdotool for the
-  # window tests.
-  packages+=(clang libclang-rt-14-dev xvfb openbox xdotool)
-fi
+for flag in "$@"; do
+  case "$flag" in
+    --test)
+      # clang for the fuzzers; an X server, a window manager and xdotool for
+      # the window tests.
+      packages+=(clang libclang-rt-14-dev xvfb openbox xdotool)
+      ;;
+    --web)
+      # The WebAssembly build: Debian's Emscripten (its optimiser needs
+      # acorn), the tools that build the libraries from Debian's sources,
+      # and a browser for the web tests.
+      packages+=(emscripten node-acorn autoconf automake libtool chromium)
+      ;;
+    *) echo "usage: scripts/setup.sh [--test] [--web]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

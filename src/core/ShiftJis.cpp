@@ -10,6 +10,13 @@
 
 namespace tolv {
 namespace {
+// The C library's name for Windows' Shift-JIS. The WebAssembly build's C
+// library knows plain Shift-JIS only (JIS X 0208, without CP932's additions).
+#if defined(__EMSCRIPTEN__)
+constexpr const char* kCp932 = "SHIFT_JIS";
+#else
+constexpr const char* kCp932 = "CP932";
+#endif
 
 // Runs iconv over the input; on an invalid or incomplete sequence it skips
 // `skipBytes` input bytes and writes `replacement` instead.
@@ -55,11 +62,11 @@ std::string Convert(const char* to, const char* from, std::string_view in,
 }  // namespace
 
 std::string SjisToUtf8(std::string_view sjis) {
-    return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD");
+    return Convert("UTF-8", kCp932, sjis, "\xEF\xBF\xBD");
 }
 
 std::string Utf8ToSjis(std::string_view utf8) {
-    return Convert("CP932", "UTF-8", utf8, "?");
+    return Convert(kCp932, "UTF-8", utf8, "?");
 }
 
 }  // namespace tolv
@@ -72,7 +79,7 @@ namespace {
 struct CodePointTable {
     std::vector<char32_t> points;
     CodePointTable() : points(256 + 65536, 0) {
-        iconv_t cd = iconv_open("UTF-32LE", "CP932");
+        iconv_t cd = iconv_open("UTF-32LE", kCp932);
         if (cd == reinterpret_cast<iconv_t>(-1)) return;
         auto convert = [cd](const char* bytes, size_t n) -> char32_t {
             char in[2] = {bytes[0], n > 1 ? bytes[1] : '\0'};

@@ -32,7 +32,12 @@ PluginCache::Slot PluginCache::Load(const std::string& name) const {
         slot.error = "the name leaves the game folder";
     } else if (auto found = FindGameFile(folder_, fileName)) {
         slot.file = *found;
+#if defined(__EMSCRIPTEN__)
+        // A web page runs no native code: the plug-in is as good as missing.
+        slot.error = "a web page cannot run native plug-ins";
+#else
         slot.error = WhyNotAPlugin(*found);
+#endif
         if (slot.error.empty()) {
             // Every symbol is bound now: a missing one fails here, not later
             // as a crash inside a call.
@@ -68,6 +73,9 @@ void* PluginCache::GetProc(const std::string& name, const char* function) {
 }
 
 void* PluginCache::OwnEntry(const Slot& slot, const char* function) {
+#if defined(__EMSCRIPTEN__)
+    return nullptr;  // no plug-in is ever loaded there
+#else
     void* entry = ::dlsym(slot.module, function);
     if (!entry) return nullptr;
     // dlsym also searches the libraries the plug-in links (libm's cos for
@@ -78,6 +86,7 @@ void* PluginCache::OwnEntry(const Slot& slot, const char* function) {
         !where.dli_fname || !map->l_name || std::strcmp(where.dli_fname, map->l_name) != 0)
         return nullptr;
     return entry;
+#endif
 }
 
 }  // namespace tolv

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +33,12 @@ struct GlyphFont {
     bool bold = false;
     bool vertical = false;
     bool antialiased = true;  // false: every pixel fully on or off
-    auto operator<=>(const GlyphFont&) const = default;
+    // By tie, not <=>: the WebAssembly build's standard library has no <=> for strings.
+    bool operator<(const GlyphFont& o) const {
+        return std::tie(file, emWidth, cellHeight, bold, vertical, antialiased) <
+               std::tie(o.file, o.emWidth, o.cellHeight, o.bold, o.vertical, o.antialiased);
+    }
+    bool operator==(const GlyphFont&) const = default;
 };
 
 class GlyphRenderer {

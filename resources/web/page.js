@@ -1,0 +1,431 @@
+// The page's side of the browser backend (src/platform/web/WebPlatform.cpp):
+// the canvas, the player's input, boxes and dialogs, the menu, sound, and
+// the game's files and saves. Loaded before the engine's tolvarine-web.js.
+"use strict";
+
+(function () {
+  const screen = document.getElementById("screen");
+  const canvas = document.getElementById("picture");
+  const overlay = document.getElementById("overlay");
+  const menuBar = document.getElementById("menu");
+  const context = canvas.getContext("2d");
+  let image = null;
+  let pictureWidth = 640;
+  let pictureHeight = 480;
+
+  // The kinds of InputEvent::Kind, in its order.
+  const Kind = { Move: 0, LeftDown: 1, LeftUp: 2, RightDown: 3, RightUp: 4, Key: 5, KeyUp: 6,
+    Char: 7, Wheel: 8, Close: 9, Command: 10 };
+
+  const tolv = {
+    events: [],
+    held: new Set(),
+    answer: -1,
+    dialogText: "",
+    audioPeak: 0, // the loudest sample played since the page asked last (tests)
+    framesShown: 0,
+  };
+
+  // The picture fills the space under the menu with its shape kept.
+  function fit() {
+    const room = screen.getBoundingClientRect();
+    const scale = Math.min(room.width / pictureWidth, room.height / pictureHeight);
+    canvas.style.width = Math.floor(pictureWidth * scale) + "px";
+    canvas.style.height = Math.floor(pictureHeight * scale) + "px";
+  }
+  window.addEventListener("resize", fit);
+  document.addEventListener("fullscreenchange", fit);
+
+  tolv.window = function (width, height) {
+    pictureWidth = width;
+    pictureHeight = height;
+    canvas.width = width;
+    canvas.height = height;
+    image = context.createImageData(width, height);
+    fit();
+  };
+  tolv.show = function () {
+    canvas.style.visibility = "visible";
+    fit();
+  };
+  tolv.present = function (rgba, width, height, left, top, right, bottom) {
+    if (!image || image.width !== width || image.height !== height) tolv.window(width, height);
+    image.data.set(rgba);
+    context.putImageData(image, 0, 0, left, top, right - left + 1, bottom - top + 1);
+    tolv.framesShown++;
+  };
+  tolv.fullScreen = function (on) {
+    if (on && !document.fullscreenElement) {
+      document.documentElement.requestFullscreen().catch(() => {});
+    } else if (!on && document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    }
+    return 1;
+  };
+
+  // Input: positions in the picture's pixels.
+  function at(ev) {
+    const r = canvas.getBoundingClientRect();
+    return {
+      x: Math.floor((ev.clientX - r.left) * pictureWidth / r.width),
+      y: Math.floor((ev.clientY - r.top) * pictureHeight / r.height),
+    };
+  }
+  function push(kind, x, y, value, key) {
+    tolv.events.push({ kind: kind, x: x || 0, y: y || 0, value: value || 0, key: key || "" });
+  }
+  function pointer(kind, ev) {
+    const p = at(ev);
+    push(kind, p.x, p.y);
+  }
+  canvas.addEventListener("mousemove", ev => pointer(Kind.Move, ev));
+  canvas.addEventListener("mousedown", ev => {
+    resumeAudio();
+    if (ev.button === 0) { tolv.held.add("LeftButton"); pointer(Kind.LeftDown, ev); }
+    if (ev.button === 2) pointer(Kind.RightDown, ev);
+    ev.preventDefault();
+  });
+  window.addEventListener("mouseup", ev => {
+    if (ev.button === 0) { tolv.held.delete("LeftButton"); pointer(Kind.LeftUp, ev); }
+    if (ev.button === 2) pointer(Kind.RightUp, ev);
+  });
+  canvas.addEventListener("contextmenu", ev => ev.preventDefault());
+  canvas.addEventListener("wheel", ev => {
+    const p = at(ev);
+    push(Kind.Wheel, p.x, p.y, ev.deltaY < 0 ? 1 : -1);
+    ev.preventDefault();
+  }, { passive: false });
+
+  // Touch: a tap is a click, a press of half a second the right click.
+  let touchTimer = null;
+  let touchPoint = null;
+  canvas.addEventListener("touchstart", ev => {
+    resumeAudio();
+    const t = ev.changedTouches[0];
+    touchPoint = at(t);
+    push(Kind.Move, touchPoint.x, touchPoint.y);
+    touchTimer = setTimeout(() => {
+      touchTimer = null;
+      push(Kind.RightDown, touchPoint.x, touchPoint.y);
+      push(Kind.RightUp, touchPoint.x, touchPoint.y);
+    }, 500);
+    ev.preventDefault();
+  }, { passive: false });
+  canvas.addEventListener("touchend", ev => {
+    if (touchTimer) {
+      clearTimeout(touchTimer);
+      touchTimer = null;
+      push(Kind.LeftDown, touchPoint.x, touchPoint.y);
+      push(Kind.LeftUp, touchPoint.x, touchPoint.y);
+    }
+    ev.preventDefault();
+  }, { passive: false });
+
+  // The browser's key names as the engine names keys.
+  const named = { Enter: "Return", " ": "Space", Escape: "Escape", Tab: "Tab",
+    Backspace: "Backspace", ArrowUp: "Up", ArrowDown: "Down", ArrowLeft: "Left",
+    ArrowRight: "Right", PageUp: "PageUp", PageDown: "PageDown", Home: "Home", End: "End",
+    Insert: "Insert", Delete: "Delete", Control: "Ctrl", Alt: "Alt", Shift: "Shift" };
+  function keyName(ev) {
+    if (named[ev.key]) return named[ev.key];
+    if (/^F([1-9]|1[0-2])$/.test(ev.key)) return ev.key;
+    if (/^Key[A-Z]$/.test(ev.code)) return ev.code.substring(3);
+    if (/^Digit[0-9]$/.test(ev.code)) return ev.code.substring(5);
+    return "";
+  }
+  function typing() {
+    const focused = document.activeElement;
+    return focused && (focused.tagName === "INPUT" || focused.tagName === "BUTTON");
+  }
+  window.addEventListener("keydown", ev => {
+    resumeAudio();
+    if (overlay.childElementCount && typing()) return; // a dialog has the keys
+    const name = keyName(ev);
+    if (name === "Return" && ev.altKey) { push(Kind.Command, 0, 0, 40029); ev.preventDefault(); return; }
+    if (field && document.activeElement === field && !["Tab", "Return", "Escape"].includes(name)) return;
+    if (name) {
+      if (!ev.repeat) tolv.held.add(name);
+      push(Kind.Key, 0, 0, 0, name);
+    }
+    if (ev.key.length === 1 && !ev.ctrlKey && !ev.metaKey) push(Kind.Char, 0, 0, ev.key.codePointAt(0));
+    if (name || ev.key.length === 1) ev.preventDefault();
+  });
+  window.addEventListener("keyup", ev => {
+    const name = keyName(ev);
+    if (!name) return;
+    tolv.held.delete(name);
+    push(Kind.KeyUp, 0, 0, 0, name);
+  });
+  window.addEventListener("blur", () => tolv.held.clear());
+
+  // Boxes and dialogs: HTML over the picture; `answer` is -1 until the player
+  // answers.
+  function dialog(title) {
+    overlay.replaceChildren();
+    tolv.answer = -1;
+    const box = document.createElement("div");
+    box.className = "dialog";
+    const caption = document.createElement("div");
+    caption.className = "caption";
+    caption.textContent = title;
+    box.appendChild(caption);
+    overlay.appendChild(box);
+    overlay.style.display = "flex";
+    return box;
+  }
+  function buttons(box, labels) {
+    const row = document.createElement("div");
+    row.className = "buttons";
+    labels.forEach((label, i) => {
+      const b = document.createElement("button");
+      b.textContent = label;
+      b.addEventListener("click", () => {
+        if (tolv.onAnswer) tolv.onAnswer(i);
+        tolv.answer = i;
+      });
+      row.appendChild(b);
+    });
+    box.appendChild(row);
+    row.firstChild.focus();
+  }
+  tolv.box = function (title, text, kind, icon) {
+    const box = dialog(title);
+    const body = document.createElement("div");
+    body.className = "text";
+    body.textContent = text;
+    box.appendChild(body);
+    buttons(box, [["OK"], ["OK", "キャンセル"], ["はい", "いいえ"]][kind]);
+  };
+  tolv.list = function (title, items, selected) {
+    const box = dialog(title);
+    const list = document.createElement("select");
+    list.size = Math.min(items.length, 10);
+    items.forEach(item => list.add(new Option(item)));
+    list.selectedIndex = selected;
+    box.appendChild(list);
+    tolv.onAnswer = i => { tolv.onAnswer = null; if (i === 0) tolv.answer = list.selectedIndex; };
+    buttons(box, ["OK", "キャンセル"]);
+    const cancel = box.querySelectorAll("button")[1];
+    cancel.addEventListener("click", () => { tolv.answer = items.length; });
+  };
+  let sliders = [];
+  tolv.sliders = function (title, bars) {
+    const box = dialog(title);
+    sliders = bars.map(bar => {
+      const label = document.createElement("label");
+      label.textContent = bar.label;
+      const input = document.createElement("input");
+      input.type = "range";
+      input.min = bar.min;
+      input.max = bar.max;
+      input.value = bar.value;
+      label.appendChild(input);
+      box.appendChild(label);
+      return input;
+    });
+    buttons(box, ["OK"]);
+  };
+  tolv.sliderValue = i => (sliders[i] ? Number(sliders[i].value) : 0);
+  tolv.input = function (caption, prompt, text) {
+    const box = dialog(caption);
+    const label = document.createElement("div");
+    label.className = "text";
+    label.textContent = prompt;
+    const input = document.createElement("input");
+    input.type = "text";
+    input.value = text;
+    box.appendChild(label);
+    box.appendChild(input);
+    tolv.onAnswer = () => { tolv.dialogText = input.value; };
+    buttons(box, ["OK", "キャンセル"]);
+    input.addEventListener("keydown", ev => {
+      if (ev.key === "Enter") { tolv.dialogText = input.value; tolv.answer = 0; }
+    });
+    input.focus();
+  };
+  tolv.closeDialog = function () {
+    overlay.replaceChildren();
+    overlay.style.display = "none";
+    tolv.onAnswer = null;
+    canvas.focus();
+  };
+
+  // The menu bar: the game's entries, then the player's aids.
+  function menuEntries(items, parent) {
+    for (const item of items) {
+      if (item.popup) {
+        const group = document.createElement("div");
+        group.className = "popup";
+        const head = document.createElement("button");
+        head.textContent = item.caption.split("\t")[0];
+        const list = document.createElement("div");
+        list.className = "entries";
+        head.addEventListener("click", () => {
+          const open = list.style.display === "block";
+          menuBar.querySelectorAll(".entries").forEach(l => (l.style.display = "none"));
+          list.style.display = open ? "none" : "block";
+        });
+        group.appendChild(head);
+        group.appendChild(list);
+        menuEntries(item.popup, list);
+        parent.appendChild(group);
+      } else {
+        const entry = document.createElement("button");
+        entry.textContent = (item.checked ? "✓ " : "") + item.caption.split("\t")[0];
+        entry.addEventListener("click", () => {
+          menuBar.querySelectorAll(".entries").forEach(l => (l.style.display = "none"));
+          push(Kind.Command, 0, 0, item.id);
+        });
+        parent.appendChild(entry);
+      }
+    }
+  }
+  tolv.menu = function (menu) {
+    menuBar.replaceChildren();
+    menuEntries(menu.bar, menuBar);
+    menuEntries(menu.aids, menuBar);
+    menuBar.style.display = menuBar.childElementCount ? "flex" : "none";
+    fit();
+  };
+
+  // The text field of textfield: an input over its place in the picture.
+  let field = null;
+  tolv.fieldOpen = function (left, top, right, bottom, fontHeight, text) {
+    tolv.fieldClose();
+    field = document.createElement("input");
+    field.type = "text";
+    field.className = "field";
+    field.value = text;
+    const place = () => {
+      const r = canvas.getBoundingClientRect();
+      const sx = r.width / pictureWidth;
+      const sy = r.height / pictureHeight;
+      field.style.left = r.left + left * sx + "px";
+      field.style.top = r.top + top * sy + "px";
+      field.style.width = (right - left + 1) * sx + "px";
+      field.style.height = (bottom - top + 1) * sy + "px";
+      field.style.fontSize = fontHeight * sy + "px";
+    };
+    place();
+    window.addEventListener("resize", place);
+    document.body.appendChild(field);
+    field.focus();
+  };
+  tolv.fieldText = () => (field ? field.value : "");
+  tolv.fieldSet = text => { if (field) field.value = text; };
+  tolv.fieldFocus = () => { if (field) field.focus(); };
+  tolv.fieldClose = () => { if (field) field.remove(); field = null; };
+
+  // Sound: the mixer's frames, 44,100 a second, queued by the engine ahead
+  // of their time and played by a script processor.
+  let audio = null;
+  let queue = [];
+  let queued = 0;
+  let offset = 0;
+  function resumeAudio() {
+    if (audio && audio.state === "suspended") audio.resume();
+  }
+  tolv.audioOpen = function () {
+    try {
+      audio = new AudioContext({ sampleRate: 44100 });
+    } catch (e) {
+      return 0;
+    }
+    const node = audio.createScriptProcessor(2048, 0, 2);
+    node.onaudioprocess = ev => {
+      const left = ev.outputBuffer.getChannelData(0);
+      const right = ev.outputBuffer.getChannelData(1);
+      for (let i = 0; i < left.length; i++) {
+        if (!queue.length) { left[i] = right[i] = 0; continue; }
+        const chunk = queue[0];
+        left[i] = chunk[offset];
+        right[i] = chunk[offset + 1];
+        tolv.audioPeak = Math.max(tolv.audioPeak, Math.abs(left[i]), Math.abs(right[i]));
+        offset += 2;
+        queued--;
+        if (offset >= chunk.length) { queue.shift(); offset = 0; }
+      }
+    };
+    node.connect(audio.destination);
+    return 1;
+  };
+  tolv.audioClose = function () {
+    if (audio) audio.close();
+    audio = null;
+    queue = [];
+    queued = 0;
+  };
+  // A suspended context (no gesture yet) plays nothing: the queue is kept short.
+  tolv.audioQueued = () => (audio && audio.state === "running" ? queued : 1 << 20);
+  tolv.audioPush = function (frames) {
+    queue.push(frames);
+    queued += frames.length / 2;
+  };
+
+  tolv.openAddress = function (address) {
+    if (/^https?:\/\//i.test(address)) window.open(address, "_blank", "noopener");
+  };
+  tolv.clipboard = text => { if (navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {}); };
+  tolv.speak = function (text) {
+    if (!window.speechSynthesis) return 0;
+    speechSynthesis.cancel();
+    if (text) {
+      const words = new SpeechSynthesisUtterance(text);
+      words.lang = "ja-JP";
+      speechSynthesis.speak(words);
+    }
+    return 1;
+  };
+
+  // Saves reach the browser's storage (IndexedDB) a little after they are
+  // written, and when the page is left.
+  let syncing = false;
+  tolv.syncSaves = function () {
+    if (syncing || typeof FS === "undefined") return;
+    syncing = true;
+    FS.syncfs(false, () => { syncing = false; });
+  };
+  window.addEventListener("pagehide", () => tolv.syncSaves());
+
+  // The game's files, listed in manifest.json, go into /game before the
+  // engine starts; the saves' folder is read back from the browser.
+  function loadGame() {
+    addRunDependency("game");
+    FS.mkdir("/game");
+    FS.mkdir("/tolvarine");
+    FS.mkdir("/saves");
+    FS.mount(IDBFS, {}, "/saves");
+    const saves = new Promise(done => FS.syncfs(true, done));
+    const file = (url, path) =>
+      fetch(url).then(r => {
+        if (!r.ok) throw new Error(url + ": " + r.status);
+        return r.arrayBuffer();
+      }).then(bytes => FS.writeFile(path, new Uint8Array(bytes)));
+    fetch("manifest.json").then(r => r.json()).then(manifest => {
+      document.title = manifest.title || document.title;
+      const made = new Set();
+      const loads = manifest.files.map(name => {
+        const parts = name.split("/");
+        for (let i = 1; i < parts.length; i++) {
+          const folder = "/game/" + parts.slice(0, i).join("/");
+          if (!made.has(folder)) { made.add(folder); FS.mkdir(folder); }
+        }
+        return file("game/" + name.split("/").map(encodeURIComponent).join("/"), "/game/" + name);
+      });
+      loads.push(file("ipag.ttf", "/tolvarine/ipag.ttf"));
+      loads.push(saves);
+      return Promise.all(loads);
+    }).then(() => removeRunDependency("game"), error => {
+      document.getElementById("status").textContent = String(error);
+    });
+  }
+
+  window.Module = {
+    tolv: tolv,
+    canvas: canvas,
+    preRun: [loadGame],
+    print: text => console.log(text),
+    printErr: text => console.error(text),
+    onExit: () => { tolv.syncSaves(); tolv.ended = true; },
+  };
+})();
