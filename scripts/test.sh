@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test headless: once normally, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the desktop tests under
-# ThreadSanitizer, then the fuzz targets briefly.
+# ThreadSanitizer, the web build in Chromium, then the fuzz targets briefly.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh" --test
+"$root/scripts/setup.sh" --test --web
 "$root/scripts/check_layers.sh"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -55,11 +55,27 @@ TSAN_OPTIONS="suppressions=$root/tests/tsan.supp" \
   ctest --test-dir "$root/build/tsan" -R '^DesktopPlatform\.' -E 'ARecordedPlayReplaysHeadless' \
     --output-on-failure | tee -a "$log"
 
+# The web build: the demo published as a static folder and played in
+# Chromium against the headless engine (tests/web). The libraries it links
+# are built once into a cache outside the clone (scripts/web_deps.sh).
+"$root/scripts/web.sh" "$root/build/test/demo" "$root/build/web-demo" >/dev/null
+(cd "$root/tests/web" && npm ci --no-audit --no-fund >/dev/null)
+web_log="$(mktemp)"
+(cd "$root/tests/web" && TOLVARINE_WEB_DEMO="$root/build/web-demo" \
+  TOLVARINE_BIN="$root/build/test/src/tolvarine" node --test 2>&1) | tee "$web_log" || true
+web_passed=$(awk '/^# pass / { print $3 }' "$web_log")
+web_failed=$(awk '/^# fail / { print $3 }' "$web_log")
+rm -f "$web_log"
+
 if [ -d "$root/fuzz" ] && ls "$root"/fuzz/*.cpp >/dev/null 2>&1; then
   "$root/scripts/fuzz.sh" 20
 fi
 
-# One closing line for both test runs.
+# One closing line for every run above; a failure of the web tests fails
+# the whole (the runs before stop at their own failure).
 total=$(grep -oE 'tests failed out of [0-9]+' "$log" | awk '{s += $5} END {print s + 0}')
 failed=$(grep -oE '[0-9]+ tests failed out of' "$log" | awk '{s += $1} END {print s + 0}')
-echo "tests: $((total - failed)) passed, $failed failed"
+passed=$((total - failed + ${web_passed:-0}))
+failed=$((failed + ${web_failed:-1}))
+echo "tests: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

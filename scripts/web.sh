@@ -16,6 +16,10 @@ prefix="$("$root/scripts/web_deps.sh" | tail -n 1)"
 export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 build="$root/build/web"
+# A build made against another set of libraries starts again.
+if ! grep -qx "CMAKE_PREFIX_PATH:UNINITIALIZED=$prefix" "$build/CMakeCache.txt" 2>/dev/null; then
+  rm -rf "$build"
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/WebToolchain.cmake" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DOPENSSL_ROOT_DIR="$prefix" >/dev/null
@@ -23,7 +27,7 @@ cmake --build "$build" --target tolvarine-web >&2
 
 rm -rf "$out"
 mkdir -p "$out/game"
-cp "$root/resources/web/index.html" "$root/resources/web/page.js" "$out/"
+cp "$root/resources/web/index.html" "$root/resources/web/page.js" "$root/resources/web/sound.js" "$out/"
 cp "$build/src/tolvarine-web.js" "$build/src/tolvarine-web.wasm" "$out/"
 # The font every face is drawn with, as in headless runs (fonts-ipafont-gothic).
 cp /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "$out/ipag.ttf"

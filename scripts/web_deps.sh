@@ -65,7 +65,7 @@ enable_sources
 key="$(
   for s in "${sources[@]}"; do echo "$s $(source_version "$s")"; done
   emcc --version | head -n 1
-  echo "recipes 1"  # raise when a recipe below changes what it builds
+  echo "recipes 2"  # raise when a recipe below changes what it builds
 )"
 prefix="$cache/$(printf '%s' "$key" | sha256sum | cut -c1-16)"
 if [ -f "$prefix/.complete" ]; then
@@ -124,7 +124,9 @@ build() {
       cp "$src/gif_lib.h" "$prefix/include/"
       ;;
     freetype)
-      cmake_build "$src" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
+      # With SSE2 (which Emscripten maps onto WebAssembly's vectors) FreeType
+      # draws curves as on x86-64, so glyphs get the same pixels there.
+      cmake_build "$src" -DCMAKE_C_FLAGS="-msimd128 -msse2" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$prefix"
       ;;
     libogg) cmake_build "$src" -DINSTALL_DOCS=OFF ;;

@@ -24,6 +24,12 @@
     dialogText: "",
     audioPeak: 0, // the loudest sample played since the page asked last (tests)
     framesShown: 0,
+    synced: 0, // how often the saves have reached the browser's storage
+    // Tests: a virtual clock, and the play recorded as an events file.
+    replayable: new URLSearchParams(location.search).has("replayable"),
+    waiting: false, // replayable: the engine waits for the player, its clock still
+    waits: 0, // replayable: how often it has begun such a wait
+    clock: 0, // replayable: the virtual clock then
   };
 
   // The picture fills the space under the menu with its shape kept.
@@ -76,6 +82,7 @@
   }
   function pointer(kind, ev) {
     const p = at(ev);
+    tolv.pointer = p; // where a posted move finds the pointer
     push(kind, p.x, p.y);
   }
   canvas.addEventListener("mousemove", ev => pointer(Kind.Move, ev));
@@ -102,7 +109,7 @@
   canvas.addEventListener("touchstart", ev => {
     resumeAudio();
     const t = ev.changedTouches[0];
-    touchPoint = at(t);
+    touchPoint = tolv.pointer = at(t);
     push(Kind.Move, touchPoint.x, touchPoint.y);
     touchTimer = setTimeout(() => {
       touchTimer = null;
@@ -142,6 +149,15 @@
     if (overlay.childElementCount && typing()) return; // a dialog has the keys
     const name = keyName(ev);
     if (name === "Return" && ev.altKey) { push(Kind.Command, 0, 0, 40029); ev.preventDefault(); return; }
+    // The player's aids have keys of their own (Shift with a letter), taken
+    // before the game sees the key, as the desktop's window shortcuts.
+    const shortcut = (ev.shiftKey ? "Shift+" : "") + name;
+    if (shortcuts.has(shortcut)) {
+      swallowed.add(name);
+      push(Kind.Command, 0, 0, shortcuts.get(shortcut));
+      ev.preventDefault();
+      return;
+    }
     if (field && document.activeElement === field && !["Tab", "Return", "Escape"].includes(name)) return;
     if (name) {
       if (!ev.repeat) tolv.held.add(name);
@@ -150,9 +166,11 @@
     if (ev.key.length === 1 && !ev.ctrlKey && !ev.metaKey) push(Kind.Char, 0, 0, ev.key.codePointAt(0));
     if (name || ev.key.length === 1) ev.preventDefault();
   });
+  // Keys a shortcut took: their release is the shortcut's too.
+  const swallowed = new Set();
   window.addEventListener("keyup", ev => {
     const name = keyName(ev);
-    if (!name) return;
+    if (!name || swallowed.delete(name)) return;
     tolv.held.delete(name);
     push(Kind.KeyUp, 0, 0, 0, name);
   });
@@ -280,7 +298,18 @@
       }
     }
   }
+  // Key text (after a tab in a caption) to command, for the aids.
+  const shortcuts = new Map();
+  function collectShortcuts(items) {
+    for (const item of items) {
+      if (item.popup) collectShortcuts(item.popup);
+      const key = item.caption.split("\t")[1];
+      if (key && item.id) shortcuts.set(key, item.id);
+    }
+  }
   tolv.menu = function (menu) {
+    shortcuts.clear();
+    collectShortcuts(menu.aids);
     menuBar.replaceChildren();
     menuEntries(menu.bar, menuBar);
     menuEntries(menu.aids, menuBar);
@@ -317,11 +346,13 @@
   tolv.fieldClose = () => { if (field) field.remove(); field = null; };
 
   // Sound: the mixer's frames, 44,100 a second, queued by the engine ahead
-  // of their time and played by a script processor.
+  // of their time and played by an audio worklet (sound.js) off the page's
+  // thread. Until the worklet is ready the chunks wait here.
   let audio = null;
-  let queue = [];
-  let queued = 0;
-  let offset = 0;
+  let worklet = null;
+  let waiting = [];
+  let pushed = 0;
+  let played = 0;
   function resumeAudio() {
     if (audio && audio.state === "suspended") audio.resume();
   }
@@ -331,35 +362,34 @@
     } catch (e) {
       return 0;
     }
-    const node = audio.createScriptProcessor(2048, 0, 2);
-    node.onaudioprocess = ev => {
-      const left = ev.outputBuffer.getChannelData(0);
-      const right = ev.outputBuffer.getChannelData(1);
-      for (let i = 0; i < left.length; i++) {
-        if (!queue.length) { left[i] = right[i] = 0; continue; }
-        const chunk = queue[0];
-        left[i] = chunk[offset];
-        right[i] = chunk[offset + 1];
-        tolv.audioPeak = Math.max(tolv.audioPeak, Math.abs(left[i]), Math.abs(right[i]));
-        offset += 2;
-        queued--;
-        if (offset >= chunk.length) { queue.shift(); offset = 0; }
-      }
-    };
-    node.connect(audio.destination);
+    if (!audio.audioWorklet) return 0; // not a secure context
+    pushed = played = 0;
+    const context = audio;
+    audio.audioWorklet.addModule("sound.js").then(() => {
+      if (audio !== context) return;
+      worklet = new AudioWorkletNode(audio, "tolvarine-sound", { outputChannelCount: [2] });
+      worklet.port.onmessage = event => {
+        played = event.data.played;
+        tolv.audioPeak = Math.max(tolv.audioPeak, event.data.peak);
+      };
+      worklet.connect(audio.destination);
+      waiting.forEach(chunk => worklet.port.postMessage(chunk, [chunk.buffer]));
+      waiting = [];
+    });
     return 1;
   };
   tolv.audioClose = function () {
     if (audio) audio.close();
-    audio = null;
-    queue = [];
-    queued = 0;
+    audio = worklet = null;
+    waiting = [];
   };
-  // A suspended context (no gesture yet) plays nothing: the queue is kept short.
-  tolv.audioQueued = () => (audio && audio.state === "running" ? queued : 1 << 20);
+  // A context not yet running (no gesture yet) plays nothing: nothing more is queued.
+  tolv.audioQueued = () =>
+    audio && audio.state === "running" && worklet ? pushed - played : 1 << 20;
   tolv.audioPush = function (frames) {
-    queue.push(frames);
-    queued += frames.length / 2;
+    pushed += frames.length / 2;
+    if (worklet) worklet.port.postMessage(frames, [frames.buffer]);
+    else waiting.push(frames);
   };
 
   tolv.openAddress = function (address) {
@@ -383,7 +413,7 @@
   tolv.syncSaves = function () {
     if (syncing || typeof FS === "undefined") return;
     syncing = true;
-    FS.syncfs(false, () => { syncing = false; });
+    FS.syncfs(false, () => { syncing = false; tolv.synced++; });
   };
   window.addEventListener("pagehide", () => tolv.syncSaves());
 

@@ -47,7 +47,8 @@ constexpr const char* kUsage =
     "      you can write it, else to $XDG_DATA_HOME/tolvarine/NAME-HASH\n"
     "      (~/.local/share/tolvarine/...), or to DIR with --save-dir.\n"
     "  tolvarine --headless GAME_FOLDER [--save-dir DIR] [--events FILE] [--state-out FILE]\n"
-    "            [--screenshot FILE.png] [--time-limit MS] [--wall-limit SECONDS]\n"
+    "            [--screenshot FILE.png] [--shown FILE.png] [--time-limit MS]\n"
+    "            [--wall-limit SECONDS]\n"
     "            [--date \"YYYY-MM-DD HH:MM:SS\"] [--audio-out FILE.wav]\n"
     "            [--no-audio-device] [--debug] [--step] [--break PLACE] [--watch VAR]\n"
     "            [--seed N] [--text-hook PATH]\n"
@@ -56,6 +57,8 @@ constexpr const char* kUsage =
     "      when the script ends, on a script error, when the engine waits for\n"
     "      the player and the list is used up, after MS virtual milliseconds, or\n"
     "      after SECONDS of real time (also when the script never waits).\n"
+    "      --shown writes the picture the window showed when the input ran\n"
+    "      out (the wait cursor still on it; --screenshot has the final one).\n"
     "      --date fixes the local time the game reads at the start of the run.\n"
     "      --audio-out writes what was played, on the virtual clock, as a WAV\n"
     "      file; --no-audio-device runs as on a machine without sound output.\n"
@@ -93,7 +96,7 @@ struct Options {
     bool headless = false;
     bool check = false;
     std::optional<std::string> folder;
-    std::optional<std::string> events, stateOut, screenshot, audioOut, saveDir;
+    std::optional<std::string> events, stateOut, screenshot, shown, audioOut, saveDir;
     bool noAudioDevice = false;
     bool debug = false;  // the debugging aids open from the start
     bool step = false;   // and in step mode
@@ -277,6 +280,13 @@ int RunHeadless(const Options& o, const fs::path& folder) {
         std::cerr << "tolvarine: cannot write " << *o.screenshot << "\n";
         status = std::max(status, 1);
     }
+    // What the player saw when the input ran out (else at the end).
+    const Surface& seen = platform.shownWhenInputRanOut.Empty() ? platform.LastFrame()
+                                                                : platform.shownWhenInputRanOut;
+    if (o.shown && !WritePng(seen.Empty() ? shown : seen, *o.shown)) {
+        std::cerr << "tolvarine: cannot write " << *o.shown << "\n";
+        status = std::max(status, 1);
+    }
     return status;
 }
 
@@ -364,6 +374,8 @@ int main(int argc, char** argv) {
             if (!value(o.stateOut)) return UsageError("--state-out needs a file");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return UsageError("--screenshot needs a file");
+        } else if (a == "--shown") {
+            if (!value(o.shown)) return UsageError("--shown needs a file");
         } else if (a == "--audio-out") {
             if (!value(o.audioOut)) return UsageError("--audio-out needs a file");
         } else if (a == "--no-audio-device") {
@@ -414,11 +426,12 @@ int main(int argc, char** argv) {
 
     std::error_code ec;
     // Files named on the command line are relative to where the player is, not to the game.
-    for (auto* file : {&o.events, &o.stateOut, &o.screenshot, &o.audioOut, &o.saveDir, &o.record}) {
+    for (auto* file :
+         {&o.events, &o.stateOut, &o.screenshot, &o.shown, &o.audioOut, &o.saveDir, &o.record}) {
         if (*file) *file = fs::absolute(**file, ec).string();
     }
     // The run's reports are checked before it starts, not found unwritable after it.
-    for (auto* file : {&o.stateOut, &o.screenshot, &o.audioOut, &o.record}) {
+    for (auto* file : {&o.stateOut, &o.screenshot, &o.shown, &o.audioOut, &o.record}) {
         if (*file && !CanWrite(**file)) return UsageError("cannot write " + **file);
     }
     fs::path folder;

@@ -1,25 +1,49 @@
 // The program in a web page: the page has put the game's files in /game and
 // the font in /tolvarine, and mounted the game's storage in the browser at
-// /saves (resources/web/page.js) before it starts this.
+// /saves (resources/web/page.js) before it starts this. With the page's
+// "?replayable" it runs on a virtual clock and records the play in
+// /tmp/play.events, which the headless runner replays to the same pixels.
+#include <emscripten.h>
+
+#include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "engine/Engine.h"
 #include "engine/Startup.h"
 #include "engine/WriteFolder.h"
 #include "files/CryptHandle.h"
 #include "files/TempFolder.h"
+#include "platform/Recorder.h"
 #include "platform/web/WebPlatform.h"
 
 using namespace tolv;
 
+EM_JS(int, tolv_replayable, (), { return Module.tolv.replayable ? 1 : 0; });
+
 int main() {
-    WebPlatform platform;
+    const bool replayable = tolv_replayable() != 0;
+    WebPlatform platform(replayable);
+    std::optional<Recorder> recorder;
+    std::optional<uint32_t> seed;
+    if (replayable) {
+        seed = static_cast<uint32_t>(std::time(nullptr));
+        recorder.emplace(platform, *seed);
+        if (recorder->Open("/tmp/play.events", "game")) {
+            platform.onHeldChange = [&recorder](const std::string& key, bool down) {
+                recorder->RecordHeld(key, down);
+            };
+        } else {
+            recorder.reset();
+        }
+    }
     TempFolder temp;
-    Engine engine(platform, "/game", temp.Path());
+    Engine engine(recorder ? recorder->RecordedPorts() : Ports(platform), "/game", temp.Path());
     engine.writes = ChooseWriteFolder("/game", std::filesystem::path("/saves"));
     std::string why;
     engine.dataKey = DataKeyFromEnvironment(why);
+    engine.seed = seed;
     const ExitKind kind = RunEngine(engine);
     if (engine.error) std::cerr << engine.error->title << "\n" << engine.error->text << "\n";
     return kind == ExitKind::Error ? 1 : 0;

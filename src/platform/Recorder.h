@@ -27,6 +27,9 @@ class Recorder : public InputPort, public DialogPort {
     Ports RecordedPorts() { return Ports(inner_, *this, *this, inner_, inner_, inner_); }
 
     std::optional<InputEvent> Pump(WaitAccepts accepts) override;
+    // A modifier key held or let go that the backend keeps as the key's
+    // state only, as a replay's `hold` and `release` do, not as an event.
+    void RecordHeld(const std::string& key, bool down) { At((down ? "hold " : "release ") + key); }
     bool DropQueuedEvents(std::initializer_list<InputEvent::Kind> kinds) override {
         return inner_.DropQueuedEvents(kinds);
     }

@@ -10,6 +10,8 @@
 
 #include "TestGame.h"
 #include "engine/authoring/StateReport.h"
+#include "graphics/ImageDecoders.h"
+#include "graphics/Pixels.h"
 
 namespace tolv::test {
 namespace {
@@ -44,6 +46,41 @@ TEST(Cli, HeadlessRunWritesTheReport) {
     EXPECT_EQ(Slurp(shot).substr(1, 3), "PNG");
     // A character device takes the report too.
     EXPECT_EQ(RunTool("--headless " + game.Folder().string() + " --state-out /dev/null"), 0);
+}
+
+// --shown keeps the picture a player waiting there sees: the wait cursor
+// (cursor0.bmp, red, three cells) still at the next character's place
+// (28, 8), which the final picture (--screenshot) has lost.
+TEST(Cli, ShownKeepsTheWaitCursorTheFinalPictureLoses) {
+    TestGame game;
+    Surface cursor;
+    cursor.Create(30, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 1; x < 30; ++x)
+            cursor.Row(y)[x * 3 + 2] = 200;  // red; the top-left pixel is transparent
+    cursor.WriteBmp(game.Folder() / "cursor0.bmp");
+    game.File("0.txt",
+              Game("",
+                   "setwindow 8, 8, 10, 4, 20, 20, 0, 4, 0, 0, 0, #404040, 0, 0, 639, 479\n"
+                   "あ@"));
+    game.File("wait.events", "wait 400\n");  // the cursor shows after a cell's time
+    const auto shown = game.Folder() / "shown.png";
+    const auto shot = game.Folder() / "shot.png";
+    ASSERT_EQ(RunTool("--headless " + game.Folder().string() + " --events " +
+                      (game.Folder() / "wait.events").string() + " --shown " + shown.string() +
+                      " --screenshot " + shot.string()),
+              0);
+    const auto redAt = [](const std::filesystem::path& file) {
+        Surface s;
+        bool alpha = false;
+        EXPECT_TRUE(DecodePng(Slurp(file), s, 1, alpha)) << file;
+        return s.Empty() ? -1 : static_cast<int>(At(s, 32, 12).r);
+    };
+    EXPECT_EQ(redAt(shown), 200);
+    EXPECT_NE(redAt(shot), 200);
+    EXPECT_EQ(
+        RunTool("--headless " + game.Folder().string() + " --shown " + game.Folder().string()),
+        2);  // a folder
 }
 
 TEST(Cli, ErrorsAndUsage) {

@@ -13,7 +13,7 @@ namespace {
 
 class ExtendedReader {
   public:
-    ExtendedReader(Engine& e, std::string_view text) : e_(e), t_(text) {}
+    explicit ExtendedReader(std::string_view text) : t_(text) {}
     bool AtEnd() const { return i_ >= t_.size(); }
     char Peek() const { return AtEnd() ? '\0' : t_[i_]; }
     char Take() { return AtEnd() ? '\0' : t_[i_++]; }
@@ -50,7 +50,6 @@ class ExtendedReader {
     }
 
   private:
-    Engine& e_;
     std::string_view t_;
     size_t i_ = 0;
 };
@@ -72,7 +71,7 @@ void Hide(Engine& e, int64_t n) {
 }  // namespace
 
 void RunExtendedString(Engine& e, std::string_view text) {
-    ExtendedReader r(e, text);
+    ExtendedReader r(text);
     for (r.SkipBlanks(); !r.AtEnd(); r.SkipBlanks()) {
         switch (r.Take()) {
             case 'C': {

@@ -456,6 +456,7 @@ std::string HeadlessPlatform::FontFile(std::string_view) {
 }
 
 void HeadlessPlatform::InputUsedUp() {
+    if (shown_) shownWhenInputRanOut = *shown_;
     throw RunEnd{ExitKind::InputExhausted};
 }
 

@@ -177,6 +177,10 @@ class HeadlessPlatform : public Platform {
     // The picture the window shows: the surface last presented, looked at
     // where it is (a present copies nothing). Valid while the engine lives.
     const Surface& LastFrame() const;
+    // A copy of the picture the window showed when the input ran out, taken
+    // before the wait tidied up on leaving (a wait cursor is still on it):
+    // what a player waiting there sees. Empty when the run ended otherwise.
+    Surface shownWhenInputRanOut;
     int framesPresented = 0;
     // Called with every presented frame, for tests that look at the steps of an effect.
     std::function<void(const Surface&)> onPresent;

@@ -36,6 +36,13 @@ EM_JS(int, tolv_drop_events, (int kindMask), {
     Module.tolv.events = Module.tolv.events.filter(ev => !(kindMask & (1 << ev.kind)));
     return Module.tolv.events.length != before;
 });
+EM_JS(void, tolv_post_pointer_move, (), {
+    const p = Module.tolv.pointer;
+    if (!p) return;  // no move reaches a picture the pointer has not been over
+    const q = Module.tolv.events;
+    if (q.length && q[q.length - 1].kind == 0) q.pop();  // brought up to date, not joined
+    q.push({kind : 0, x : p.x, y : p.y, value : 0, key : ""});
+});
 EM_JS(int, tolv_held, (const char* name), { return Module.tolv.held.has(UTF8ToString(name)); });
 EM_JS(double, tolv_now, (), { return performance.now(); });
 EM_JS(void, tolv_box, (const char* title, const char* text, int buttons, int icon), {
@@ -76,6 +83,11 @@ EM_JS(void, tolv_open_address, (const char* utf8), { Module.tolv.openAddress(UTF
 EM_JS(void, tolv_clipboard, (const char* utf8), { Module.tolv.clipboard(UTF8ToString(utf8)); });
 EM_JS(int, tolv_speak, (const char* utf8), { return Module.tolv.speak(UTF8ToString(utf8)); });
 EM_JS(void, tolv_sync_saves, (), { Module.tolv.syncSaves(); });
+EM_JS(void, tolv_waiting, (int on, uint32_t now), {
+    if (on && !Module.tolv.waiting) Module.tolv.waits++;
+    Module.tolv.waiting = !!on;
+    Module.tolv.clock = now;
+});
 // clang-format on
 
 namespace tolv {
@@ -85,7 +97,9 @@ namespace {
 constexpr int kAudioAhead = 8820;
 constexpr int kAudioBlock = 1024;
 // Saves, global data and settings reach the browser's storage this often.
-constexpr uint32_t kSyncEveryMs = 2000;
+constexpr double kSyncEveryMs = 2000;
+// A virtual clock gives the page its turn this often in real time.
+constexpr double kYieldEveryMs = 16;
 
 std::string JsonString(std::string_view utf8) {
     std::string out = "\"";
@@ -119,7 +133,7 @@ std::string MenuJson(const std::vector<MenuItem>& items) {
 
 }  // namespace
 
-WebPlatform::WebPlatform() = default;
+WebPlatform::WebPlatform(bool virtualClock) : virtual_(virtualClock) {}
 
 WebPlatform::~WebPlatform() {
     tolv_sync_saves();
@@ -206,16 +220,30 @@ void WebPlatform::CloseTextField() {
     tolv_field_close();
 }
 
-std::optional<InputEvent> WebPlatform::Pump(WaitAccepts) {
+std::optional<InputEvent> WebPlatform::Pump(WaitAccepts accepts) {
     int fields[4];
     char key[32];
-    if (!tolv_next_event(fields, key, sizeof key)) return std::nullopt;
+    if (virtual_ && accepts == WaitAccepts::Nothing) return std::nullopt;
+    while (!tolv_next_event(fields, key, sizeof key)) {
+        if (!virtual_ || accepts != WaitAccepts::Player) return std::nullopt;
+        // The clock stands still until the player acts.
+        tolv_waiting(1, now_);
+        emscripten_sleep(10);
+        SyncSavesWhenDue();
+    }
+    tolv_waiting(0, now_);
     InputEvent ev;
     ev.kind = static_cast<InputEvent::Kind>(fields[0]);
     ev.x = fields[1];
     ev.y = fields[2];
     ev.value = fields[3];
     ev.key = key;
+    const bool modifier = ev.key == "Ctrl" || ev.key == "Shift" || ev.key == "Alt";
+    if (virtual_ && modifier &&
+        (ev.kind == InputEvent::Kind::Key || ev.kind == InputEvent::Kind::KeyUp)) {
+        if (onHeldChange) onHeldChange(ev.key, ev.kind == InputEvent::Kind::Key);
+        return Pump(accepts);  // the same pump goes on, as a replay's does
+    }
     return ev;
 }
 
@@ -234,13 +262,22 @@ bool WebPlatform::TakeQueuedLeftRelease() {
     return DropQueuedEvents({InputEvent::Kind::LeftUp});
 }
 
+void WebPlatform::PostPointerMove() {
+    tolv_post_pointer_move();
+}
+
 bool WebPlatform::KeyHeld(std::string_view name) {
     return tolv_held(std::string(name).c_str()) != 0;
 }
 
 int WebPlatform::AwaitDialog() {
     int answer;
+    if (virtual_) RunModalTick();  // once, as headless: the clock stands still
     while ((answer = tolv_answer()) < 0) {
+        if (virtual_) {
+            emscripten_sleep(10);
+            continue;
+        }
         Pass(30);
         if (RunModalTick()) {
             tolv_close_dialog();
@@ -295,8 +332,7 @@ void WebPlatform::VolumeDialog(std::array<int, 3> positions, bool musicBar,
     tolv_sliders("音量", json.c_str());
     std::array<int, 3> shown = positions;
     while (tolv_answer() < 0) {
-        Pass(30);
-        RunModalTick();
+        ModalPass();
         std::array<int, 3> now = shown;
         for (int i = 0; i < (musicBar ? 3 : 2); ++i)
             now[i] = tolv_slider_value(i);
@@ -317,8 +353,7 @@ void WebPlatform::SliderDialog(std::string_view title, std::string_view label, i
     tolv_sliders(std::string(title).c_str(), json.c_str());
     int shown = value;
     while (tolv_answer() < 0) {
-        Pass(30);
-        RunModalTick();
+        ModalPass();
         const int now = tolv_slider_value(0);
         if (now != shown) apply(shown = now);
     }
@@ -332,10 +367,8 @@ std::string WebPlatform::InputDialog(const InputDialogRequest& request) {
         tolv_input(request.caption.c_str(), SjisToUtf8(request.prompt).c_str(), text.c_str());
         char typed[1024];
         int answer;
-        while ((answer = tolv_answer()) < 0) {
-            Pass(30);
-            RunModalTick();
-        }
+        while ((answer = tolv_answer()) < 0)
+            ModalPass();
         tolv_dialog_text(typed, sizeof typed);
         tolv_close_dialog();
         if (answer == 1) {  // Cancel: the default text, ignored without one
@@ -356,16 +389,35 @@ std::string WebPlatform::InputDialog(const InputDialogRequest& request) {
     }
 }
 
+// A dialog's turn: the game's timer ticks behind it on the real clock; the
+// virtual clock stands still.
+void WebPlatform::ModalPass() {
+    if (virtual_) {
+        emscripten_sleep(10);
+        return;
+    }
+    Pass(30);
+    RunModalTick();
+}
+
 bool WebPlatform::OpenAudio(AudioPull pull) {
-    if (!tolv_audio_open()) return false;
     audio_ = std::move(pull);
+    if (virtual_) {  // played on the virtual clock, heard by nobody
+        audioOpenedAt_ = now_;
+        framesPlayed_ = 0;
+        return true;
+    }
+    if (!tolv_audio_open()) {
+        audio_ = nullptr;
+        return false;
+    }
     TopUpAudio();
     return true;
 }
 
 void WebPlatform::CloseAudio() {
     audio_ = nullptr;
-    tolv_audio_close();
+    if (!virtual_) tolv_audio_close();
 }
 
 void WebPlatform::StartSoundThread(std::function<uint32_t(uint32_t)> pass) {
@@ -374,12 +426,36 @@ void WebPlatform::StartSoundThread(std::function<uint32_t(uint32_t)> pass) {
 }
 
 uint32_t WebPlatform::Now() {
+    if (virtual_) return now_;
     static const double start = tolv_now();
     return static_cast<uint32_t>(tolv_now() - start);
 }
 
 void WebPlatform::Sleep(uint32_t ms) {
     Pass(ms);
+}
+
+void WebPlatform::VirtualSleep(uint32_t ms) {
+    if (uint64_t{now_} + ms > UINT32_MAX) throw RunEnd{ExitKind::TimeLimit};
+    const uint32_t target = now_ + ms;
+    while (soundPass_ && static_cast<int32_t>(nextSoundPass_ - target) <= 0) {
+        RenderAudioTo(nextSoundPass_);
+        now_ = nextSoundPass_;
+        nextSoundPass_ = now_ + std::max<uint32_t>(1, soundPass_(nextSoundPass_));
+    }
+    RenderAudioTo(target);
+    now_ = target;
+}
+
+void WebPlatform::RenderAudioTo(uint32_t t) {
+    if (!audio_) return;
+    const uint64_t due = uint64_t{static_cast<uint32_t>(t - audioOpenedAt_)} * 44100 / 1000;
+    while (framesPlayed_ < due) {
+        const int n = static_cast<int>(std::min<uint64_t>(kAudioBlock, due - framesPlayed_));
+        audioScratch_.resize(static_cast<size_t>(n) * 2);
+        audio_(audioScratch_.data(), n);
+        framesPlayed_ += static_cast<uint64_t>(n);
+    }
 }
 
 void WebPlatform::RunSoundPasses() {
@@ -399,19 +475,31 @@ void WebPlatform::TopUpAudio() {
 
 // The browser's turn, in pieces short enough that the sound never runs dry.
 void WebPlatform::Pass(uint32_t ms) {
-    const uint32_t end = Now() + ms;
-    do {
+    if (virtual_) {
+        VirtualSleep(ms);
+        // The page's turn now and then: the virtual clock runs as fast as it can.
+        if (tolv_now() - lastYield_ >= kYieldEveryMs) {
+            emscripten_sleep(0);
+            lastYield_ = tolv_now();
+        }
+    } else {
+        const uint32_t end = Now() + ms;
+        do {
+            RunSoundPasses();
+            TopUpAudio();
+            const int32_t left = static_cast<int32_t>(end - Now());
+            emscripten_sleep(static_cast<unsigned>(std::clamp(left, 0, 20)));
+        } while (static_cast<int32_t>(end - Now()) > 0);
         RunSoundPasses();
         TopUpAudio();
-        const int32_t left = static_cast<int32_t>(end - Now());
-        emscripten_sleep(static_cast<unsigned>(std::clamp(left, 0, 20)));
-    } while (static_cast<int32_t>(end - Now()) > 0);
-    RunSoundPasses();
-    TopUpAudio();
-    if (Now() - lastSync_ >= kSyncEveryMs) {
-        lastSync_ = Now();
-        tolv_sync_saves();
     }
+    SyncSavesWhenDue();
+}
+
+void WebPlatform::SyncSavesWhenDue() {
+    if (tolv_now() - lastSync_ < kSyncEveryMs) return;
+    lastSync_ = tolv_now();
+    tolv_sync_saves();
 }
 
 std::tm WebPlatform::LocalTime() {

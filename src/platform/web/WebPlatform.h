@@ -5,6 +5,11 @@
 // The engine runs on the page's own thread; every rest and sleep gives the
 // browser its turn (Asyncify), so the page never freezes. Like the headless
 // backend, the sound thread's passes run at their times inside the rests.
+//
+// With a virtual clock (the page's "?replayable", for tests), time moves
+// only by the engine's rests and sleeps, as headless; a wait for the player
+// with nothing queued holds the clock still until the player acts. A play
+// recorded then replays headless to the same pixels.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,8 +21,13 @@ namespace tolv {
 
 class WebPlatform : public Platform {
   public:
-    WebPlatform();
+    explicit WebPlatform(bool virtualClock);
     ~WebPlatform() override;
+
+    // With the virtual clock, Ctrl, Shift and Alt are only held and let go
+    // (KeyHeld tells), never events, as in a headless replay; this hears of
+    // each change (the recorder writes it down).
+    std::function<void(const std::string& key, bool down)> onHeldChange;
 
     int ScreenDepth() override { return 24; }
     void CreateMainWindow(int width, int height) override;
@@ -41,6 +51,7 @@ class WebPlatform : public Platform {
     bool DropQueuedEvents(std::initializer_list<InputEvent::Kind> kinds) override;
     bool TakeQueuedLeftRelease() override;
     bool KeyHeld(std::string_view name) override;
+    void PostPointerMove() override;
 
     BoxAnswer MessageBox(std::string_view title, std::string_view text, BoxButtons buttons,
                          BoxIcon icon) override;
@@ -79,15 +90,27 @@ class WebPlatform : public Platform {
     void Pass(uint32_t ms);
     void RunSoundPasses();
     void TopUpAudio();
+    // The virtual clock's sleep: the sound played and the passes run up to
+    // each moment, as headless.
+    void VirtualSleep(uint32_t ms);
+    void RenderAudioTo(uint32_t t);
+    void SyncSavesWhenDue();
     // Waits for the open HTML dialog's answer, the modal tick running.
     int AwaitDialog();
+    void ModalPass();
     std::vector<uint8_t> rgba_;  // the frame as the canvas takes it
     int width_ = 0, height_ = 0;
     AudioPull audio_;
     std::vector<float> audioScratch_;
     std::function<uint32_t(uint32_t)> soundPass_;
     uint32_t nextSoundPass_ = 0;
-    uint32_t lastSync_ = 0;  // when the saves last reached the browser's storage
+    // Real times: when the saves last reached the browser's storage, when
+    // the page last had its turn.
+    double lastSync_ = 0, lastYield_ = 0;
+    bool virtual_;
+    uint32_t now_ = 0;  // the virtual clock
+    uint32_t audioOpenedAt_ = 0;
+    uint64_t framesPlayed_ = 0;
     const std::vector<MenuItem>* menuBar_ = nullptr;
     const std::vector<MenuItem>* aids_ = nullptr;
 };

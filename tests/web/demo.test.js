@@ -1,0 +1,228 @@
+// The published web demo played in Debian's Chromium, compared with the
+// headless engine at each point of the same play.
+//
+// The page runs with "?replayable": a virtual clock, and the play recorded
+// as an events file. At each point (the engine waiting for the player) the
+// canvas is taken and the events so far are replayed by the native headless
+// engine on the same game files; its screenshot must be the canvas, pixel
+// for pixel. The play: the first pages, a quick save, the next page, a
+// reload of the page, a quick load, which must bring the saved page back.
+//
+// Needs TOLVARINE_WEB_DEMO (the published folder) and TOLVARINE_BIN (the
+// native program); CHROMIUM names the browser (default /usr/bin/chromium).
+"use strict";
+const assert = require("node:assert");
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const test = require("node:test");
+const { chromium } = require("playwright-core");
+const { readPng } = require("./png");
+const { serve } = require("./serve");
+
+const published = process.env.TOLVARINE_WEB_DEMO;
+const kTextWindowTop = 335; // the demo's text window (setwindow ..., 20, 335)
+const native = process.env.TOLVARINE_BIN;
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "tolvarine-web-"));
+
+// The native program alone in a folder: without the MIDI and movie modules
+// beside it, as the web build is for now.
+function lonelyNative() {
+  const folder = path.join(work, "bin");
+  fs.mkdirSync(folder, { recursive: true });
+  const copy = path.join(folder, "tolvarine");
+  fs.copyFileSync(native, copy);
+  fs.chmodSync(copy, 0o755);
+  return copy;
+}
+
+// What the headless engine shows when `events` run out (saves in `saveDir`).
+function headlessPicture(program, events, saveDir, name) {
+  const eventsFile = path.join(work, name + ".events");
+  const shot = path.join(work, name + ".png");
+  fs.writeFileSync(eventsFile, events);
+  fs.mkdirSync(saveDir, { recursive: true });
+  execFileSync(program, ["--headless", path.join(published, "game"), "--events", eventsFile,
+    "--save-dir", saveDir, "--shown", shot], {
+    env: { ...process.env, TOLVARINE_MODULE_DIR: path.join(work, "no-modules") },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  return readPng(fs.readFileSync(shot));
+}
+
+// How the page's picture differs from the headless one, beyond what the
+// recording explains; both pictures are kept in the work folder.
+//
+// The recorder writes a click at its release, and the replay presses the
+// button there: the page pressed it a turn or two sooner. A wait that the
+// click ends then begins its cursor's cells that much apart, so the wait
+// cursor (one box of at most 24 x 24 pixels in the text window) may differ.
+function differenceFromHeadless(point, program, saveDir, name) {
+  fs.writeFileSync(path.join(work, name + "-browser.png"), point.png);
+  const d = difference(point.picture, headlessPicture(program, point.events, saveDir, name));
+  const cursorOnly = d.pixels > 0 && d.right - d.left < 24 && d.bottom - d.top < 24 &&
+    d.top >= kTextWindowTop;
+  return d.why && !cursorOnly ? `${d.why} (see ${work}/${name}*.png)` : "";
+}
+
+// A rectangle of a picture (inclusive edges).
+function crop(picture, r) {
+  const width = r.right - r.left + 1, height = r.bottom - r.top + 1;
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; y++) {
+    const from = ((r.top + y) * picture.width + r.left) * 4;
+    picture.rgba.copy(rgba, y * width * 4, from, from + width * 4);
+  }
+  return { width, height, rgba };
+}
+
+// How two pictures differ: the count of pixels and the box around them.
+function difference(a, b) {
+  if (a.width !== b.width || a.height !== b.height) {
+    return { pixels: -1, why: `${a.width}x${a.height} against ${b.width}x${b.height}` };
+  }
+  let pixels = 0, left = a.width, top = a.height, right = -1, bottom = -1;
+  for (let y = 0; y < a.height; y++) {
+    for (let x = 0; x < a.width; x++) {
+      const i = (y * a.width + x) * 4;
+      if (a.rgba[i] !== b.rgba[i] || a.rgba[i + 1] !== b.rgba[i + 1] || a.rgba[i + 2] !== b.rgba[i + 2]) {
+        pixels++;
+        left = Math.min(left, x); right = Math.max(right, x);
+        top = Math.min(top, y); bottom = Math.max(bottom, y);
+      }
+    }
+  }
+  return { pixels, left, top, right, bottom,
+    why: pixels ? `${pixels} pixels in (${left},${top})-(${right},${bottom})` : "" };
+}
+
+// The page's side of a play.
+class Play {
+  constructor(page) {
+    this.page = page;
+  }
+  // Waits until the engine has taken all the page gave it and waits for the
+  // player again, after `waitsBefore` such waits.
+  async settle(waitsBefore) {
+    await this.page.waitForFunction(
+      n => Module.tolv && Module.tolv.waiting && Module.tolv.waits > n &&
+        !Module.tolv.events.length, waitsBefore, { timeout: 60000 });
+  }
+  async waits() {
+    return this.page.evaluate(() => (Module.tolv ? Module.tolv.waits : 0));
+  }
+  async act(action) {
+    const before = await this.waits();
+    await action();
+    await this.settle(before);
+  }
+  async click() {
+    const box = await this.page.locator("#picture").boundingBox();
+    await this.act(() => this.page.mouse.click(box.x + box.width / 2, box.y + box.height / 2));
+  }
+  async key(name) {
+    await this.act(() => this.page.keyboard.press(name));
+  }
+  // Chooses an entry of a menu on the page's menu bar.
+  async menu(popup, entry) {
+    await this.page.locator("#menu .popup > button", { hasText: popup }).click();
+    await this.act(() => this.page.locator("#menu .entries button", { hasText: entry }).click());
+  }
+  // The canvas's own pixels (not scaled) and the events recorded so far.
+  async point() {
+    const [url, events] = await this.page.evaluate(() => [
+      document.getElementById("picture").toDataURL("image/png"),
+      new TextDecoder().decode(FS.readFile("/tmp/play.events")),
+    ]);
+    const png = Buffer.from(url.split(",")[1], "base64");
+    return { picture: readPng(png), png, events };
+  }
+}
+
+test("the web demo plays as the headless engine does, and a save outlives a reload",
+  { skip: !published || !native ? "TOLVARINE_WEB_DEMO and TOLVARINE_BIN not set" : false },
+  async () => {
+    const program = lonelyNative();
+    const site = await serve(published);
+    const browser = await chromium.launch({
+      executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+      args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"],
+    });
+    try {
+      const page = await browser.newPage({ viewport: { width: 900, height: 700 } });
+      const errors = [];
+      page.on("pageerror", e => errors.push(e.message));
+      const play = new Play(page);
+      await page.goto(site.url + "?replayable");
+      await play.settle(0);
+
+      // The first session: pages, a quick save, the next page.
+      const first = [];
+      first.push(await play.point());
+      await play.click();
+      first.push(await play.point());
+      await play.click();
+      first.push(await play.point());
+      await play.menu("プレイヤー", "クイックセーブ");
+      const saved = await play.point();
+      first.push(saved);
+      const syncedBefore = await page.evaluate(() => Module.tolv.synced);
+      await play.click();
+      first.push(await play.point());
+      // The save has reached the browser's storage before the reload.
+      await page.waitForFunction(n => Module.tolv.synced > n, syncedBefore, { timeout: 10000 });
+
+      const firstSaves = path.join(work, "saves-first");
+      first.forEach((p, i) => {
+        const saves = i === first.length - 1 ? firstSaves : path.join(work, "saves-" + i);
+        const why = differenceFromHeadless(p, program, saves, "first-" + i);
+        assert.strictEqual(why, "", `point ${i} of the first session differs: ${why}`);
+      });
+
+      // The second session: the page reloaded, the quick save loaded.
+      await page.reload();
+      await play.settle(0);
+      const start = await play.point();
+      await play.key("Shift+L");  // the player's aids have keys too
+      const loaded = await play.point();
+      // The load goes back to the save point: the page's first words, as
+      // they stood when the player saved.
+      const words = { left: 36, top: 350, right: 230, bottom: 380 };
+      const restored = difference(crop(loaded.picture, words), crop(saved.picture, words));
+      assert.strictEqual(restored.why, "", `the loaded page is not the saved one: ${restored.why}`);
+      assert.notStrictEqual(difference(start.picture, loaded.picture).pixels, 0);
+      [start, loaded].forEach((p, i) => {
+        const saves = path.join(work, "saves-second-" + i);
+        fs.cpSync(firstSaves, saves, { recursive: true });
+        const why = differenceFromHeadless(p, program, saves, "second-" + i);
+        assert.strictEqual(why, "", `point ${i} of the second session differs: ${why}`);
+      });
+      assert.deepStrictEqual(errors, []);
+    } finally {
+      await browser.close();
+      await site.close();
+    }
+  });
+
+test("sound plays in the real-time page", { skip: !published ? "TOLVARINE_WEB_DEMO not set" : false },
+  async () => {
+    const site = await serve(published);
+    const browser = await chromium.launch({
+      executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+      args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"],
+    });
+    try {
+      const page = await browser.newPage();
+      const started = Date.now();
+      await page.goto(site.url);
+      await page.waitForFunction(() => Module.tolv && Module.tolv.framesShown > 0, null,
+        { timeout: 30000 });
+      console.log(`first picture after ${Date.now() - started} ms`);
+      // The opening's chime (a wave on channel 1) reaches the audio graph.
+      await page.waitForFunction(() => Module.tolv.audioPeak > 0.01, null, { timeout: 30000 });
+    } finally {
+      await browser.close();
+      await site.close();
+    }
+  });
