@@ -19,7 +19,7 @@ jobs=$(nproc)
 # Debian's source packages, and the order they build in (each after what
 # it links).
 sources=(zlib libpng1.6 libjpeg-turbo giflib freetype libogg libvorbis flac opus libsndfile
-  libsoxr openssl)
+  libsoxr openssl ffmpeg)
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
@@ -160,6 +160,20 @@ build() {
         --prefix="$prefix" --libdir=lib >/dev/null &&
         emmake make -j "$jobs" CROSS_COMPILE= build_generated libcrypto.a >/dev/null &&
         cp libcrypto.a "$prefix/lib/" && cp -r include/openssl "$prefix/include/")
+      ;;
+    ffmpeg)
+      # What the movie module reads: the containers it accepts, MPEG-1 and
+      # MPEG-2 video, Motion JPEG, MPEG audio and PCM.
+      (cd "$src" && emconfigure ./configure --prefix="$prefix" --target-os=none --arch=x86_32 \
+        --enable-cross-compile --disable-asm --disable-inline-asm --disable-programs \
+        --disable-doc --disable-debug --disable-runtime-cpudetect --disable-autodetect \
+        --disable-network --disable-pthreads --disable-everything --disable-avdevice \
+        --disable-avfilter --disable-postproc \
+        --enable-demuxer=avi,mpegps,mpegvideo,mpegts,asf,mov \
+        --enable-decoder=mpeg1video,mpeg2video,mjpeg,mp2,mp3,pcm_s16le,pcm_s16be,pcm_u8 \
+        --enable-parser=mpegvideo,mpegaudio,mjpeg \
+        --nm=emnm --ar=emar --ranlib=emranlib --cc=emcc --cxx=em++ --dep-cc=emcc >/dev/null &&
+        emmake make -j "$jobs" install >/dev/null)
       ;;
   esac
   touch "$prefix/.built-$name"

@@ -1,5 +1,30 @@
 #include "platform/Modules.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <cstring>
+#include <string>
+
+// WebAssembly opens no shared objects: the modules the web build has are
+// linked into the program, and their entry points are found here (weak, so
+// a module left out of the build is simply missing).
+extern "C" __attribute__((weak)) void TolvarineVideoBackend();
+extern "C" __attribute__((weak)) void TolvarineMidiBackend();
+
+namespace tolv {
+
+void* ModuleEntry(std::string_view fileName, const char* symbol, std::string& why) {
+    why.clear();
+    void (*entry)() = nullptr;
+    if (std::strcmp(symbol, "TolvarineVideoBackend") == 0) entry = &TolvarineVideoBackend;
+    if (std::strcmp(symbol, "TolvarineMidiBackend") == 0) entry = &TolvarineMidiBackend;
+    if (!entry) why = std::string(fileName) + " is not in the web build";
+    return reinterpret_cast<void*>(entry);
+}
+
+}  // namespace tolv
+
+#else
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -49,3 +74,5 @@ void* ModuleEntry(std::string_view fileName, const char* symbol, std::string& wh
 }
 
 }  // namespace tolv
+
+#endif

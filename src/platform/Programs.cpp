@@ -16,6 +16,9 @@ int HostPort::StartProgram(const std::vector<std::string>& args,
                            const std::filesystem::path& folder,
                            const std::vector<std::string>& environment) {
     if (args.empty()) return -1;
+#if defined(__EMSCRIPTEN__)
+    return -1;  // WebAssembly starts no programs: as when none is found
+#endif
     const auto named = [](const std::string& entry) {
         return entry.substr(0, entry.find('=') + 1);
     };

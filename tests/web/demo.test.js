@@ -26,14 +26,16 @@ const kTextWindowTop = 335; // the demo's text window (setwindow ..., 20, 335)
 const native = process.env.TOLVARINE_BIN;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "tolvarine-web-"));
 
-// The native program alone in a folder: without the MIDI and movie modules
-// beside it, as the web build is for now.
-function lonelyNative() {
+// The native program in a folder with the modules the web build has: the
+// movie module, and no MIDI synthesizer (not built for the web yet).
+function nativeAsTheWeb() {
   const folder = path.join(work, "bin");
   fs.mkdirSync(folder, { recursive: true });
   const copy = path.join(folder, "tolvarine");
   fs.copyFileSync(native, copy);
   fs.chmodSync(copy, 0o755);
+  fs.copyFileSync(path.join(path.dirname(native), "tolvarine-video.so"),
+    path.join(folder, "tolvarine-video.so"));
   return copy;
 }
 
@@ -143,7 +145,7 @@ class Play {
 test("the web demo plays as the headless engine does, and a save outlives a reload",
   { skip: !published || !native ? "TOLVARINE_WEB_DEMO and TOLVARINE_BIN not set" : false },
   async () => {
-    const program = lonelyNative();
+    const program = nativeAsTheWeb();
     const site = await serve(published);
     const browser = await chromium.launch({
       executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
