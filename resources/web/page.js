@@ -313,9 +313,106 @@
     menuBar.replaceChildren();
     menuEntries(menu.bar, menuBar);
     menuEntries(menu.aids, menuBar);
+    savesMenu();
     menuBar.style.display = menuBar.childElementCount ? "flex" : "none";
     fit();
   };
+
+  // The page's own menu: the saves, settings and global data as one .tar
+  // file, to keep or to carry to another browser, and back.
+  function savesMenu() {
+    const group = document.createElement("div");
+    group.className = "popup";
+    const head = document.createElement("button");
+    head.textContent = "保存データ";
+    const list = document.createElement("div");
+    list.className = "entries";
+    head.addEventListener("click", () => {
+      const open = list.style.display === "block";
+      menuBar.querySelectorAll(".entries").forEach(l => (l.style.display = "none"));
+      list.style.display = open ? "none" : "block";
+    });
+    const entry = (caption, action) => {
+      const b = document.createElement("button");
+      b.textContent = caption;
+      b.addEventListener("click", () => { list.style.display = "none"; action(); });
+      list.appendChild(b);
+    };
+    entry("ダウンロード", downloadSaves);
+    entry("アップロード…", uploadSaves);
+    group.appendChild(head);
+    group.appendChild(list);
+    menuBar.appendChild(group);
+  }
+
+  // A ustar archive of plain files (name, bytes).
+  function tar(files) {
+    const blocks = [];
+    const text = (header, at, length, value) => {
+      const bytes = new TextEncoder().encode(value);
+      header.set(bytes.subarray(0, length), at);
+    };
+    for (const { name, bytes } of files) {
+      const header = new Uint8Array(512);
+      text(header, 0, 100, name);
+      text(header, 100, 8, "0000644");
+      text(header, 108, 8, "0000000");
+      text(header, 116, 8, "0000000");
+      text(header, 124, 12, bytes.length.toString(8).padStart(11, "0"));
+      text(header, 136, 12, Math.floor(Date.now() / 1000).toString(8).padStart(11, "0"));
+      header.fill(32, 148, 156); // the checksum counts itself as spaces
+      header[156] = 48; // "0": a file
+      text(header, 257, 6, "ustar");
+      text(header, 263, 2, "00");
+      const sum = header.reduce((a, b) => a + b, 0);
+      text(header, 148, 8, sum.toString(8).padStart(6, "0") + "\0 ");
+      blocks.push(header, bytes, new Uint8Array((512 - (bytes.length % 512)) % 512));
+    }
+    blocks.push(new Uint8Array(1024));
+    return new Blob(blocks, { type: "application/x-tar" });
+  }
+  function untar(bytes) {
+    const files = [];
+    for (let at = 0; at + 512 <= bytes.length;) {
+      const header = bytes.subarray(at, at + 512);
+      if (header.every(b => b === 0)) break;
+      const field = (from, length) =>
+        new TextDecoder().decode(header.subarray(from, from + length)).replace(/\0.*$/s, "").trim();
+      const name = field(0, 100);
+      const size = parseInt(field(124, 12), 8) || 0;
+      const type = header[156];
+      if ((type === 0 || type === 48) && name && !name.includes("/") && name !== "..") {
+        files.push({ name, bytes: bytes.slice(at + 512, at + 512 + size) });
+      }
+      at += 512 + Math.ceil(size / 512) * 512;
+    }
+    return files;
+  }
+  function downloadSaves() {
+    const files = FS.readdir("/saves").filter(n => n !== "." && n !== ".." &&
+      FS.isFile(FS.stat("/saves/" + n).mode)).map(n => ({ name: n, bytes: FS.readFile("/saves/" + n) }));
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(tar(files));
+    link.download = (document.title || "game") + "-saves.tar";
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+  function uploadSaves() {
+    const picker = document.createElement("input");
+    picker.type = "file";
+    picker.accept = ".tar";
+    picker.addEventListener("change", () => {
+      if (!picker.files.length) return;
+      picker.files[0].arrayBuffer().then(buffer => {
+        const files = untar(new Uint8Array(buffer));
+        if (!files.length) return;
+        // The game starts again with them, as after copying a save folder.
+        for (const { name, bytes } of files) FS.writeFile("/saves/" + name, bytes);
+        FS.syncfs(false, () => location.reload());
+      });
+    });
+    picker.click();
+  }
 
   // The text field of textfield: an input over its place in the picture.
   let field = null;

@@ -6,7 +6,8 @@
 // canvas is taken and the events so far are replayed by the native headless
 // engine on the same game files; its screenshot must be the canvas, pixel
 // for pixel. The play: the first pages, a quick save, the next page, a
-// reload of the page, a quick load, which must bring the saved page back.
+// reload of the page, a quick load, which must bring the saved page back;
+// the saves downloaded as a .tar file and uploaded again.
 //
 // Needs TOLVARINE_WEB_DEMO (the published folder) and TOLVARINE_BIN (the
 // native program); CHROMIUM names the browser (default /usr/bin/chromium).
@@ -66,6 +67,18 @@ function differenceFromHeadless(point, program, saveDir, name) {
   const cursorOnly = d.pixels > 0 && d.right - d.left < 24 && d.bottom - d.top < 24 &&
     d.top >= kTextWindowTop;
   return d.why && !cursorOnly ? `${d.why} (see ${work}/${name}*.png)` : "";
+}
+
+// The files of a ustar archive, by name.
+function readTar(bytes) {
+  const files = new Map();
+  for (let at = 0; at + 512 <= bytes.length && bytes[at];) {
+    const name = bytes.toString("latin1", at, at + 100).replace(/\0.*$/s, "");
+    const size = parseInt(bytes.toString("latin1", at + 124, at + 136), 8);
+    files.set(name, bytes.subarray(at + 512, at + 512 + size));
+    at += 512 + Math.ceil(size / 512) * 512;
+  }
+  return files;
 }
 
 // A rectangle of a picture (inclusive edges).
@@ -152,7 +165,7 @@ test("the web demo plays as the headless engine does, and a save outlives a relo
       args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"],
     });
     try {
-      const page = await browser.newPage({ viewport: { width: 900, height: 700 } });
+      const page = await browser.newPage({ viewport: { width: 900, height: 700 }, acceptDownloads: true });
       const errors = [];
       page.on("pageerror", e => errors.push(e.message));
       const play = new Play(page);
@@ -200,6 +213,32 @@ test("the web demo plays as the headless engine does, and a save outlives a relo
         const why = differenceFromHeadless(p, program, saves, "second-" + i);
         assert.strictEqual(why, "", `point ${i} of the second session differs: ${why}`);
       });
+
+      // The saves as one .tar file: downloaded, they hold the quick save the
+      // headless replay wrote, byte for byte; uploaded into a browser that
+      // has lost them, the game starts again and loads it.
+      const saveMenu = () => page.locator("#menu .popup > button", { hasText: "保存データ" }).click();
+      await saveMenu();
+      const [download] = await Promise.all([page.waitForEvent("download"),
+        page.locator("#menu .entries button", { hasText: "ダウンロード" }).click()]);
+      const archive = path.join(work, "saves.tar");
+      await download.saveAs(archive);
+      const kept = readTar(fs.readFileSync(archive));
+      assert.ok(kept.has("quicksave.dat"), [...kept.keys()].join(" "));
+      assert.ok(kept.get("quicksave.dat").equals(fs.readFileSync(path.join(firstSaves, "quicksave.dat"))));
+      await page.evaluate(() => new Promise(done => {
+        FS.unlink("/saves/quicksave.dat");
+        FS.syncfs(false, done);
+      }));
+      await saveMenu();
+      const [chooser] = await Promise.all([page.waitForEvent("filechooser"),
+        page.locator("#menu .entries button", { hasText: "アップロード" }).click()]);
+      await Promise.all([page.waitForEvent("load"), chooser.setFiles(archive)]);
+      await play.settle(0);
+      await play.key("Shift+L");
+      const again = await play.point();
+      const same = difference(again.picture, loaded.picture);
+      assert.strictEqual(same.why, "", `the uploaded save loads another page: ${same.why}`);
       assert.deepStrictEqual(errors, []);
     } finally {
       await browser.close();
