@@ -336,28 +336,13 @@ const Surface& HeadlessPlatform::LastFrame() const {
 }
 
 void HeadlessPlatform::Sleep(uint32_t ms) {
-    // The clock ends at 2^32 - 1 ms (49.7 days of play): a sleep past it
-    // ends the run as a time limit would, never wrapping to the start.
-    if (uint64_t{now_} + ms > UINT32_MAX) throw RunEnd{ExitKind::TimeLimit};
-    const uint32_t target = now_ + ms;
-    // The sound thread's passes that fall inside the sleep run in order, at
-    // their times, with the sound played up to each.
-    while (soundPass_ && static_cast<int32_t>(nextSoundPass_ - target) <= 0) {
-        RenderAudioTo(nextSoundPass_);
-        now_ = nextSoundPass_;
-        nextSoundPass_ = now_ + std::max<uint32_t>(1, soundPass_(nextSoundPass_));
-    }
-    RenderAudioTo(target);
-    now_ = target;
-    if (timeLimit_ && now_ > *timeLimit_) throw RunEnd{ExitKind::TimeLimit};
+    clock_.Sleep(ms);
+    if (timeLimit_ && clock_.Now() > *timeLimit_) throw RunEnd{ExitKind::TimeLimit};
     Checkpoint();
 }
 
 bool HeadlessPlatform::OpenAudio(AudioPull pull) {
     if (noAudioDevice_) return false;
-    audio_ = std::move(pull);
-    audioOpenedAt_ = now_;
-    framesPlayed_ = 0;
     if (audioOutPath_ && !audioOut_) {
         audioOut_ = std::fopen(audioOutPath_->c_str(), "wb");
         if (audioOut_) {
@@ -365,27 +350,16 @@ bool HeadlessPlatform::OpenAudio(AudioPull pull) {
             std::fwrite(header.data(), 1, header.size(), audioOut_);
         }
     }
+    clock_.OpenAudio(std::move(pull), [this](const float* frames, int count) {
+        if (!audioOut_) return;
+        std::fwrite(frames, sizeof(float), static_cast<size_t>(count) * 2, audioOut_);
+        audioOutFrames_ += static_cast<uint64_t>(count);
+    });
     return true;
 }
 
-void HeadlessPlatform::RenderAudioTo(uint32_t t) {
-    if (!audio_) return;
-    const uint64_t due = uint64_t{static_cast<uint32_t>(t - audioOpenedAt_)} * 44100 / 1000;
-    constexpr uint64_t kBlock = 4096;
-    while (framesPlayed_ < due) {
-        const int n = static_cast<int>(std::min(kBlock, due - framesPlayed_));
-        audioScratch_.resize(static_cast<size_t>(n) * 2);
-        audio_(audioScratch_.data(), n);
-        if (audioOut_) {
-            std::fwrite(audioScratch_.data(), sizeof(float), audioScratch_.size(), audioOut_);
-            audioOutFrames_ += static_cast<uint64_t>(n);
-        }
-        framesPlayed_ += static_cast<uint64_t>(n);
-    }
-}
-
 void HeadlessPlatform::CloseAudio() {
-    audio_ = nullptr;
+    clock_.CloseAudio();
     FinishAudioOut();
 }
 
@@ -416,11 +390,6 @@ void HeadlessPlatform::FinishAudioOut() {
     audioOut_ = nullptr;
 }
 
-void HeadlessPlatform::StartSoundThread(std::function<uint32_t(uint32_t)> pass) {
-    soundPass_ = std::move(pass);
-    nextSoundPass_ = now_;
-}
-
 HeadlessPlatform::~HeadlessPlatform() {
     FinishAudioOut();
 }
@@ -441,7 +410,7 @@ void HeadlessPlatform::SetDate(const std::tm& local) {
 }
 
 std::tm HeadlessPlatform::LocalTime() {
-    const std::time_t t = date_ ? *date_ + now_ / 1000 : std::time(nullptr);
+    const std::time_t t = date_ ? *date_ + clock_.Now() / 1000 : std::time(nullptr);
     std::tm out{};
     localtime_r(&t, &out);
     return out;
@@ -512,7 +481,7 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
         }
         if (front.at) {
             // A pinned action waits for its moment, then reaches whatever pumps.
-            if (now_ < *front.at) return std::nullopt;
+            if (clock_.Now() < *front.at) return std::nullopt;
         } else if (front.kind != ScriptedAction::Kind::Hold &&
                    front.kind != ScriptedAction::Kind::Release && accepts == WaitAccepts::Nothing) {
             return std::nullopt;  // kept for the next wait that takes input
@@ -523,13 +492,13 @@ std::optional<InputEvent> HeadlessPlatform::Pump(WaitAccepts accepts) {
             case ScriptedAction::Kind::Wait:
                 if (!waitUntil_) {
                     // Past the clock's end the player never acts again.
-                    if (uint64_t{now_} + front.waitMs > UINT32_MAX) {
+                    if (uint64_t{clock_.Now()} + front.waitMs > UINT32_MAX) {
                         eventsError = "line " + std::to_string(front.line) + ": " + kPastTheClock;
                         throw RunEnd{ExitKind::BadEvents};
                     }
-                    waitUntil_ = now_ + front.waitMs;
+                    waitUntil_ = clock_.Now() + front.waitMs;
                 }
-                if (now_ < *waitUntil_) return std::nullopt;  // the player does nothing yet
+                if (clock_.Now() < *waitUntil_) return std::nullopt;  // the player does nothing yet
                 waitUntil_.reset();
                 ++next_;
                 continue;

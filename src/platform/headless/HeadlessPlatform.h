@@ -22,6 +22,7 @@
 #include "core/Surface.h"
 #include "platform/Platform.h"
 #include "platform/ShownBox.h"
+#include "platform/VirtualClock.h"
 
 namespace tolv {
 
@@ -115,12 +116,14 @@ class HeadlessPlatform : public Platform {
     void SetWindowTitle(std::string_view utf8) override { title = utf8; }
     void Present(const Surface& frame) override;
     void PresentRect(const Surface& frame, int left, int top, int right, int bottom) override;
-    uint32_t Now() override { return now_; }
+    uint32_t Now() override { return clock_.Now(); }
     void Sleep(uint32_t ms) override;
     bool OpenAudio(AudioPull pull) override;
     void CloseAudio() override;
-    void StartSoundThread(std::function<uint32_t(uint32_t)> pass) override;
-    void StopSoundThread() override { soundPass_ = nullptr; }
+    void StartSoundThread(std::function<uint32_t(uint32_t)> pass) override {
+        clock_.StartSoundThread(std::move(pass));
+    }
+    void StopSoundThread() override { clock_.StopSoundThread(); }
     // No audio output opens (as on a machine without a sound device).
     void SetNoAudioDevice() { noAudioDevice_ = true; }
     // Writes what the mixer played, on the virtual clock, to a float WAV file.
@@ -206,7 +209,7 @@ class HeadlessPlatform : public Platform {
     size_t next_ = 0;  // the first action not yet taken
     bool ActionsLeft() const { return next_ < actions_.size(); }
     int depth_;
-    uint32_t now_ = 0;
+    VirtualClock clock_;
     std::optional<uint32_t> timeLimit_;
     std::optional<uint32_t> waitUntil_;  // end of the `wait` at the front of the list
     std::vector<std::string> held_;      // keys (and kLeftButton) held down now
@@ -227,20 +230,11 @@ class HeadlessPlatform : public Platform {
     std::optional<std::time_t> date_;  // the fixed local time at clock 0
     // The answer at the front of the list, taken; nullopt when the next action is no answer.
     std::optional<ScriptedAction> TakeAnswer();
-    // Plays the mixer up to the virtual time `t` (frames from the absolute
-    // time since the output opened, so no rounding adds up).
-    void RenderAudioTo(uint32_t t);
     void FinishAudioOut();
     bool noAudioDevice_ = false;
-    AudioPull audio_;
-    uint32_t audioOpenedAt_ = 0;
-    uint64_t framesPlayed_ = 0;
-    std::vector<float> audioScratch_;
     std::optional<std::filesystem::path> audioOutPath_;
     std::FILE* audioOut_ = nullptr;
     uint64_t audioOutFrames_ = 0;
-    std::function<uint32_t(uint32_t)> soundPass_;
-    uint32_t nextSoundPass_ = 0;
 };
 
 }  // namespace tolv

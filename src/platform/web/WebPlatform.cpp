@@ -227,11 +227,11 @@ std::optional<InputEvent> WebPlatform::Pump(WaitAccepts accepts) {
     while (!tolv_next_event(fields, key, sizeof key)) {
         if (!virtual_ || accepts != WaitAccepts::Player) return std::nullopt;
         // The clock stands still until the player acts.
-        tolv_waiting(1, now_);
+        tolv_waiting(1, clock_.Now());
         emscripten_sleep(10);
         SyncSavesWhenDue();
     }
-    tolv_waiting(0, now_);
+    tolv_waiting(0, clock_.Now());
     InputEvent ev;
     ev.kind = static_cast<InputEvent::Kind>(fields[0]);
     ev.x = fields[1];
@@ -401,61 +401,47 @@ void WebPlatform::ModalPass() {
 }
 
 bool WebPlatform::OpenAudio(AudioPull pull) {
-    audio_ = std::move(pull);
     if (virtual_) {  // played on the virtual clock, heard by nobody
-        audioOpenedAt_ = now_;
-        framesPlayed_ = 0;
+        clock_.OpenAudio(std::move(pull));
         return true;
     }
-    if (!tolv_audio_open()) {
-        audio_ = nullptr;
-        return false;
-    }
+    if (!tolv_audio_open()) return false;
+    audio_ = std::move(pull);
     TopUpAudio();
     return true;
 }
 
 void WebPlatform::CloseAudio() {
+    if (virtual_) {
+        clock_.CloseAudio();
+        return;
+    }
     audio_ = nullptr;
-    if (!virtual_) tolv_audio_close();
+    tolv_audio_close();
 }
 
 void WebPlatform::StartSoundThread(std::function<uint32_t(uint32_t)> pass) {
+    if (virtual_) {
+        clock_.StartSoundThread(std::move(pass));
+        return;
+    }
     soundPass_ = std::move(pass);
     nextSoundPass_ = Now();
 }
 
+void WebPlatform::StopSoundThread() {
+    clock_.StopSoundThread();
+    soundPass_ = nullptr;
+}
+
 uint32_t WebPlatform::Now() {
-    if (virtual_) return now_;
+    if (virtual_) return clock_.Now();
     static const double start = tolv_now();
     return static_cast<uint32_t>(tolv_now() - start);
 }
 
 void WebPlatform::Sleep(uint32_t ms) {
     Pass(ms);
-}
-
-void WebPlatform::VirtualSleep(uint32_t ms) {
-    if (uint64_t{now_} + ms > UINT32_MAX) throw RunEnd{ExitKind::TimeLimit};
-    const uint32_t target = now_ + ms;
-    while (soundPass_ && static_cast<int32_t>(nextSoundPass_ - target) <= 0) {
-        RenderAudioTo(nextSoundPass_);
-        now_ = nextSoundPass_;
-        nextSoundPass_ = now_ + std::max<uint32_t>(1, soundPass_(nextSoundPass_));
-    }
-    RenderAudioTo(target);
-    now_ = target;
-}
-
-void WebPlatform::RenderAudioTo(uint32_t t) {
-    if (!audio_) return;
-    const uint64_t due = uint64_t{static_cast<uint32_t>(t - audioOpenedAt_)} * 44100 / 1000;
-    while (framesPlayed_ < due) {
-        const int n = static_cast<int>(std::min<uint64_t>(kAudioBlock, due - framesPlayed_));
-        audioScratch_.resize(static_cast<size_t>(n) * 2);
-        audio_(audioScratch_.data(), n);
-        framesPlayed_ += static_cast<uint64_t>(n);
-    }
 }
 
 void WebPlatform::RunSoundPasses() {
@@ -476,7 +462,7 @@ void WebPlatform::TopUpAudio() {
 // The browser's turn, in pieces short enough that the sound never runs dry.
 void WebPlatform::Pass(uint32_t ms) {
     if (virtual_) {
-        VirtualSleep(ms);
+        clock_.Sleep(ms);
         // The page's turn now and then: the virtual clock runs as fast as it can.
         if (tolv_now() - lastYield_ >= kYieldEveryMs) {
             emscripten_sleep(0);

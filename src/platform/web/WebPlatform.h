@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/VirtualClock.h"
 
 namespace tolv {
 
@@ -66,7 +67,7 @@ class WebPlatform : public Platform {
     bool OpenAudio(AudioPull pull) override;
     void CloseAudio() override;
     void StartSoundThread(std::function<uint32_t(uint32_t)> pass) override;
-    void StopSoundThread() override { soundPass_ = nullptr; }
+    void StopSoundThread() override;
 
     uint32_t Now() override;
     void Sleep(uint32_t ms) override;
@@ -90,10 +91,6 @@ class WebPlatform : public Platform {
     void Pass(uint32_t ms);
     void RunSoundPasses();
     void TopUpAudio();
-    // The virtual clock's sleep: the sound played and the passes run up to
-    // each moment, as headless.
-    void VirtualSleep(uint32_t ms);
-    void RenderAudioTo(uint32_t t);
     void SyncSavesWhenDue();
     // Waits for the open HTML dialog's answer, the modal tick running.
     int AwaitDialog();
@@ -108,9 +105,7 @@ class WebPlatform : public Platform {
     // the page last had its turn.
     double lastSync_ = 0, lastYield_ = 0;
     bool virtual_;
-    uint32_t now_ = 0;  // the virtual clock
-    uint32_t audioOpenedAt_ = 0;
-    uint64_t framesPlayed_ = 0;
+    VirtualClock clock_;  // with virtual_: the clock, its sound and sound thread
     const std::vector<MenuItem>* menuBar_ = nullptr;
     const std::vector<MenuItem>* aids_ = nullptr;
 };
