@@ -269,33 +269,38 @@
   };
 
   // The menu bar: the game's entries, then the player's aids.
+  function closeMenus() {
+    menuBar.querySelectorAll(".entries").forEach(l => (l.style.display = "none"));
+  }
+  // A popup on `parent` under `caption`; its list of entries.
+  function popup(parent, caption) {
+    const group = document.createElement("div");
+    group.className = "popup";
+    const head = document.createElement("button");
+    head.textContent = caption;
+    const list = document.createElement("div");
+    list.className = "entries";
+    head.addEventListener("click", () => {
+      const open = list.style.display === "block";
+      closeMenus();
+      list.style.display = open ? "none" : "block";
+    });
+    group.appendChild(head);
+    group.appendChild(list);
+    parent.appendChild(group);
+    return list;
+  }
+  function entry(parent, caption, action) {
+    const b = document.createElement("button");
+    b.textContent = caption;
+    b.addEventListener("click", () => { closeMenus(); action(); });
+    parent.appendChild(b);
+  }
   function menuEntries(items, parent) {
     for (const item of items) {
-      if (item.popup) {
-        const group = document.createElement("div");
-        group.className = "popup";
-        const head = document.createElement("button");
-        head.textContent = item.caption.split("\t")[0];
-        const list = document.createElement("div");
-        list.className = "entries";
-        head.addEventListener("click", () => {
-          const open = list.style.display === "block";
-          menuBar.querySelectorAll(".entries").forEach(l => (l.style.display = "none"));
-          list.style.display = open ? "none" : "block";
-        });
-        group.appendChild(head);
-        group.appendChild(list);
-        menuEntries(item.popup, list);
-        parent.appendChild(group);
-      } else {
-        const entry = document.createElement("button");
-        entry.textContent = (item.checked ? "✓ " : "") + item.caption.split("\t")[0];
-        entry.addEventListener("click", () => {
-          menuBar.querySelectorAll(".entries").forEach(l => (l.style.display = "none"));
-          push(Kind.Command, 0, 0, item.id);
-        });
-        parent.appendChild(entry);
-      }
+      const caption = item.caption.split("\t")[0];
+      if (item.popup) menuEntries(item.popup, popup(parent, caption));
+      else entry(parent, (item.checked ? "✓ " : "") + caption, () => push(Kind.Command, 0, 0, item.id));
     }
   }
   // Key text (after a tab in a caption) to command, for the aids.
@@ -321,28 +326,9 @@
   // The page's own menu: the saves, settings and global data as one .tar
   // file, to keep or to carry to another browser, and back.
   function savesMenu() {
-    const group = document.createElement("div");
-    group.className = "popup";
-    const head = document.createElement("button");
-    head.textContent = "保存データ";
-    const list = document.createElement("div");
-    list.className = "entries";
-    head.addEventListener("click", () => {
-      const open = list.style.display === "block";
-      menuBar.querySelectorAll(".entries").forEach(l => (l.style.display = "none"));
-      list.style.display = open ? "none" : "block";
-    });
-    const entry = (caption, action) => {
-      const b = document.createElement("button");
-      b.textContent = caption;
-      b.addEventListener("click", () => { list.style.display = "none"; action(); });
-      list.appendChild(b);
-    };
-    entry("ダウンロード", downloadSaves);
-    entry("アップロード…", uploadSaves);
-    group.appendChild(head);
-    group.appendChild(list);
-    menuBar.appendChild(group);
+    const list = popup(menuBar, "保存データ");
+    entry(list, "ダウンロード", downloadSaves);
+    entry(list, "アップロード…", uploadSaves);
   }
 
   // A ustar archive of plain files (name, bytes).
