@@ -22,6 +22,8 @@ for flag in "$@"; do
       # acorn), the tools that build the libraries from Debian's sources,
       # and a browser for the web tests.
       packages+=(emscripten node-acorn autoconf automake libtool chromium)
+      # npm for the web tests' playwright-core (a Node.js of its own may bring it).
+      command -v npm >/dev/null || packages+=(npm)
       ;;
     *) echo "usage: scripts/setup.sh [--test] [--web]" >&2; exit 2 ;;
   esac

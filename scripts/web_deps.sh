@@ -102,6 +102,10 @@ build() {
   echo "web library: $name" >&2
   rm -rf "${work:?}/$name"
   src="$(fetch "$name")"
+  if [ -z "$src" ]; then
+    echo "web_deps: apt-get source $name fetched nothing (no deb-src entry, or no network)" >&2
+    exit 1
+  fi
   case "$name" in
     zlib)
       (cd "$src" && emconfigure ./configure --static --prefix="$prefix" >/dev/null &&
