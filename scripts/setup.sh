@@ -4,7 +4,7 @@
 # needs, --web what the WebAssembly build needs)
 set -euo pipefail
 
-packages=(build-essential dpkg-dev cmake ninja-build pkg-config
+packages=(build-essential dpkg-dev cmake ninja-build pkg-config python3
   qt6-base-dev libgl-dev libpng-dev libjpeg-dev libssl-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libsdl2-dev libsndfile1-dev libsoxr-dev libfluidsynth-dev timgm6mb-soundfont

@@ -1,5 +1,7 @@
 #include "core/ShiftJis.h"
 
+#include "core/Cp932Table.h"
+
 #include <iconv.h>
 #include <algorithm>
 
@@ -10,14 +12,8 @@
 
 namespace tolv {
 namespace {
-// The C library's name for Windows' Shift-JIS. The WebAssembly build's C
-// library knows plain Shift-JIS only (JIS X 0208, without CP932's additions).
-#if defined(__EMSCRIPTEN__)
-constexpr const char* kCp932 = "SHIFT_JIS";
-#else
-constexpr const char* kCp932 = "CP932";
-#endif
 
+#if !defined(__EMSCRIPTEN__)
 // Runs iconv over the input; on an invalid or incomplete sequence it skips
 // `skipBytes` input bytes and writes `replacement` instead.
 std::string Convert(const char* to, const char* from, std::string_view in,
@@ -58,16 +54,27 @@ std::string Convert(const char* to, const char* from, std::string_view in,
     out.resize(static_cast<size_t>(dst - out.data()));
     return out;
 }
+#endif
 
 }  // namespace
 
+#if defined(__EMSCRIPTEN__)
 std::string SjisToUtf8(std::string_view sjis) {
-    return Convert("UTF-8", kCp932, sjis, "\xEF\xBF\xBD");
+    return cp932::ToUtf8(sjis);
 }
 
 std::string Utf8ToSjis(std::string_view utf8) {
-    return Convert(kCp932, "UTF-8", utf8, "?");
+    return cp932::FromUtf8(utf8);
 }
+#else
+std::string SjisToUtf8(std::string_view sjis) {
+    return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD");
+}
+
+std::string Utf8ToSjis(std::string_view utf8) {
+    return Convert("CP932", "UTF-8", utf8, "?");
+}
+#endif
 
 }  // namespace tolv
 
@@ -79,7 +86,7 @@ namespace {
 struct CodePointTable {
     std::vector<char32_t> points;
     CodePointTable() : points(256 + 65536, 0) {
-        iconv_t cd = iconv_open("UTF-32LE", kCp932);
+        iconv_t cd = iconv_open("UTF-32LE", "CP932");
         if (cd == reinterpret_cast<iconv_t>(-1)) return;
         auto convert = [cd](const char* bytes, size_t n) -> char32_t {
             char in[2] = {bytes[0], n > 1 ? bytes[1] : '\0'};
@@ -119,6 +126,9 @@ const CodePointTable& Table() {
 }  // namespace
 
 char32_t SjisCodePoint(unsigned char c1, unsigned char c2) {
+#if defined(__EMSCRIPTEN__)
+    return cp932::CodePoint(c1, c2);
+#endif
     const auto& points = Table().points;
     if (IsLeadByte(c1)) return points[256 + static_cast<size_t>(c1 << 8 | c2)];
     return points[c1];
