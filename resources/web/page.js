@@ -86,13 +86,18 @@
     push(kind, p.x, p.y);
   }
   canvas.addEventListener("mousemove", ev => pointer(Kind.Move, ev));
+  // A release reaches the game only for a press made on the picture (not on
+  // the menu or a dialog), wherever the pointer is let go.
+  const pressed = new Set();
   canvas.addEventListener("mousedown", ev => {
     resumeAudio();
     if (ev.button === 0) { tolv.held.add("LeftButton"); pointer(Kind.LeftDown, ev); }
     if (ev.button === 2) pointer(Kind.RightDown, ev);
+    pressed.add(ev.button);
     ev.preventDefault();
   });
   window.addEventListener("mouseup", ev => {
+    if (!pressed.delete(ev.button)) return;
     if (ev.button === 0) { tolv.held.delete("LeftButton"); pointer(Kind.LeftUp, ev); }
     if (ev.button === 2) pointer(Kind.RightUp, ev);
   });

@@ -98,11 +98,20 @@ void Recorder::Record(const InputEvent& ev) {
         case K::LeftDown:
         case K::RightDown:
             moveTo(ev.x, ev.y);
+            pressAt_ = inner_.Now();
+            pressPump_ = pumps_;
             break;
         case K::LeftUp:
         case K::RightUp:
             moveTo(ev.x, ev.y);
-            At(ev.kind == K::LeftUp ? "click" : "rclick");
+            // A release at the pump right after its press: a replay's click
+            // does just that from the press, so it is pinned there.
+            if (pumps_ == pressPump_ + 1) {
+                Line("at " + std::to_string(pressAt_));
+                Line(ev.kind == K::LeftUp ? "click" : "rclick");
+            } else {
+                At(ev.kind == K::LeftUp ? "click" : "rclick");
+            }
             break;
         case K::Key:
             typed_ = TypedBy(ev.key);
@@ -132,6 +141,7 @@ void Recorder::Record(const InputEvent& ev) {
 
 std::optional<InputEvent> Recorder::Pump(WaitAccepts accepts) {
     std::optional<InputEvent> ev = inner_.Pump(accepts);
+    ++pumps_;
     if (ev) Record(*ev);
     return ev;
 }

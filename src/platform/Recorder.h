@@ -5,6 +5,7 @@
 // it took it, the answers to boxes and dialogs, and the run's random seed
 // first. Lines are written as they happen, so a play that ends badly keeps
 // what came before.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -59,8 +60,11 @@ class Recorder : public InputPort, public DialogPort {
     uint32_t seed_;
     std::FILE* out_ = nullptr;
     std::filesystem::path file_;
-    int pointerX_ = -1, pointerY_ = -1;  // where the last recorded move left the pointer
-    int typed_ = -1;                     // the character the last recorded key types itself
+    int pointerX_ = -1, pointerY_ = -1;    // where the last recorded move left the pointer
+    int typed_ = -1;                       // the character the last recorded key types itself
+    uint64_t pumps_ = 0;                   // the pumps so far
+    uint64_t pressPump_ = UINT64_MAX - 1;  // the pump that took the last button press, and when
+    uint32_t pressAt_ = 0;
 };
 
 }  // namespace tolv

@@ -23,7 +23,6 @@ const { readPng } = require("./png");
 const { serve } = require("./serve");
 
 const published = process.env.TOLVARINE_WEB_DEMO;
-const kTextWindowTop = 335; // the demo's text window (setwindow ..., 20, 335)
 const native = process.env.TOLVARINE_BIN;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "tolvarine-web-"));
 
@@ -54,19 +53,12 @@ function headlessPicture(program, events, saveDir, name) {
   return readPng(fs.readFileSync(shot));
 }
 
-// How the page's picture differs from the headless one, beyond what the
-// recording explains; both pictures are kept in the work folder.
-//
-// The recorder writes a click at its release, and the replay presses the
-// button there: the page pressed it a turn or two sooner. A wait that the
-// click ends then begins its cursor's cells that much apart, so the wait
-// cursor (one box of at most 24 x 24 pixels in the text window) may differ.
+// How the page's picture differs from the headless one; both pictures are
+// kept in the work folder.
 function differenceFromHeadless(point, program, saveDir, name) {
   fs.writeFileSync(path.join(work, name + "-browser.png"), point.png);
   const d = difference(point.picture, headlessPicture(program, point.events, saveDir, name));
-  const cursorOnly = d.pixels > 0 && d.right - d.left < 24 && d.bottom - d.top < 24 &&
-    d.top >= kTextWindowTop;
-  return d.why && !cursorOnly ? `${d.why} (see ${work}/${name}*.png)` : "";
+  return d.why ? `${d.why} (see ${work}/${name}*.png)` : "";
 }
 
 // The files of a ustar archive, by name.
@@ -183,8 +175,12 @@ test("the web demo plays as the headless engine does, and a save outlives a relo
       const saved = await play.point();
       first.push(saved);
       const syncedBefore = await page.evaluate(() => Module.tolv.synced);
-      await play.click();
-      first.push(await play.point());
+      // On through the effects (a light moving half-transparent, sepia, a
+      // negative, timed waits a click cuts short) to the text buttons.
+      for (let page = 0; page < 8; page++) {
+        await play.click();
+        first.push(await play.point());
+      }
       // The save has reached the browser's storage before the reload.
       await page.waitForFunction(n => Module.tolv.synced > n, syncedBefore, { timeout: 10000 });
 

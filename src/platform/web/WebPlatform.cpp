@@ -22,7 +22,13 @@ EM_JS(void, tolv_present, (const uint8_t* rgba, int width, int height, int left,
 EM_JS(void, tolv_menu, (const char* json), { Module.tolv.menu(JSON.parse(UTF8ToString(json))); });
 EM_JS(int, tolv_full_screen, (int on), { return Module.tolv.fullScreen(on); });
 EM_JS(int, tolv_next_event, (int* out, char* key, int keySize), {
-    const ev = Module.tolv.events.shift();
+    const q = Module.tolv.events;
+    // Replayable: a button's press waits for its release, so that the two
+    // reach the engine at two pumps running, as a replay's click does.
+    if (Module.tolv.replayable && q.length && (q[0].kind == 1 || q[0].kind == 3) &&
+        !q.some(e => e.kind == q[0].kind + 1))
+        return 0;
+    const ev = q.shift();
     if (!ev) return 0;
     HEAP32[out >> 2] = ev.kind;
     HEAP32[(out >> 2) + 1] = ev.x | 0;
