@@ -196,16 +196,15 @@
     overlay.style.display = "flex";
     return box;
   }
-  function buttons(box, labels) {
+  // Buttons that answer the dialog: what `answerFor` makes of the button's
+  // place (the button's place itself without it).
+  function buttons(box, labels, answerFor = i => i) {
     const row = document.createElement("div");
     row.className = "buttons";
     labels.forEach((label, i) => {
       const b = document.createElement("button");
       b.textContent = label;
-      b.addEventListener("click", () => {
-        if (tolv.onAnswer) tolv.onAnswer(i);
-        tolv.answer = i;
-      });
+      b.addEventListener("click", () => { tolv.answer = answerFor(i); });
       row.appendChild(b);
     });
     box.appendChild(row);
@@ -226,10 +225,8 @@
     items.forEach(item => list.add(new Option(item)));
     list.selectedIndex = selected;
     box.appendChild(list);
-    tolv.onAnswer = i => { tolv.onAnswer = null; if (i === 0) tolv.answer = list.selectedIndex; };
-    buttons(box, ["OK", "キャンセル"]);
-    const cancel = box.querySelectorAll("button")[1];
-    cancel.addEventListener("click", () => { tolv.answer = items.length; });
+    // OK: the chosen item; Cancel: the item count.
+    buttons(box, ["OK", "キャンセル"], i => (i === 0 ? list.selectedIndex : items.length));
   };
   let sliders = [];
   tolv.sliders = function (title, bars) {
@@ -259,8 +256,7 @@
     input.value = text;
     box.appendChild(label);
     box.appendChild(input);
-    tolv.onAnswer = () => { tolv.dialogText = input.value; };
-    buttons(box, ["OK", "キャンセル"]);
+    buttons(box, ["OK", "キャンセル"], i => { tolv.dialogText = input.value; return i; });
     input.addEventListener("keydown", ev => {
       if (ev.key === "Enter") { tolv.dialogText = input.value; tolv.answer = 0; }
     });
@@ -269,7 +265,6 @@
   tolv.closeDialog = function () {
     overlay.replaceChildren();
     overlay.style.display = "none";
-    tolv.onAnswer = null;
     canvas.focus();
   };
 

@@ -81,6 +81,7 @@ std::string Utf8ToSjis(std::string_view utf8) {
 namespace tolv {
 namespace {
 
+#if !defined(__EMSCRIPTEN__)
 // Code points of every one- and two-byte Shift-JIS character, made once
 // with iconv: index c for a single byte, 256 + (c1 << 8 | c2) for a pair.
 struct CodePointTable {
@@ -122,16 +123,18 @@ const CodePointTable& Table() {
     static const CodePointTable table;
     return table;
 }
+#endif
 
 }  // namespace
 
 char32_t SjisCodePoint(unsigned char c1, unsigned char c2) {
 #if defined(__EMSCRIPTEN__)
     return cp932::CodePoint(c1, c2);
-#endif
+#else
     const auto& points = Table().points;
     if (IsLeadByte(c1)) return points[256 + static_cast<size_t>(c1 << 8 | c2)];
     return points[c1];
+#endif
 }
 
 std::string CutSjis(std::string_view sjis, size_t most) {

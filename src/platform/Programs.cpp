@@ -15,10 +15,10 @@ namespace tolv {
 int HostPort::StartProgram(const std::vector<std::string>& args,
                            const std::filesystem::path& folder,
                            const std::vector<std::string>& environment) {
-    if (args.empty()) return -1;
 #if defined(__EMSCRIPTEN__)
     return -1;  // WebAssembly starts no programs: as when none is found
-#endif
+#else
+    if (args.empty()) return -1;
     const auto named = [](const std::string& entry) {
         return entry.substr(0, entry.find('=') + 1);
     };
@@ -46,6 +46,7 @@ int HostPort::StartProgram(const std::vector<std::string>& args,
     const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : static_cast<int>(pid);
+#endif
 }
 
 bool HostPort::ProgramEnded(int id, uint32_t ms) {

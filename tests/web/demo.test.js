@@ -263,3 +263,44 @@ test("sound plays in the real-time page", { skip: !published ? "TOLVARINE_WEB_DE
       await site.close();
     }
   });
+
+test("the page's boxes and dialogs answer with the button and what was chosen or typed",
+  { skip: !published ? "TOLVARINE_WEB_DEMO not set" : false }, async () => {
+    const site = await serve(published);
+    const browser = await chromium.launch({
+      executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args: ["--no-sandbox"],
+    });
+    try {
+      const page = await browser.newPage();
+      await page.goto(site.url + "?replayable");
+      await page.waitForFunction(() => Module.tolv && Module.tolv.waiting, null, { timeout: 30000 });
+      const answer = async (open, act) => {
+        await page.evaluate(open);
+        await act();
+        const result = await page.evaluate(() => [Module.tolv.answer, Module.tolv.dialogText]);
+        await page.evaluate(() => Module.tolv.closeDialog());
+        return result;
+      };
+      const button = text => () => page.locator("#overlay button", { hasText: text }).click();
+      const items = `["明朝", "ゴシック", "丸ゴシック"]`;
+      // A list: OK gives the item chosen, Cancel the item count.
+      assert.strictEqual((await answer(`Module.tolv.list("フォント", ${items}, 0)`, async () => {
+        await page.locator("#overlay select").selectOption({ index: 2 });
+        await button("OK")();
+      }))[0], 2);
+      assert.strictEqual((await answer(`Module.tolv.list("フォント", ${items}, 1)`,
+        button("キャンセル")))[0], 3);
+      // A box: the place of its button.
+      assert.strictEqual((await answer(`Module.tolv.box("t", "x", 2, 0)`, button("いいえ")))[0], 1);
+      // The input dialog: the text typed, with OK or Return.
+      assert.deepStrictEqual(await answer(`Module.tolv.input("文字列入力", "名前", "")`, async () => {
+        await page.locator("#overlay input").fill("ゆうき");
+        await button("OK")();
+      }), [0, "ゆうき"]);
+      assert.deepStrictEqual(await answer(`Module.tolv.input("文字列入力", "名前", "あ")`,
+        () => page.locator("#overlay input").press("Enter")), [0, "あ"]);
+    } finally {
+      await browser.close();
+      await site.close();
+    }
+  });

@@ -42,6 +42,13 @@ EM_JS(int, tolv_drop_events, (int kindMask), {
     Module.tolv.events = Module.tolv.events.filter(ev => !(kindMask & (1 << ev.kind)));
     return Module.tolv.events.length != before;
 });
+EM_JS(int, tolv_take_left_release, (), {
+    const q = Module.tolv.events;
+    const at = q.findIndex(e => e.kind == 2);
+    if (at < 0) return 0;
+    q.splice(at, 1);
+    return 1;
+});
 EM_JS(void, tolv_post_pointer_move, (), {
     const p = Module.tolv.pointer;
     if (!p) return;  // no move reaches a picture the pointer has not been over
@@ -146,8 +153,6 @@ WebPlatform::~WebPlatform() {
 }
 
 void WebPlatform::CreateMainWindow(int width, int height) {
-    width_ = width;
-    height_ = height;
     tolv_window(width, height);
 }
 
@@ -191,10 +196,9 @@ void WebPlatform::PresentRect(const Surface& frame, int left, int top, int right
 }
 
 void WebPlatform::SetMenuBar(const MenuDescription& menu) {
-    menuBar_ = menu.entries;
-    aids_ = menu.aids;
-    std::string json = "{\"bar\":" + MenuJson(menuBar_ ? *menuBar_ : std::vector<MenuItem>{}) +
-                       ",\"aids\":" + MenuJson(aids_ ? *aids_ : std::vector<MenuItem>{}) + "}";
+    const std::vector<MenuItem> none;
+    const std::string json = "{\"bar\":" + MenuJson(menu.entries ? *menu.entries : none) +
+                             ",\"aids\":" + MenuJson(menu.aids ? *menu.aids : none) + "}";
     tolv_menu(json.c_str());
 }
 
@@ -209,9 +213,7 @@ void WebPlatform::OpenTextField(const TextFieldRequest& r) {
 std::string WebPlatform::TextFieldText() {
     char utf8[1024];
     tolv_field_text(utf8, sizeof utf8);
-    std::string sjis = Utf8ToSjis(utf8);
-    if (sjis.size() > 255) sjis.resize(255);
-    return sjis;
+    return CutSjis(Utf8ToSjis(utf8), 255);
 }
 
 void WebPlatform::SetTextFieldText(std::string_view sjis) {
@@ -265,7 +267,7 @@ bool WebPlatform::DropQueuedEvents(std::initializer_list<InputEvent::Kind> kinds
 }
 
 bool WebPlatform::TakeQueuedLeftRelease() {
-    return DropQueuedEvents({InputEvent::Kind::LeftUp});
+    return tolv_take_left_release() != 0;
 }
 
 void WebPlatform::PostPointerMove() {
@@ -276,19 +278,22 @@ bool WebPlatform::KeyHeld(std::string_view name) {
     return tolv_held(std::string(name).c_str()) != 0;
 }
 
-int WebPlatform::AwaitDialog() {
+// The game's timer ticks behind the dialog on the real clock; the virtual
+// clock stands still, and it ticks once, as behind a headless box.
+int WebPlatform::AwaitDialog(const std::function<void()>& eachTurn) {
+    if (virtual_) RunModalTick();
     int answer;
-    if (virtual_) RunModalTick();  // once, as headless: the clock stands still
     while ((answer = tolv_answer()) < 0) {
         if (virtual_) {
             emscripten_sleep(10);
-            continue;
+        } else {
+            Pass(30);
+            if (RunModalTick()) {
+                tolv_close_dialog();
+                throw RunEnd{ExitKind::Stopped};
+            }
         }
-        Pass(30);
-        if (RunModalTick()) {
-            tolv_close_dialog();
-            throw RunEnd{ExitKind::Stopped};
-        }
+        if (eachTurn) eachTurn();
     }
     tolv_close_dialog();
     return answer;
@@ -337,17 +342,12 @@ void WebPlatform::VolumeDialog(std::array<int, 3> positions, bool musicBar,
     json += "]";
     tolv_sliders("音量", json.c_str());
     std::array<int, 3> shown = positions;
-    while (tolv_answer() < 0) {
-        ModalPass();
+    AwaitDialog([&] {
         std::array<int, 3> now = shown;
         for (int i = 0; i < (musicBar ? 3 : 2); ++i)
             now[i] = tolv_slider_value(i);
-        if (now != shown) {
-            shown = now;
-            apply(shown);
-        }
-    }
-    tolv_close_dialog();
+        if (now != shown) apply(shown = now);
+    });
     apply(shown);
 }
 
@@ -358,12 +358,10 @@ void WebPlatform::SliderDialog(std::string_view title, std::string_view label, i
         ",\"max\":" + std::to_string(maximum) + ",\"value\":" + std::to_string(value) + "}]";
     tolv_sliders(std::string(title).c_str(), json.c_str());
     int shown = value;
-    while (tolv_answer() < 0) {
-        ModalPass();
+    AwaitDialog([&] {
         const int now = tolv_slider_value(0);
         if (now != shown) apply(shown = now);
-    }
-    tolv_close_dialog();
+    });
     apply(shown);
 }
 
@@ -371,19 +369,15 @@ std::string WebPlatform::InputDialog(const InputDialogRequest& request) {
     std::string text = SjisToUtf8(request.defaultText);
     for (;;) {
         tolv_input(request.caption.c_str(), SjisToUtf8(request.prompt).c_str(), text.c_str());
+        const int answer = AwaitDialog();
         char typed[1024];
-        int answer;
-        while ((answer = tolv_answer()) < 0)
-            ModalPass();
         tolv_dialog_text(typed, sizeof typed);
-        tolv_close_dialog();
         if (answer == 1) {  // Cancel: the default text, ignored without one
             if (request.defaultText.empty()) continue;
             return request.defaultText;
         }
         text = typed;
-        std::string sjis = Utf8ToSjis(text);
-        if (sjis.size() > 255) sjis.resize(255);
+        const std::string sjis = CutSjis(Utf8ToSjis(text), 255);
         if (request.check) {
             const InputRefusal refusal = request.check(sjis);
             if (refusal.Refused()) {
@@ -393,17 +387,6 @@ std::string WebPlatform::InputDialog(const InputDialogRequest& request) {
         }
         return sjis;
     }
-}
-
-// A dialog's turn: the game's timer ticks behind it on the real clock; the
-// virtual clock stands still.
-void WebPlatform::ModalPass() {
-    if (virtual_) {
-        emscripten_sleep(10);
-        return;
-    }
-    Pass(30);
-    RunModalTick();
 }
 
 bool WebPlatform::OpenAudio(AudioPull pull) {

@@ -92,11 +92,10 @@ class WebPlatform : public Platform {
     void RunSoundPasses();
     void TopUpAudio();
     void SyncSavesWhenDue();
-    // Waits for the open HTML dialog's answer, the modal tick running.
-    int AwaitDialog();
-    void ModalPass();
+    // Waits for the open HTML dialog's answer and closes it; `eachTurn` runs
+    // at every turn of the wait.
+    int AwaitDialog(const std::function<void()>& eachTurn = nullptr);
     std::vector<uint8_t> rgba_;  // the frame as the canvas takes it
-    int width_ = 0, height_ = 0;
     AudioPull audio_;
     std::vector<float> audioScratch_;
     std::function<uint32_t(uint32_t)> soundPass_;
@@ -106,8 +105,6 @@ class WebPlatform : public Platform {
     double lastSync_ = 0, lastYield_ = 0;
     bool virtual_;
     VirtualClock clock_;  // with virtual_: the clock, its sound and sound thread
-    const std::vector<MenuItem>* menuBar_ = nullptr;
-    const std::vector<MenuItem>* aids_ = nullptr;
 };
 
 }  // namespace tolv
