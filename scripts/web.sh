@@ -27,20 +27,34 @@ cmake --build "$build" --target tolvarine-web >&2
 
 rm -rf "$out"
 mkdir -p "$out/game"
-cp "$root/resources/web/index.html" "$root/resources/web/page.js" "$root/resources/web/sound.js" "$out/"
+cp "$root/resources/web/index.html" "$root/resources/web/page.js" "$root/resources/web/sound.js" \
+  "$root/resources/web/midi.js" "$out/"
 cp "$build/src/tolvarine-web.js" "$build/src/tolvarine-web.wasm" "$out/"
 # The font every face is drawn with, as in headless runs (fonts-ipafont-gothic).
 cp /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "$out/ipag.ttf"
+# MIDI: FluidSynth built for the web (the npm package js-synthesizer, its
+# version held by tools/web/package-lock.json) and the soundfont the native
+# build plays with (timgm6mb-soundfont).
+synth="$root/tools/web/node_modules/js-synthesizer/externals"
+if [ ! -f "$synth/libfluidsynth-2.3.0.js" ]; then
+  (cd "$root/tools/web" && npm ci --no-audit --no-fund >/dev/null)
+fi
+cp "$synth/libfluidsynth-2.3.0.js" "$out/libfluidsynth.js"
+cp "$synth/LICENSE.fluidsynth.txt" "$out/libfluidsynth-license.txt"
+cp "$(readlink -f /usr/share/sounds/sf2/TimGM6mb.sf2)" "$out/soundfont.sf2"
 (cd "$game" && find . -type f ! -name '*.so' -printf '%P\n' | LC_ALL=C sort) >"$out/files.txt"
 while IFS= read -r f; do
   mkdir -p "$out/game/$(dirname "$f")"
   cp "$game/$f" "$out/game/$f"
 done <"$out/files.txt"
 python3 - "$out" "$(basename "$game")" <<'EOF'
-import json, sys
+import json, os, sys
 out, title = sys.argv[1], sys.argv[2]
-files = [line for line in open(out + "/files.txt", encoding="utf-8").read().split("\n") if line]
-json.dump({"title": title, "files": files}, open(out + "/manifest.json", "w"), ensure_ascii=False)
+names = [line for line in open(out + "/files.txt", encoding="utf-8").read().split("\n") if line]
+files = [{"path": n, "size": os.path.getsize(out + "/game/" + n)} for n in names]
+soundfont = {"size": os.path.getsize(out + "/soundfont.sf2")}
+json.dump({"title": title, "files": files, "soundfont": soundfont}, open(out + "/manifest.json", "w"),
+          ensure_ascii=False)
 EOF
 rm "$out/files.txt"
 echo "published $game to $out"

@@ -500,8 +500,46 @@
   };
   window.addEventListener("pagehide", () => tolv.syncSaves());
 
-  // The game's files, listed in manifest.json, go into /game before the
-  // engine starts; the saves' folder is read back from the browser.
+  // The game's files, listed with their sizes in manifest.json, stay on the
+  // server until the engine first opens one (src/core/FetchOnOpen.cpp):
+  // until then /game holds a placeholder of the right size, which cannot be
+  // read. The font comes before the start; the saves' folder is read back
+  // from the browser.
+  tolv.pending = new Map(); // placeholder's path -> its address
+  tolv.fetched = []; // the game's files in the order they came (tests)
+  const EIO = 29;
+  function placeholder(path, size, address) {
+    FS.writeFile(path, new Uint8Array(0));
+    const node = FS.lookupPath(path).node;
+    node.usedBytes = size;
+    const fetchedOps = node.stream_ops;
+    node.stream_ops = Object.assign({}, fetchedOps, {
+      read() { throw new FS.ErrnoError(EIO); },
+      mmap() { throw new FS.ErrnoError(EIO); },
+    });
+    node.fetchedOps = fetchedOps;
+    tolv.pending.set(path, address);
+  }
+  tolv.fetchFile = async function (path) {
+    const address = tolv.pending.get(path);
+    if (address === undefined) return 1;
+    try {
+      const r = await fetch(address);
+      if (!r.ok) throw new Error(r.status + " " + r.statusText);
+      const bytes = new Uint8Array(await r.arrayBuffer());
+      if (!tolv.pending.has(path)) return 1; // fetched meanwhile
+      const node = FS.lookupPath(path).node;
+      node.stream_ops = node.fetchedOps;
+      FS.writeFile(path, bytes);
+      tolv.pending.delete(path);
+      tolv.fetched.push(path);
+      return 1;
+    } catch (error) {
+      console.error(address + ": " + error);
+      return 0;
+    }
+  };
+
   function loadGame() {
     addRunDependency("game");
     FS.mkdir("/game");
@@ -509,26 +547,26 @@
     FS.mkdir("/saves");
     FS.mount(IDBFS, {}, "/saves");
     const saves = new Promise(done => FS.syncfs(true, done));
-    const file = (url, path) =>
-      fetch(url).then(r => {
-        if (!r.ok) throw new Error(url + ": " + r.status);
-        return r.arrayBuffer();
-      }).then(bytes => FS.writeFile(path, new Uint8Array(bytes)));
-    fetch("manifest.json").then(r => r.json()).then(manifest => {
+    const font = fetch("ipag.ttf").then(r => {
+      if (!r.ok) throw new Error("ipag.ttf: " + r.status);
+      return r.arrayBuffer();
+    }).then(bytes => FS.writeFile("/tolvarine/ipag.ttf", new Uint8Array(bytes)));
+    const game = fetch("manifest.json").then(r => r.json()).then(manifest => {
       document.title = manifest.title || document.title;
       const made = new Set();
-      const loads = manifest.files.map(name => {
-        const parts = name.split("/");
+      for (const file of manifest.files) {
+        const parts = file.path.split("/");
         for (let i = 1; i < parts.length; i++) {
           const folder = "/game/" + parts.slice(0, i).join("/");
           if (!made.has(folder)) { made.add(folder); FS.mkdir(folder); }
         }
-        return file("game/" + name.split("/").map(encodeURIComponent).join("/"), "/game/" + name);
-      });
-      loads.push(file("ipag.ttf", "/tolvarine/ipag.ttf"));
-      loads.push(saves);
-      return Promise.all(loads);
-    }).then(() => removeRunDependency("game"), error => {
+        placeholder("/game/" + file.path, file.size,
+          "game/" + parts.map(encodeURIComponent).join("/"));
+      }
+      // The soundfont comes when the first MIDI song plays.
+      if (manifest.soundfont) placeholder("/tolvarine/soundfont.sf2", manifest.soundfont.size, "soundfont.sf2");
+    });
+    Promise.all([font, game, saves]).then(() => removeRunDependency("game"), error => {
       document.getElementById("status").textContent = String(error);
     });
   }

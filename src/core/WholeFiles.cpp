@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/FetchOnOpen.h"
 namespace fs = std::filesystem;
 
 namespace tolv {
 
 ReadResult AppendWholeFile(const fs::path& path, std::string& out, uint64_t maxBytes) {
+    if (!FetchBeforeOpen(path)) return ReadResult::Failed;
     // Not blocking on open: a FIFO would otherwise wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/FetchOnOpen.h"
+
 namespace IO {
 namespace {
 
@@ -84,6 +86,7 @@ bool RawFile::OpenWith(const std::filesystem::path& path, int flags) {
     Close();
     // Not blocking on open: a FIFO would otherwise wait for a writer for
     // ever. Only a regular file is read or written.
+    if (!tolv::FetchBeforeOpen(path)) return false;
     fd_ = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd_ < 0) return false;
     struct stat st {};

@@ -1,10 +1,12 @@
 // The program in a web page: the page has put the game's files in /game and
-// the font in /tolvarine, and mounted the game's storage in the browser at
+// the font and soundfont in /tolvarine (those it fetches when the engine
+// first opens them), and mounted the game's storage in the browser at
 // /saves (resources/web/page.js) before it starts this. With the page's
 // "?replayable" it runs on a virtual clock and records the play in
 // /tmp/play.events, which the headless runner replays to the same pixels.
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -23,6 +25,8 @@ using namespace tolv;
 EM_JS(int, tolv_replayable, (), { return Module.tolv.replayable ? 1 : 0; });
 
 int main() {
+    // The page fetches the soundfont when the first MIDI song plays.
+    setenv("TOLVARINE_SOUNDFONT", "/tolvarine/soundfont.sf2", 0);
     const bool replayable = tolv_replayable() != 0;
     WebPlatform platform(replayable);
     std::optional<Recorder> recorder;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/FetchOnOpen.h"
 namespace tolv {
 
 struct WavStream::Impl {
@@ -19,6 +20,7 @@ WavStream::~WavStream() = default;
 
 std::unique_ptr<WavStream> WavStream::OpenIfLong(const std::filesystem::path& path,
                                                  uint64_t longerThan) {
+    if (!FetchBeforeOpen(path)) return nullptr;
     std::error_code ec;
     const uint64_t size = std::filesystem::file_size(path, ec);
     if (ec) return nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/FetchOnOpen.h"
 #include "files/CryptHandle.h"
 
 namespace tolv {
@@ -70,6 +71,7 @@ class EntryInput : public MovieInput {
 }  // namespace
 
 std::unique_ptr<MovieInput> OpenMovieFile(const std::filesystem::path& path) {
+    if (!FetchBeforeOpen(path)) return nullptr;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return nullptr;

@@ -27,15 +27,16 @@ const native = process.env.TOLVARINE_BIN;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "tolvarine-web-"));
 
 // The native program in a folder with the modules the web build has: the
-// movie module, and no MIDI synthesizer (not built for the web yet).
+// movie module and the MIDI synthesizer.
 function nativeAsTheWeb() {
   const folder = path.join(work, "bin");
   fs.mkdirSync(folder, { recursive: true });
   const copy = path.join(folder, "tolvarine");
   fs.copyFileSync(native, copy);
   fs.chmodSync(copy, 0o755);
-  fs.copyFileSync(path.join(path.dirname(native), "tolvarine-video.so"),
-    path.join(folder, "tolvarine-video.so"));
+  for (const module of ["tolvarine-video.so", "tolvarine-midi.so"]) {
+    fs.copyFileSync(path.join(path.dirname(native), module), path.join(folder, module));
+  }
   return copy;
 }
 
@@ -47,7 +48,8 @@ function headlessPicture(program, events, saveDir, name) {
   fs.mkdirSync(saveDir, { recursive: true });
   execFileSync(program, ["--headless", path.join(published, "game"), "--events", eventsFile,
     "--save-dir", saveDir, "--shown", shot], {
-    env: { ...process.env, TOLVARINE_MODULE_DIR: path.join(work, "no-modules") },
+    env: { ...process.env, TOLVARINE_MODULE_DIR: path.join(work, "no-modules"),
+      TOLVARINE_SOUNDFONT: path.join(published, "soundfont.sf2") },
     stdio: ["ignore", "ignore", "pipe"],
   });
   return readPng(fs.readFileSync(shot));
@@ -163,6 +165,10 @@ test("the web demo plays as the headless engine does, and a save outlives a relo
       const play = new Play(page);
       await page.goto(site.url + "?replayable");
       await play.settle(0);
+      // The files come as the engine opens them: the movie of the night is
+      // still on the server at the first page.
+      const pending = await page.evaluate(() => [...Module.tolv.pending.keys()]);
+      assert.ok(pending.includes("/game/corner.mpg"), `fetched too early: ${pending}`);
 
       // The first session: pages, a quick save, the next page.
       const first = [];
@@ -256,8 +262,10 @@ test("sound plays in the real-time page", { skip: !published ? "TOLVARINE_WEB_DE
       await page.waitForFunction(() => Module.tolv && Module.tolv.framesShown > 0, null,
         { timeout: 30000 });
       console.log(`first picture after ${Date.now() - started} ms`);
-      // The opening's chime (a wave on channel 1) reaches the audio graph.
+      // The opening's chime (a wave on channel 1) reaches the audio graph,
+      // and so does the theme, a MIDI song, after the opening movie.
       await page.waitForFunction(() => Module.tolv.audioPeak > 0.01, null, { timeout: 30000 });
+      await page.waitForFunction(() => Module.tolv.midi.peak > 0.01, null, { timeout: 30000 });
     } finally {
       await browser.close();
       await site.close();

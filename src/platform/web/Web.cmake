@@ -3,11 +3,12 @@
 # Asyncify so that every wait gives the page its turn. scripts/web.sh
 # publishes it with a game.
 # The movie module is linked in (ModuleEntry finds it): FFmpeg built for
-# the web (scripts/web_deps.sh).
+# the web (scripts/web_deps.sh); so is the MIDI module, over the page's
+# FluidSynth (resources/web/midi.js).
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample
   libavutil)
 add_executable(tolvarine-web host/web_main.cpp platform/web/WebPlatform.cpp
-  video/FfmpegModule.cpp)
+  sound/WebMidiModule.cpp video/FfmpegModule.cpp)
 target_link_libraries(tolvarine-web PRIVATE tolvarine_core)
 target_include_directories(tolvarine-web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_options(tolvarine-web PRIVATE
