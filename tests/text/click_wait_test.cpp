@@ -95,6 +95,15 @@ TEST(ClickWait, SkipAutoclickAndAutoMode) {
     ASSERT_EQ(automode.exit, ExitKind::End) << automode.ErrorMessage();
     EXPECT_GE(automode.Num(1), 300);  // "一…十@" is 21 bytes: 10 characters
     EXPECT_LT(automode.Num(1), 320);
+
+    // A click during auto mode ends auto mode (at its release), not the
+    // wait: the wait is then the player's, and a run whose input is used up
+    // there ends (it ran on to the time limit before).
+    GameRun stopped = RunScript(
+        Game("", std::string(kWindow) + "\nautomode_time 1000\nmenu_automode\nあ@\nmov %1, 1"),
+        "wait 500\nclick\n");
+    EXPECT_EQ(stopped.exit, ExitKind::InputExhausted);
+    EXPECT_EQ(stopped.Num(1), 0);
 }
 
 TEST(Traps, FiringStoppingAndResuming) {

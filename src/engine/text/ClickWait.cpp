@@ -110,9 +110,13 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
         ShownCursor shown(e, cursor, x, y);
         SpeakNewText(e);
         const uint32_t start = e.platform.host.Now();
-        // Autoclick and auto mode end the wait by the clock: input may come or not.
-        const bool onClock = ws.autoclick || in.autoMode;
-        Wait wait(e, onClock ? WaitAccepts::Input : WaitAccepts::Player);
+        // Autoclick and auto mode end the wait by the clock: input may come
+        // or not. A click may end auto mode midway: then the player's input
+        // ends the wait (and a headless run whose input is used up ends).
+        const auto accepts = [&] {
+            return ws.autoclick || in.autoMode ? WaitAccepts::Input : WaitAccepts::Player;
+        };
+        Wait wait(e, accepts());
         bool savedData = false;
         for (;;) {
             const int64_t waited = static_cast<int32_t>(e.platform.host.Now() - start);
@@ -123,6 +127,7 @@ void ClickWait(Engine& e, WaitKind kind, int x, int y) {
             }
             if (in.autoMode && !VoicePlaying(e) && waited >= AutoModeTime(e)) break;
             if (ws.autoclick && waited >= int64_t{ws.autoclickMs}) break;
+            wait.Accept(accepts());
             const bool handled = wait.Turn(5);
             if (!ws.autoclick) {
                 if (in.leftClicked) {

@@ -35,6 +35,9 @@ enum class WaitEnd { Done, Player };
 class Wait {
   public:
     Wait(Engine& e, WaitAccepts accepts) : e_(e), accepts_(accepts) {}
+    // What the wait takes from here on (a click that ends auto mode makes
+    // an auto-mode wait the player's).
+    void Accept(WaitAccepts accepts) { accepts_ = accepts; }
     // Sleeps `sleepMs`, then pumps at most one message and checks the limits
     // and the requests. True when a message was handled.
     bool Turn(uint32_t sleepMs);
