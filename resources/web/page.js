@@ -577,6 +577,15 @@
     preRun: [loadGame],
     print: text => console.log(text),
     printErr: text => console.error(text),
-    onExit: () => { tolv.syncSaves(); tolv.ended = true; },
+    // The game has ended (the desktop closes its window here): the last
+    // picture stays, dimmed, with a word on how to play again.
+    onExit: () => {
+      if (tolv.ended) return;
+      tolv.syncSaves();
+      tolv.ended = true;
+      canvas.style.opacity = "0.4";
+      document.getElementById("status").textContent =
+        "ゲームは終了しました。もう一度遊ぶにはページを読み込み直してください。";
+    },
   };
 })();

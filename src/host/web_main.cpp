@@ -23,6 +23,7 @@
 using namespace tolv;
 
 EM_JS(int, tolv_replayable, (), { return Module.tolv.replayable ? 1 : 0; });
+EM_JS(void, tolv_ended, (int status), { Module.onExit(status); });
 
 int main() {
     // The page fetches the soundfont when the first MIDI song plays.
@@ -50,5 +51,10 @@ int main() {
     engine.seed = seed;
     const ExitKind kind = RunEngine(engine);
     if (engine.error) std::cerr << engine.error->title << "\n" << engine.error->text << "\n";
-    return kind == ExitKind::Error ? 1 : 0;
+    // main has returned to the page long ago (its waits unwound through
+    // Asyncify): what comes back here is not taken as the program's end, so
+    // the page is told (it syncs the saves and says so).
+    const int status = kind == ExitKind::Error ? 1 : 0;
+    tolv_ended(status);
+    return status;
 }

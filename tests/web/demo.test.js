@@ -5,9 +5,10 @@
 // as an events file. At each point (the engine waiting for the player) the
 // canvas is taken and the events so far are replayed by the native headless
 // engine on the same game files; its screenshot must be the canvas, pixel
-// for pixel. The play: the first pages, a quick save, the next page, a
-// reload of the page, a quick load, which must bring the saved page back;
-// the saves downloaded as a .tar file and uploaded again.
+// for pixel. The play: the first pages, a quick save, on through every
+// page, a choice, sprite buttons and the dialogs to the end; a reload of
+// the page, a quick load, which must bring the saved page back; the saves
+// downloaded as a .tar file and uploaded again.
 //
 // Needs TOLVARINE_WEB_DEMO (the published folder) and TOLVARINE_BIN (the
 // native program); CHROMIUM names the browser (default /usr/bin/chromium).
@@ -40,18 +41,26 @@ function nativeAsTheWeb() {
   return copy;
 }
 
-// What the headless engine shows when `events` run out (saves in `saveDir`).
-function headlessPicture(program, events, saveDir, name) {
+// The headless engine playing `events` (saves in `saveDir`); `options`
+// adds to its command line. Returns its report.
+function headless(program, events, saveDir, name, options = []) {
   const eventsFile = path.join(work, name + ".events");
-  const shot = path.join(work, name + ".png");
+  const report = path.join(work, name + ".json");
   fs.writeFileSync(eventsFile, events);
   fs.mkdirSync(saveDir, { recursive: true });
   execFileSync(program, ["--headless", path.join(published, "game"), "--events", eventsFile,
-    "--save-dir", saveDir, "--shown", shot], {
+    "--save-dir", saveDir, "--state-out", report, ...options], {
     env: { ...process.env, TOLVARINE_MODULE_DIR: path.join(work, "no-modules"),
       TOLVARINE_SOUNDFONT: path.join(published, "soundfont.sf2") },
     stdio: ["ignore", "ignore", "pipe"],
   });
+  return JSON.parse(fs.readFileSync(report, "utf8"));
+}
+
+// What the headless engine shows when `events` run out.
+function headlessPicture(program, events, saveDir, name) {
+  const shot = path.join(work, name + ".png");
+  headless(program, events, saveDir, name, ["--shown", shot]);
   return readPng(fs.readFileSync(shot));
 }
 
@@ -126,9 +135,27 @@ class Play {
     await action();
     await this.settle(before);
   }
-  async click() {
+  // A click at the middle of the picture, or at its pixel x, y.
+  async click(x, y) {
     const box = await this.page.locator("#picture").boundingBox();
-    await this.act(() => this.page.mouse.click(box.x + box.width / 2, box.y + box.height / 2));
+    const [width, height] = await this.page.evaluate(() => {
+      const canvas = document.getElementById("picture");
+      return [canvas.width, canvas.height];
+    });
+    const at = x === undefined ? [box.width / 2, box.height / 2]
+      : [(x + 0.5) * box.width / width, (y + 0.5) * box.height / height];
+    await this.act(() => this.page.mouse.click(box.x + at[0], box.y + at[1]));
+  }
+  // Answers the box or dialog the engine shows next: `text` typed into
+  // its field when it has one, then the button named.
+  async answer(button, text) {
+    const overlay = this.page.locator("#overlay .dialog");
+    await overlay.waitFor({ state: "visible", timeout: 60000 });
+    const shown = await overlay.elementHandle();
+    if (text !== undefined) await overlay.locator("input").fill(text);
+    await overlay.locator("button", { hasText: button }).click();
+    // Gone (the next one may be up already).
+    await this.page.waitForFunction(dialog => !dialog.isConnected, shown, { timeout: 60000 });
   }
   async key(name) {
     await this.act(() => this.page.keyboard.press(name));
@@ -182,20 +209,46 @@ test("the web demo plays as the headless engine does, and a save outlives a relo
       first.push(saved);
       const syncedBefore = await page.evaluate(() => Module.tolv.synced);
       // On through the effects (a light moving half-transparent, sepia, a
-      // negative, timed waits a click cuts short) to the text buttons.
-      for (let page = 0; page < 8; page++) {
+      // negative, timed waits a click cuts short), the text buttons (none
+      // chosen), auto mode and the night's wipe to the choice.
+      for (let page = 0; page < 17; page++) {
         await play.click();
         first.push(await play.point());
       }
+      // The first choice (a movie loops in the corner meanwhile), the first
+      // of the sprite buttons, the page it leads to.
+      await play.click(100, 417);
+      first.push(await play.point());
+      await play.click(260, 192);
+      first.push(await play.point());
+      // The name, the days, the message box, "no" to playing again, the
+      // last page, and the end.
+      const waitsBefore = await play.waits();
+      await play.page.mouse.click(450, 350);
+      await play.answer("OK", "みのり");
+      await play.answer("OK", "3");
+      await play.answer("OK");
+      await play.answer("いいえ");
+      await play.settle(waitsBefore);
+      first.push(await play.point());
+      await play.page.mouse.click(450, 350);
+      await page.waitForFunction(() => Module.tolv.ended, null, { timeout: 60000 });
+      assert.match(await page.locator("#status").textContent(), /ゲームは終了しました/);
+      const played = await play.point();
       // The save has reached the browser's storage before the reload.
       await page.waitForFunction(n => Module.tolv.synced > n, syncedBefore, { timeout: 10000 });
 
-      const firstSaves = path.join(work, "saves-first");
       first.forEach((p, i) => {
-        const saves = i === first.length - 1 ? firstSaves : path.join(work, "saves-" + i);
-        const why = differenceFromHeadless(p, program, saves, "first-" + i);
+        const why = differenceFromHeadless(p, program, path.join(work, "saves-" + i), "first-" + i);
         assert.strictEqual(why, "", `point ${i} of the first session differs: ${why}`);
       });
+      // The whole play, replayed, ends the game as the page did, with the
+      // name and the days typed.
+      const firstSaves = path.join(work, "saves-first");
+      const ending = headless(program, played.events, firstSaves, "first-end");
+      assert.strictEqual(ending.exit, "end");
+      assert.strictEqual(ending.string["1"], "みのり");
+      assert.strictEqual(ending.numeric["13"], 3);
 
       // The second session: the page reloaded, the quick save loaded.
       await page.reload();
