@@ -40,7 +40,6 @@
     canvas.style.height = Math.floor(pictureHeight * scale) + "px";
   }
   window.addEventListener("resize", fit);
-  document.addEventListener("fullscreenchange", fit);
 
   tolv.window = function (width, height) {
     pictureWidth = width;
@@ -60,7 +59,19 @@
     context.putImageData(image, 0, 0, left, top, right - left + 1, bottom - top + 1);
     tolv.framesShown++;
   };
+  // Whether the engine has asked for full screen: leaving it the browser's
+  // own way (Escape) puts the engine back in its window mode too.
+  let engineFull = false;
+  const kMenuWindow = 40003; // the engine's command for window mode
+  document.addEventListener("fullscreenchange", () => {
+    if (!document.fullscreenElement && engineFull) {
+      engineFull = false;
+      push(Kind.Command, 0, 0, kMenuWindow);
+    }
+    showBar();
+  });
   tolv.fullScreen = function (on) {
+    engineFull = !!on;
     if (on && !document.fullscreenElement) {
       document.documentElement.requestFullscreen().catch(() => {});
     } else if (!on && document.fullscreenElement) {
@@ -312,6 +323,14 @@
       if (key && item.id) shortcuts.set(key, item.id);
     }
   }
+  // In full screen the bar lies over the picture and shows only while the
+  // engine shows its own (the pointer at the top edge).
+  let engineBar = true;
+  function showBar() {
+    const shown = menuBar.childElementCount && (engineBar || !document.fullscreenElement);
+    menuBar.style.display = shown ? "flex" : "none";
+    fit();
+  }
   tolv.menu = function (menu) {
     shortcuts.clear();
     collectShortcuts(menu.aids);
@@ -319,8 +338,8 @@
     menuEntries(menu.bar, menuBar);
     menuEntries(menu.aids, menuBar);
     savesMenu();
-    menuBar.style.display = menuBar.childElementCount ? "flex" : "none";
-    fit();
+    engineBar = menu.bar.length > 0;
+    showBar();
   };
 
   // The page's own menu: the saves, settings and global data as one .tar

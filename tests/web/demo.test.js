@@ -365,3 +365,65 @@ test("the page's boxes and dialogs answer with the button and what was chosen or
       await site.close();
     }
   });
+
+test("the picture fills the page and the full screen with its shape kept",
+  { skip: !published ? "TOLVARINE_WEB_DEMO not set" : false }, async () => {
+    const site = await serve(published);
+    const browser = await chromium.launch({
+      executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args: ["--no-sandbox"],
+    });
+    try {
+      const page = await browser.newPage({ viewport: { width: 900, height: 700 } });
+      await page.goto(site.url + "?replayable");
+      await page.waitForFunction(() => Module.tolv && Module.tolv.waiting, null, { timeout: 30000 });
+      const layout = () => page.evaluate(() => {
+        const r = document.getElementById("picture").getBoundingClientRect();
+        const menu = document.getElementById("menu");
+        return { x: r.x, y: r.y, width: r.width, height: r.height,
+          menu: getComputedStyle(menu).display === "none" ? 0 : menu.getBoundingClientRect().height,
+          full: !!document.fullscreenElement };
+      });
+      // In the window: under the menu bar, as wide as the page.
+      const windowed = await layout();
+      assert.ok(windowed.menu > 0);
+      assert.strictEqual(windowed.width, 900);
+      assert.strictEqual(windowed.height, Math.floor(900 * 480 / 640));
+      assert.ok(windowed.y >= windowed.menu);
+      // Full screen (Alt+Enter). A browser driven by a test keeps its window
+      // size, so the screen's size is given as the page's: the picture fills
+      // its height, centred, and the bar is gone until the pointer reaches
+      // the top edge, when it lies over the picture.
+      await page.keyboard.press("Alt+Enter");
+      await page.waitForFunction(() => document.fullscreenElement, null, { timeout: 10000 });
+      await page.setViewportSize({ width: 1600, height: 900 });
+      await page.mouse.move(800, 450);
+      await page.waitForFunction(() => getComputedStyle(document.getElementById("menu")).display === "none",
+        null, { timeout: 10000 });
+      const full = await layout();
+      assert.deepStrictEqual([full.x, full.y, full.width, full.height], [200, 0, 1200, 900]);
+      await page.mouse.move(800, 5);
+      await page.waitForFunction(() => getComputedStyle(document.getElementById("menu")).display !== "none",
+        null, { timeout: 10000 });
+      const peeked = await layout();
+      assert.deepStrictEqual([peeked.x, peeked.y, peeked.width, peeked.height], [200, 0, 1200, 900]);
+      // Leaving full screen the browser's way gives the engine its window again.
+      await page.evaluate(() => document.exitFullscreen());
+      await page.setViewportSize({ width: 900, height: 700 });
+      await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: 10000 });
+      await page.mouse.move(450, 400);
+      const back = await layout();
+      assert.ok(back.menu > 0);
+      assert.deepStrictEqual([back.width, back.height], [windowed.width, windowed.height]);
+      // The canvas keeps the picture's own pixels throughout.
+      assert.deepStrictEqual(await page.evaluate(() => {
+        const canvas = document.getElementById("picture");
+        return [canvas.width, canvas.height];
+      }), [640, 480]);
+      // The engine took the window command (its "ウィンドウ", 40003).
+      await page.waitForFunction(() => new TextDecoder().decode(FS.readFile("/tmp/play.events"))
+        .includes("menu 40003"), null, { timeout: 10000 });
+    } finally {
+      await browser.close();
+      await site.close();
+    }
+  });
