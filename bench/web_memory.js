@@ -8,10 +8,8 @@
 // from scripts/web.sh; run from the repository, after npm ci in tests/web)
 "use strict";
 const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
-const { execFileSync } = require("node:child_process");
 const { chromium } = require("../tests/web/node_modules/playwright-core");
+const { publishedWithScript } = require("../tests/web/copy");
 const { serve } = require("../tests/web/serve");
 
 const published = process.argv[2];
@@ -25,8 +23,6 @@ if (!published) {
 // a message box every hundred pages. With `history` false the script says
 // saveoff, so no page is kept for going back.
 function makeSite(history) {
-  const site = fs.mkdtempSync(path.join(os.tmpdir(), "tolvarine-memory-"));
-  fs.cpSync(published, site, { recursive: true });
   const script = `*define
 tva
 game
@@ -53,12 +49,7 @@ if %2 == 0 mesbox $1, "mark"
 if %1 < ${Math.ceil(pages / 2)} goto *round
 end
 `;
-  fs.writeFileSync(path.join(site, "game", "0.txt"),
-    execFileSync("iconv", ["-f", "UTF-8", "-t", "CP932"], { input: script }));
-  const manifest = JSON.parse(fs.readFileSync(path.join(site, "manifest.json"), "utf8"));
-  for (const file of manifest.files) file.size = fs.statSync(path.join(site, "game", file.path)).size;
-  fs.writeFileSync(path.join(site, "manifest.json"), JSON.stringify(manifest));
-  return site;
+  return publishedWithScript(published, script);
 }
 
 async function measure(history) {

@@ -18,8 +18,8 @@ jobs=$(nproc)
 
 # Debian's source packages, and the order they build in (each after what
 # it links).
-sources=(zlib libpng1.6 libjpeg-turbo giflib freetype libogg libvorbis flac opus libsndfile
-  libsoxr openssl ffmpeg)
+sources=(zlib libpng1.6 libjpeg-turbo giflib freetype libogg libvorbis flac opus mpg123 lame
+  libsndfile libsoxr openssl ffmpeg)
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
@@ -65,7 +65,7 @@ enable_sources
 key="$(
   for s in "${sources[@]}"; do echo "$s $(source_version "$s")"; done
   emcc --version | head -n 1
-  echo "recipes 2"  # raise when a recipe below changes what it builds
+  echo "recipes 3"  # raise when a recipe below changes what it builds
 )"
 prefix="$cache/$(printf '%s' "$key" | sha256sum | cut -c1-16)"
 if [ -f "$prefix/.complete" ]; then
@@ -147,9 +147,22 @@ build() {
         --disable-rtcd >/dev/null &&
         emmake make -j "$jobs" install >/dev/null)
       ;;
+    mpg123)
+      # The decoding library alone, in portable C with floating point.
+      (cd "$src" && emconfigure ./configure --prefix="$prefix" --disable-shared --enable-static \
+        --with-cpu=generic_fpu --disable-components --enable-libmpg123 --disable-modules \
+        --with-audio=dummy --with-default-audio=dummy >/dev/null &&
+        emmake make -j "$jobs" install >/dev/null)
+      ;;
+    lame)
+      # libsndfile reads MP3 only when it can write it too.
+      (cd "$src" && emconfigure ./configure --prefix="$prefix" --disable-shared --enable-static \
+        --disable-frontend --disable-gtktest --disable-decoder >/dev/null &&
+        emmake make -j "$jobs" install >/dev/null)
+      ;;
     libsndfile)
       cmake_build "$src" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
-        -DENABLE_CPACK=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DINSTALL_MANPAGES=OFF \
+        -DENABLE_CPACK=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=ON -DINSTALL_MANPAGES=OFF \
         -DCMAKE_DISABLE_FIND_PACKAGE_ALSA=ON \
         -DCMAKE_DISABLE_FIND_PACKAGE_Speex=ON -DCMAKE_DISABLE_FIND_PACKAGE_SQLite3=ON
       ;;

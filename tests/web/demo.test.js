@@ -20,6 +20,7 @@ const os = require("node:os");
 const path = require("node:path");
 const test = require("node:test");
 const { chromium } = require("playwright-core");
+const { publishedWithScript } = require("./copy");
 const { readPng } = require("./png");
 const { serve } = require("./serve");
 
@@ -322,6 +323,28 @@ test("sound plays in the real-time page", { skip: !published ? "TOLVARINE_WEB_DE
     } finally {
       await browser.close();
       await site.close();
+    }
+  });
+
+test("an MP3 song plays in the page", { skip: !published ? "TOLVARINE_WEB_DEMO not set" : false },
+  async () => {
+    // The demo's night music alone, from the start.
+    const folder = publishedWithScript(published,
+      "*define\ngame\n*start\nmp3loop \"crickets.mp3\"\nwait 20000\nend\n");
+    const site = await serve(folder);
+    const browser = await chromium.launch({
+      executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+      args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"],
+    });
+    try {
+      const page = await browser.newPage();
+      await page.goto(site.url);
+      await page.waitForFunction(() => Module.tolv && Module.tolv.audioPeak > 0.01, null,
+        { timeout: 30000 });
+    } finally {
+      await browser.close();
+      await site.close();
+      fs.rmSync(folder, { recursive: true, force: true });
     }
   });
 
