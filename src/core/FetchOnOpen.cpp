@@ -1,24 +1,13 @@
 #include "core/FetchOnOpen.h"
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-
 namespace tolv {
-namespace {
 
-// resources/web/page.js keeps the placeholders' paths and fetches them.
-EM_JS(int, tolv_file_pending, (const char* path),
-      { return Module.tolv.pending.has(UTF8ToString(path)) ? 1 : 0; });
-EM_ASYNC_JS(int, tolv_fetch_file, (const char* path),
-            { return await Module.tolv.fetchFile(UTF8ToString(path)); });
-
-}  // namespace
-
-bool FetchBeforeOpen(const std::filesystem::path& path) {
-    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
-    // Most opens find the file already here: only those left wait for the page.
-    if (!tolv_file_pending(absolute.c_str())) return true;
-    return tolv_fetch_file(absolute.c_str()) != 0;
+// Every file is there: what a WebAssembly program without a page (the
+// benchmarks under Node.js) has. The page's program links its own
+// (platform/web/WebFiles.cpp).
+__attribute__((weak)) bool FetchBeforeOpen(const std::filesystem::path&) {
+    return true;
 }
 
 }  // namespace tolv

@@ -9,7 +9,8 @@ namespace tolv {
 
 #ifdef __EMSCRIPTEN__
 // Brings the file at `path` from the server if it is still a placeholder;
-// false when it could not be fetched (the page logs why).
+// false when it could not be fetched (the page logs why). Defined by the
+// page's program; elsewhere every file is there.
 bool FetchBeforeOpen(const std::filesystem::path& path);
 #else
 inline bool FetchBeforeOpen(const std::filesystem::path&) {

@@ -8,7 +8,7 @@
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample
   libavutil)
 add_executable(tolvarine-web host/web_main.cpp platform/web/WebPlatform.cpp
-  sound/WebMidiModule.cpp video/FfmpegModule.cpp)
+  platform/web/WebFiles.cpp sound/WebMidiModule.cpp video/FfmpegModule.cpp)
 target_link_libraries(tolvarine-web PRIVATE tolvarine_core)
 target_include_directories(tolvarine-web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_options(tolvarine-web PRIVATE
