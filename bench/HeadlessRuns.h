@@ -15,9 +15,8 @@ extern char** environ;
 
 namespace tolv::bench {
 
-inline void TimeHeadlessRuns(benchmark::State& state, const std::filesystem::path& folder) {
-    std::string binary = TOLVARINE_BINARY, headless = "--headless", game = folder.string();
-    char* argv[] = {binary.data(), headless.data(), game.data(), nullptr};
+// Runs of the program `argv` names, timed.
+inline void TimeProcessRuns(benchmark::State& state, char** argv) {
     long peakKiB = 0;
     for (auto _ : state) {
         pid_t pid = 0;
@@ -35,6 +34,12 @@ inline void TimeHeadlessRuns(benchmark::State& state, const std::filesystem::pat
         }
     }
     state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024;
+}
+
+inline void TimeHeadlessRuns(benchmark::State& state, const std::filesystem::path& folder) {
+    std::string binary = TOLVARINE_BINARY, headless = "--headless", game = folder.string();
+    char* argv[] = {binary.data(), headless.data(), game.data(), nullptr};
+    TimeProcessRuns(state, argv);
 }
 
 }  // namespace tolv::bench

@@ -26,4 +26,13 @@ void BM_TrivialGameProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_TrivialGameProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// /bin/true started and waited for the same way: what any process costs
+// here, to set beside the trivial game in the same run.
+void BM_TrueProcess(benchmark::State& state) {
+    std::string binary = "/bin/true";
+    char* argv[] = {binary.data(), nullptr};
+    tolv::bench::TimeProcessRuns(state, argv);
+}
+BENCHMARK(BM_TrueProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
