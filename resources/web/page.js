@@ -520,44 +520,102 @@
   window.addEventListener("pagehide", () => tolv.syncSaves());
 
   // The game's files, listed with their sizes in manifest.json, stay on the
-  // server until the engine first opens one (src/core/FetchOnOpen.cpp):
+  // server until the engine first reads one (src/platform/web/WebFiles.cpp):
   // until then /game holds a placeholder of the right size, which cannot be
-  // read. The font comes before the start; the saves' folder is read back
-  // from the browser.
-  tolv.pending = new Map(); // placeholder's path -> its address
-  tolv.fetched = []; // the game's files in the order they came (tests)
+  // read. A small file comes whole; a large one read by the archive reader
+  // comes piece by piece as it is read (by HTTP ranges; from a server that
+  // sends whole files, whole). The font comes before the start; the saves'
+  // folder is read back from the browser.
   const EIO = 29;
+  let piece = 1 << 20; // the bytes of a piece (manifest.json may say)
+  const kPiecesForLarge = 4; // a file of more pieces is large
+  const files = new Map(); // placeholder's path -> { address, size, pieces (large), whole }
+  tolv.fetched = []; // what came, in order: a path, or a path and a byte range (tests)
   function placeholder(path, size, address) {
     FS.writeFile(path, new Uint8Array(0));
     const node = FS.lookupPath(path).node;
     node.usedBytes = size;
-    const fetchedOps = node.stream_ops;
-    node.stream_ops = Object.assign({}, fetchedOps, {
-      read() { throw new FS.ErrnoError(EIO); },
+    const file = { address, size, node, fetchedOps: node.stream_ops, whole: false };
+    if (size > kPiecesForLarge * piece) file.pieces = new Map();
+    node.stream_ops = Object.assign({}, file.fetchedOps, {
+      read(stream, buffer, offset, length, position) {
+        // Opened before the whole file came (a server that sends no ranges).
+        if (file.whole) return file.fetchedOps.read(stream, buffer, offset, length, position);
+        if (!file.pieces) throw new FS.ErrnoError(EIO);
+        const end = Math.min(position + length, size);
+        let done = 0;
+        for (let at = position; at < end;) {
+          const index = Math.floor(at / piece), bytes = file.pieces.get(index);
+          if (!bytes) throw new FS.ErrnoError(EIO);
+          const from = at - index * piece, n = Math.min(bytes.length - from, end - at);
+          buffer.set(bytes.subarray(from, from + n), offset + done);
+          done += n;
+          at += n;
+        }
+        return done;
+      },
       mmap() { throw new FS.ErrnoError(EIO); },
     });
-    node.fetchedOps = fetchedOps;
-    tolv.pending.set(path, address);
+    files.set(path, file);
   }
-  tolv.fetchFile = async function (path) {
-    const address = tolv.pending.get(path);
-    if (address === undefined) return 1;
+  // The pieces [first, last] of a large file that are not here.
+  function missingPieces(file, at, count) {
+    const end = count < 0 ? file.size : Math.min(at + count, file.size);
+    const first = Math.floor(at / piece), last = Math.floor((end - 1) / piece);
+    let lo = first, hi = last;
+    while (lo <= hi && file.pieces.has(lo)) lo++;
+    while (hi >= lo && file.pieces.has(hi)) hi--;
+    return lo <= hi ? [lo, hi] : null;
+  }
+  // What a read asks (WebFiles.cpp): count -1 the whole file, -2 opening a
+  // file read in pieces (a small one whole, nothing of a large one).
+  tolv.missing = function (path, at, count) {
+    const file = files.get(path);
+    if (!file || file.whole) return false;
+    if (!file.pieces) return true;
+    if (count === -2) return false;
+    return missingPieces(file, at, count) !== null;
+  };
+  tolv.fetchFile = async function (path, at, count) {
+    const file = files.get(path);
     try {
-      const r = await fetch(address);
+      if (!file.pieces) {
+        const bytes = await download(file.address);
+        if (!file.whole) keepWhole(path, file, bytes);
+        return 1;
+      }
+      const wanted = missingPieces(file, at, count);
+      if (!wanted) return 1;
+      const start = wanted[0] * piece, end = Math.min((wanted[1] + 1) * piece, file.size);
+      const r = await fetch(file.address, { headers: { Range: `bytes=${start}-${end - 1}` } });
       if (!r.ok) throw new Error(r.status + " " + r.statusText);
       const bytes = new Uint8Array(await r.arrayBuffer());
-      if (!tolv.pending.has(path)) return 1; // fetched meanwhile
-      const node = FS.lookupPath(path).node;
-      node.stream_ops = node.fetchedOps;
-      FS.writeFile(path, bytes);
-      tolv.pending.delete(path);
-      tolv.fetched.push(path);
+      if (r.status !== 206) { // the server sent the whole file
+        if (!file.whole) keepWhole(path, file, bytes);
+        return 1;
+      }
+      for (let i = wanted[0]; i <= wanted[1]; i++) {
+        file.pieces.set(i, bytes.subarray((i - wanted[0]) * piece, (i + 1 - wanted[0]) * piece));
+      }
+      tolv.fetched.push(`${path} ${start}-${end}`);
       return 1;
     } catch (error) {
-      console.error(address + ": " + error);
+      console.error(file.address + ": " + error);
       return 0;
     }
   };
+  async function download(address) {
+    const r = await fetch(address);
+    if (!r.ok) throw new Error(r.status + " " + r.statusText);
+    return new Uint8Array(await r.arrayBuffer());
+  }
+  // The file's bytes all here: an ordinary file from now on.
+  function keepWhole(path, file, bytes) {
+    file.node.stream_ops = file.fetchedOps;
+    FS.writeFile(path, bytes);
+    file.whole = true;
+    tolv.fetched.push(path);
+  }
 
   function loadGame() {
     addRunDependency("game");
@@ -572,6 +630,7 @@
     }).then(bytes => FS.writeFile("/tolvarine/ipag.ttf", new Uint8Array(bytes)));
     const game = fetch("manifest.json").then(r => r.json()).then(manifest => {
       document.title = manifest.title || document.title;
+      piece = manifest.piece || piece;
       const made = new Set();
       for (const file of manifest.files) {
         const parts = file.path.split("/");

@@ -86,7 +86,7 @@ bool RawFile::OpenWith(const std::filesystem::path& path, int flags) {
     Close();
     // Not blocking on open: a FIFO would otherwise wait for a writer for
     // ever. Only a regular file is read or written.
-    if (!tolv::FetchBeforeOpen(path)) return false;
+    if (!tolv::FetchBeforeOpen(path, /*inPieces=*/true)) return false;
     fd_ = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd_ < 0) return false;
     struct stat st {};
@@ -101,6 +101,7 @@ bool RawFile::OpenWith(const std::filesystem::path& path, int flags) {
         return false;
     }
     size_ = st.st_size;
+    path_ = path;
     return true;
 }
 
@@ -169,12 +170,15 @@ int64_t RawFile::ReadBytes(void* buffer, int64_t count) {
             position_ >= aheadStart_ && position_ + count <= aheadStart_ + aheadLength_;
         if (!inside) {
             ahead_.resize(kReadAhead);
+            // A failed fetch leaves the bytes out: the read comes up short.
+            tolv::FetchRange(path_, position_, kReadAhead);
             aheadStart_ = position_;
             aheadLength_ = ReadAt(fd_, ahead_.data(), kReadAhead, position_);
         }
         total = std::clamp<int64_t>(aheadStart_ + aheadLength_ - position_, 0, count);
         std::memcpy(out, ahead_.data() + (position_ - aheadStart_), static_cast<size_t>(total));
     } else {
+        tolv::FetchRange(path_, position_, count);
         total = ReadAt(fd_, out, count, position_);
     }
     position_ += total;

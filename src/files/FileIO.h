@@ -50,8 +50,9 @@ class RawFile {
   private:
     bool OpenWith(const std::filesystem::path& path, int flags);
     int fd_ = -1;
-    int64_t position_ = 0;  // reads and writes are positioned, so seeking costs nothing
-    int64_t size_ = 0;      // kept up to date by this object's own writes
+    std::filesystem::path path_;  // a web page fetches the bytes read by it
+    int64_t position_ = 0;        // reads and writes are positioned, so seeking costs nothing
+    int64_t size_ = 0;            // kept up to date by this object's own writes
     // Read-ahead for small reads (a byte-by-byte reader fetches one block at a time).
     std::vector<uint8_t> ahead_;
     int64_t aheadStart_ = 0;

@@ -44,12 +44,12 @@ function nativeAsTheWeb() {
 
 // The headless engine playing `events` (saves in `saveDir`); `options`
 // adds to its command line. Returns its report.
-function headless(program, events, saveDir, name, options = []) {
+function headless(program, events, saveDir, name, options = [], site = published) {
   const eventsFile = path.join(work, name + ".events");
   const report = path.join(work, name + ".json");
   fs.writeFileSync(eventsFile, events);
   fs.mkdirSync(saveDir, { recursive: true });
-  execFileSync(program, ["--headless", path.join(published, "game"), "--events", eventsFile,
+  execFileSync(program, ["--headless", path.join(site, "game"), "--events", eventsFile,
     "--save-dir", saveDir, "--state-out", report, ...options], {
     env: { ...process.env, TOLVARINE_MODULE_DIR: path.join(work, "no-modules"),
       TOLVARINE_SOUNDFONT: path.join(published, "soundfont.sf2") },
@@ -59,17 +59,17 @@ function headless(program, events, saveDir, name, options = []) {
 }
 
 // What the headless engine shows when `events` run out.
-function headlessPicture(program, events, saveDir, name) {
+function headlessPicture(program, events, saveDir, name, site) {
   const shot = path.join(work, name + ".png");
-  headless(program, events, saveDir, name, ["--shown", shot]);
+  headless(program, events, saveDir, name, ["--shown", shot], site);
   return readPng(fs.readFileSync(shot));
 }
 
 // How the page's picture differs from the headless one; both pictures are
 // kept in the work folder.
-function differenceFromHeadless(point, program, saveDir, name) {
+function differenceFromHeadless(point, program, saveDir, name, site) {
   fs.writeFileSync(path.join(work, name + "-browser.png"), point.png);
-  const d = difference(point.picture, headlessPicture(program, point.events, saveDir, name));
+  const d = difference(point.picture, headlessPicture(program, point.events, saveDir, name, site));
   return d.why ? `${d.why} (see ${work}/${name}*.png)` : "";
 }
 
@@ -195,8 +195,8 @@ test("the web demo plays as the headless engine does, and a save outlives a relo
       await play.settle(0);
       // The files come as the engine opens them: the movie of the night is
       // still on the server at the first page.
-      const pending = await page.evaluate(() => [...Module.tolv.pending.keys()]);
-      assert.ok(pending.includes("/game/corner.mpg"), `fetched too early: ${pending}`);
+      const fetched = await page.evaluate(() => Module.tolv.fetched);
+      assert.ok(!fetched.includes("/game/corner.mpg"), `fetched too early: ${fetched}`);
 
       // The first session: pages, a quick save, the next page.
       const first = [];
@@ -448,5 +448,59 @@ test("the picture fills the page and the full screen with its shape kept",
     } finally {
       await browser.close();
       await site.close();
+    }
+  });
+
+test("a large archive comes piece by piece as it is read, or whole from a server without ranges",
+  { skip: !published || !native ? "TOLVARINE_WEB_DEMO and TOLVARINE_BIN not set" : false },
+  async () => {
+    // The demo with a second archive of 1 MiB that the game never reads
+    // from, and pieces of 16 KiB: both archives count as large.
+    const folder = fs.mkdtempSync(path.join(work, "pieces-"));
+    fs.cpSync(published, folder, { recursive: true });
+    const extra = fs.mkdtempSync(path.join(work, "extra-"));
+    fs.writeFileSync(path.join(extra, "noise.bin"), require("node:crypto").randomBytes(1 << 20));
+    const second = path.join(folder, "game", "arc1.tva");
+    execFileSync(path.join(path.dirname(native), "tolvarine-pack"), ["archive", extra, second]);
+    const manifestFile = path.join(folder, "manifest.json");
+    const manifest = JSON.parse(fs.readFileSync(manifestFile));
+    manifest.files.push({ path: "arc1.tva", size: fs.statSync(second).size });
+    fs.writeFileSync(manifestFile, JSON.stringify({ ...manifest, piece: 16384 }));
+    const program = nativeAsTheWeb();
+    const browser = await chromium.launch({
+      executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args: ["--no-sandbox"],
+    });
+    try {
+      for (const ranges of [true, false]) {
+        const site = await serve(folder, { ranges });
+        try {
+          const page = await browser.newPage({ viewport: { width: 900, height: 700 } });
+          await page.goto(site.url + "?replayable");
+          const play = new Play(page);
+          await play.settle(0);
+          await play.click();
+          const point = await play.point();
+          const pieces = (await page.evaluate(() => Module.tolv.fetched))
+            .filter(f => f.startsWith("/game/arc1.tva"));
+          if (ranges) {
+            // Its index, read at the start, and not the rest.
+            assert.ok(pieces.length > 0 && pieces.every(f => f !== "/game/arc1.tva"), pieces.join());
+            const bytes = pieces.map(f => f.split(" ")[1].split("-").map(Number))
+              .reduce((sum, [start, end]) => sum + end - start, 0);
+            assert.ok(bytes < fs.statSync(second).size / 4, pieces.join());
+            console.log(`second archive: ${bytes} of ${fs.statSync(second).size} bytes fetched`);
+          } else {
+            assert.deepStrictEqual(pieces, ["/game/arc1.tva"]);
+          }
+          const why = differenceFromHeadless(point, program, path.join(work, "saves-pieces-" + ranges),
+            "pieces-" + ranges, folder);
+          assert.strictEqual(why, "", `the page differs: ${why}`);
+          await page.close();
+        } finally {
+          await site.close();
+        }
+      }
+    } finally {
+      await browser.close();
     }
   });
