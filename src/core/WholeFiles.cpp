@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/FetchOnOpen.h"
+
 namespace fs = std::filesystem;
 
 namespace tolv {

@@ -84,9 +84,9 @@ RawFile::~RawFile() {
 
 bool RawFile::OpenWith(const std::filesystem::path& path, int flags) {
     Close();
+    if (!tolv::FetchBeforeOpen(path, /*inPieces=*/true)) return false;
     // Not blocking on open: a FIFO would otherwise wait for a writer for
     // ever. Only a regular file is read or written.
-    if (!tolv::FetchBeforeOpen(path, /*inPieces=*/true)) return false;
     fd_ = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd_ < 0) return false;
     struct stat st {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/FetchOnOpen.h"
+
 namespace tolv {
 
 struct WavStream::Impl {
