@@ -116,6 +116,14 @@ function difference(a, b) {
     why: pixels ? `${pixels} pixels in (${left},${top})-(${right},${bottom})` : "" };
 }
 
+// Debian's Chromium (or CHROMIUM), sound allowed to start without a gesture.
+function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"],
+  });
+}
+
 // The page's side of a play.
 class Play {
   constructor(page) {
@@ -182,10 +190,7 @@ test("the web demo plays as the headless engine does, and a save outlives a relo
   async () => {
     const program = nativeAsTheWeb();
     const site = await serve(published);
-    const browser = await chromium.launch({
-      executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-      args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"],
-    });
+    const browser = await launchBrowser();
     try {
       const page = await browser.newPage({ viewport: { width: 900, height: 700 }, acceptDownloads: true });
       const errors = [];
@@ -305,10 +310,7 @@ test("the web demo plays as the headless engine does, and a save outlives a relo
 test("sound plays in the real-time page", { skip: !published ? "TOLVARINE_WEB_DEMO not set" : false },
   async () => {
     const site = await serve(published);
-    const browser = await chromium.launch({
-      executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-      args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"],
-    });
+    const browser = await launchBrowser();
     try {
       const page = await browser.newPage();
       const started = Date.now();
@@ -332,10 +334,7 @@ test("an MP3 song plays in the page", { skip: !published ? "TOLVARINE_WEB_DEMO n
     const folder = publishedWithScript(published,
       "*define\ngame\n*start\nmp3loop \"crickets.mp3\"\nwait 20000\nend\n");
     const site = await serve(folder);
-    const browser = await chromium.launch({
-      executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-      args: ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"],
-    });
+    const browser = await launchBrowser();
     try {
       const page = await browser.newPage();
       await page.goto(site.url);
@@ -351,9 +350,7 @@ test("an MP3 song plays in the page", { skip: !published ? "TOLVARINE_WEB_DEMO n
 test("the page's boxes and dialogs answer with the button and what was chosen or typed",
   { skip: !published ? "TOLVARINE_WEB_DEMO not set" : false }, async () => {
     const site = await serve(published);
-    const browser = await chromium.launch({
-      executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args: ["--no-sandbox"],
-    });
+    const browser = await launchBrowser();
     try {
       const page = await browser.newPage();
       await page.goto(site.url + "?replayable");
@@ -392,9 +389,7 @@ test("the page's boxes and dialogs answer with the button and what was chosen or
 test("the picture fills the page and the full screen with its shape kept",
   { skip: !published ? "TOLVARINE_WEB_DEMO not set" : false }, async () => {
     const site = await serve(published);
-    const browser = await chromium.launch({
-      executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args: ["--no-sandbox"],
-    });
+    const browser = await launchBrowser();
     try {
       const page = await browser.newPage({ viewport: { width: 900, height: 700 } });
       await page.goto(site.url + "?replayable");
@@ -467,9 +462,7 @@ test("a large archive comes piece by piece as it is read, or whole from a server
     manifest.files.push({ path: "arc1.tva", size: fs.statSync(second).size });
     fs.writeFileSync(manifestFile, JSON.stringify({ ...manifest, piece: 16384 }));
     const program = nativeAsTheWeb();
-    const browser = await chromium.launch({
-      executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args: ["--no-sandbox"],
-    });
+    const browser = await launchBrowser();
     try {
       for (const ranges of [true, false]) {
         const site = await serve(folder, { ranges });
@@ -502,5 +495,30 @@ test("a large archive comes piece by piece as it is read, or whole from a server
       }
     } finally {
       await browser.close();
+    }
+  });
+
+test("a file the server cannot give gets the engine's error box and a clean end",
+  { skip: !published ? "TOLVARINE_WEB_DEMO not set" : false }, async () => {
+    // The demo's archive listed in the manifest but gone from the server.
+    const folder = fs.mkdtempSync(path.join(work, "broken-"));
+    fs.cpSync(published, folder, { recursive: true });
+    fs.rmSync(path.join(folder, "game", "arc.tva"));
+    const site = await serve(folder);
+    const browser = await launchBrowser();
+    try {
+      const page = await browser.newPage();
+      const logged = [];
+      page.on("console", m => logged.push(m.text()));
+      await page.goto(site.url + "?replayable");
+      const box = page.locator("#overlay .dialog");
+      await box.waitFor({ state: "visible", timeout: 30000 });
+      assert.match(await box.innerText(), /window\.bmpがみつかりません/);
+      assert.ok(logged.some(line => line.includes("game/arc.tva: Error: 404")), logged.join("\n"));
+      await box.locator("button").click();
+      await page.waitForFunction(() => Module.tolv.ended, null, { timeout: 30000 });
+    } finally {
+      await browser.close();
+      await site.close();
     }
   });
